@@ -1,0 +1,12 @@
+// Translation of the window system's keys, modifiers and buttons into the game's codes (platform-internal).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/Input.h"
+
+// The virtual-key code for a key symbol, by its meaning on the keyboard layout; none for unknown keys.
+std::optional<std::uint16_t> VirtualKeyOf(std::int32_t keySymbol);
+TShiftState ShiftStateOf(std::uint16_t modifiers);
+std::optional<TMouseButton> MouseButtonOf(std::uint8_t button);

@@ -1,0 +1,75 @@
+// The sound system behind the media player: SDL_mixer on the machine's audio device.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <string>
+
+#include "platform/Exceptions.h"
+#include "platform/TMediaPlayer.h"
+
+namespace {
+
+// The process's audio device, opened once on first use. Without one the game stays silent.
+class AudioOutput {
+ public:
+  static AudioOutput& Get() {
+    static AudioOutput output;
+    return output;
+  }
+  bool Available() const { return available_; }
+
+ private:
+  AudioOutput() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return;
+    }
+    Mix_AllocateChannels(4);
+    available_ = true;
+  }
+  bool available_ = false;
+};
+
+class MixerSoundDevice final : public SoundDevice {
+ public:
+  ~MixerSoundDevice() override { Unload(); }
+
+  void Load(const std::string& path) override {
+    Unload();
+    if (AudioOutput::Get().Available()) {
+      chunk_ = Mix_LoadWAV(path.c_str());
+      if (!chunk_) throw EMCIDeviceError(Mix_GetError());
+      return;
+    }
+    // No audio device: still read the file, so that a broken cue is reported the same way.
+    SDL_AudioSpec spec;
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) throw EMCIDeviceError(SDL_GetError());
+    SDL_FreeWAV(buffer);
+  }
+
+  bool Start() override {
+    if (!chunk_) return false;
+    channel_ = Mix_PlayChannel(-1, chunk_, 0);
+    return channel_ >= 0;
+  }
+
+  void Unload() override {
+    if (!chunk_) return;
+    Mix_FreeChunk(chunk_);  // halts any channel still playing it
+    chunk_ = nullptr;
+    channel_ = -1;
+  }
+
+ private:
+  Mix_Chunk* chunk_ = nullptr;
+  int channel_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<SoundDevice> MakeMixerSoundDevice() { return std::make_unique<MixerSoundDevice>(); }
+
+void PrepareSoundOutput() { static_cast<void>(AudioOutput::Get()); }

@@ -1,0 +1,250 @@
+// The application object over SDL: the window, its picture on screen, the event loop and the error box.
+#include "platform/TApplication.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <strings.h>
+
+#include "platform/Exceptions.h"
+#include "platform/KeyMap.h"
+#include "platform/TForm.h"
+#include "platform/TMediaPlayer.h"
+#include "platform/TTimer.h"
+
+TApplication Application;
+
+namespace {
+
+constexpr std::int64_t kNsPerMs = 1'000'000;
+
+bool IsHeadlessDriver(const char* driver) {
+  return driver && (strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "offscreen") == 0);
+}
+
+// True when a real display is open, one on which a message box can be seen and closed.
+bool DisplayCanShowBox() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  return !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+}
+
+// The largest whole factor by which the window can grow on a high-density screen and still fit on it.
+int WholeScale(int display) {
+  float ddpi = 0;
+  int scale = 1;
+  if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) scale = std::max(1, static_cast<int>(ddpi / 96.0f + 0.25f));
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(display, &usable) == 0)
+    while (scale > 1 && (Framebuffer::kWidth * scale > usable.w || Framebuffer::kHeight * scale > usable.h)) --scale;
+  return scale;
+}
+
+}  // namespace
+
+struct TApplication::Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  std::int64_t refreshNs = 1'000'000'000 / 60;
+
+  ~Window() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+  }
+
+  bool Open(const TForm& form, const std::vector<std::uint32_t>& icon, int iconSize) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    const int scale = WholeScale(0);
+    window = SDL_CreateWindow(form.Caption.c_str(), form.Left, form.Top, form.ClientWidth * scale,
+                              form.ClientHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) return false;
+    if (iconSize > 0) {
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.data()), iconSize,
+                                                                iconSize, 32, iconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+      if (surface) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+      }
+    }
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) return false;
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, Framebuffer::kWidth,
+                                Framebuffer::kHeight);
+    if (!texture) return false;
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 && mode.refresh_rate > 0)
+      refreshNs = 1'000'000'000 / mode.refresh_rate;
+    SDL_ShowWindow(window);
+    // The stored position is that of the outer frame; the window system places the drawing area.
+    int top = 0;
+    int left = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    SDL_SetWindowPosition(window, form.Left + left, form.Top + top);
+    return true;
+  }
+
+  void Present(const Framebuffer& picture) {
+    SDL_UpdateTexture(texture, nullptr, picture.Data(), Framebuffer::kWidth * static_cast<int>(sizeof(Pixel)));
+    int outW = 0;
+    int outH = 0;
+    SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    const int scale = std::max(1, std::min(outW / Framebuffer::kWidth, outH / Framebuffer::kHeight));
+    const SDL_Rect target{0, 0, Framebuffer::kWidth * scale, Framebuffer::kHeight * scale};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &target);
+    SDL_RenderPresent(renderer);
+  }
+
+  // A window position in drawing-area pixels.
+  void MapToArea(int x, int y, int& areaX, int& areaY) const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    areaX = w > 0 ? x * Framebuffer::kWidth / w : x;
+    areaY = h > 0 ? y * Framebuffer::kHeight / h : y;
+  }
+};
+
+TApplication::TApplication() : ErrorSink(ShowErrorBox) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize(const char* argv0) {
+  Title = TitleFromProgramPath(argv0 ? argv0 : "");
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "%s: cannot open a display: %s\n", Title.c_str(), SDL_GetError());
+    std::exit(1);
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (IsHeadlessDriver(driver) && !(requested && strcasecmp(requested, driver) == 0)) {
+    std::fprintf(stderr,
+                 "%s: no display found (SDL fell back to its invisible \"%s\" driver); set DISPLAY or "
+                 "WAYLAND_DISPLAY, or SDL_VIDEODRIVER=dummy to run without a window.\n",
+                 Title.c_str(), driver);
+    SDL_Quit();
+    std::exit(1);
+  }
+  videoReady_ = true;
+  PrepareSoundOutput();
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form) {
+  TForm* created = form.get();
+  forms_.push_back(std::move(form));
+  if (!mainForm_) mainForm_ = created;
+  try {
+    if (created->OnCreate) created->OnCreate(created);
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}
+
+void TApplication::SetIcon(std::span<const std::uint32_t> pixels, int size) {
+  icon_.assign(pixels.begin(), pixels.end());
+  iconSize_ = static_cast<std::size_t>(size) * static_cast<std::size_t>(size) == icon_.size() ? size : 0;
+}
+
+void TApplication::ShowException(const std::exception& error) {
+  std::string message = error.what();
+  if (message.empty() || message.back() != '.') message += '.';
+  if (ErrorSink) ErrorSink(Title, message);
+}
+
+void TApplication::Run() {
+  if (!mainForm_ || !videoReady_) return;
+  TForm& form = *mainForm_;
+  Window window;
+  if (!window.Open(form, icon_, iconSize_)) {
+    std::fprintf(stderr, "%s: cannot open the window: %s\n", Title.c_str(), SDL_GetError());
+    std::exit(1);
+  }
+  // Every handler runs to its end; an error that leaves one is shown and the game goes on.
+  auto guarded = [this](auto&& handler) {
+    try {
+      handler();
+    } catch (const std::exception& error) {
+      ShowException(error);
+    }
+  };
+  auto handle = [&](const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        Terminate();
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) guarded([&] { form.Repaint(); });
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Terminate();
+        break;
+      case SDL_KEYDOWN:
+        if (const auto key = VirtualKeyOf(event.key.keysym.sym))
+          guarded([&] { form.KeyDown(*key, ShiftStateOf(event.key.keysym.mod)); });
+        break;
+      case SDL_MOUSEBUTTONDOWN: {
+        const auto button = MouseButtonOf(event.button.button);
+        if (!button) break;
+        int x = 0;
+        int y = 0;
+        window.MapToArea(event.button.x, event.button.y, x, y);
+        TShiftState shift = ShiftStateOf(SDL_GetModState());
+        if (event.button.clicks >= 2) shift |= ssDouble;
+        guarded([&] { form.MouseDown(*button, shift, x, y); });
+        break;
+      }
+      default:
+        break;
+    }
+  };
+
+  guarded([&] { form.Repaint(); });
+  std::uint64_t shownGeneration = std::numeric_limits<std::uint64_t>::max();
+  std::int64_t nextPresentNs = 0;
+  while (!terminated_) {
+    std::int64_t now = clock_->NowNs();
+    for (TTimer* timer : form.Timers()) {
+      if (terminated_) break;
+      guarded([&] { timer->RunDue(now); });
+    }
+    if (terminated_) break;
+    now = clock_->NowNs();
+    const bool changed = form.Picture().Generation() != shownGeneration;
+    if (changed && now >= nextPresentNs) {
+      window.Present(form.Picture());
+      shownGeneration = form.Picture().Generation();
+      nextPresentNs = now + window.refreshNs;
+    }
+    std::int64_t deadline = std::numeric_limits<std::int64_t>::max();
+    for (TTimer* timer : form.Timers())
+      if (const auto due = timer->NextDueNs()) deadline = std::min(deadline, *due);
+    if (form.Picture().Generation() != shownGeneration) deadline = std::min(deadline, nextPresentNs);
+    int timeoutMs = -1;
+    if (deadline != std::numeric_limits<std::int64_t>::max()) {
+      const std::int64_t wait = std::max<std::int64_t>(0, deadline - now);
+      timeoutMs = static_cast<int>(std::min<std::int64_t>((wait + kNsPerMs - 1) / kNsPerMs, 1000));
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) continue;
+    handle(event);
+    while (!terminated_ && SDL_PollEvent(&event)) handle(event);
+  }
+}
+
+void ShowErrorBox(const std::string& caption, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), message.c_str());
+  std::fflush(stderr);
+  if (DisplayCanShowBox()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), message.c_str(), nullptr);
+}
+
+std::string TitleFromProgramPath(const std::string& argv0) {
+  std::string name = argv0.substr(argv0.find_last_of("/\\") == std::string::npos ? 0 : argv0.find_last_of("/\\") + 1);
+  if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return name;
+}

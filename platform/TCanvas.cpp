@@ -1,0 +1,91 @@
+// The canvas's drawing operations on the window's picture, each clipped to the drawing area.
+#include "platform/TCanvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/TBitmap.h"
+#include "platform/TextRenderer.h"
+
+TCanvas::TCanvas(Framebuffer& target, TextRenderer& text) : target_(target), text_(text) {}
+
+void TCanvas::TextOut(int X, int Y, std::string_view Text) {
+  const TextCell& cell = text_.Render(Font.PixelHeight(), Text);
+  if (cell.width == 0 || cell.height == 0) return;
+  const Pixel paper = ToPixel(Brush.Color);
+  const Pixel ink = ToPixel(Font.Color);
+  const int y0 = std::max(Y, 0);
+  const int y1 = std::min(Y + cell.height, Framebuffer::kHeight);
+  const int x0 = std::max(X, 0);
+  const int x1 = std::min(X + cell.width, Framebuffer::kWidth);
+  for (int y = y0; y < y1; ++y) {
+    Pixel* row = target_.MutableRow(y);
+    const std::uint8_t* src = cell.ink.data() + static_cast<std::size_t>(y - Y) * static_cast<std::size_t>(cell.width);
+    for (int x = x0; x < x1; ++x) row[x] = src[x - X] ? ink : paper;
+  }
+}
+
+void TCanvas::Draw(int X, int Y, const TBitmap* Graphic) {
+  if (Graphic == nullptr || Graphic->Empty()) return;
+  const bool transparent = Graphic->Transparent;
+  const Pixel key = ToPixel(Graphic->TransparentColor) & 0x00FFFFFFu;
+  const int y0 = std::max(Y, 0);
+  const int y1 = std::min(Y + Graphic->Height(), Framebuffer::kHeight);
+  const int x0 = std::max(X, 0);
+  const int x1 = std::min(X + Graphic->Width(), Framebuffer::kWidth);
+  for (int y = y0; y < y1; ++y) {
+    Pixel* row = target_.MutableRow(y);
+    const Pixel* src = Graphic->Row(y - Y);
+    for (int x = x0; x < x1; ++x) {
+      const Pixel p = src[x - X];
+      if (transparent && (p & 0x00FFFFFFu) == key) continue;
+      row[x] = p;
+    }
+  }
+}
+
+void TCanvas::MoveTo(int X, int Y) {
+  penX_ = X;
+  penY_ = Y;
+}
+
+void TCanvas::LineTo(int X, int Y) {
+  const Pixel ink = ToPixel(Pen.Color);
+  int x = penX_;
+  int y = penY_;
+  const int dx = std::abs(X - x);
+  const int dy = -std::abs(Y - y);
+  const int sx = x < X ? 1 : -1;
+  const int sy = y < Y ? 1 : -1;
+  int err = dx + dy;
+  while (x != X || y != Y) {
+    target_.Set(x, y, ink);
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  penX_ = X;
+  penY_ = Y;
+}
+
+void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
+  if (X2 < X1) std::swap(X1, X2);
+  if (Y2 < Y1) std::swap(Y1, Y2);
+  if (X2 - X1 < 1 || Y2 - Y1 < 1) return;
+  const Pixel outline = ToPixel(Pen.Color);
+  target_.FillRect(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, ToPixel(Brush.Color));
+  target_.FillRect(X1, Y1, X2, Y1 + 1, outline);
+  target_.FillRect(X1, Y2 - 1, X2, Y2, outline);
+  target_.FillRect(X1, Y1, X1 + 1, Y2, outline);
+  target_.FillRect(X2 - 1, Y1, X2, Y2, outline);
+}
+
+int TCanvas::TextWidth(std::string_view Text) { return text_.Render(Font.PixelHeight(), Text).width; }
+
+int TCanvas::TextHeight(std::string_view Text) { return text_.Render(Font.PixelHeight(), Text).height; }

@@ -1,0 +1,56 @@
+// A window of the game: stored properties, its canvas on an in-memory picture, and its event slots.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Color.h"
+#include "platform/Framebuffer.h"
+#include "platform/Input.h"
+#include "platform/TCanvas.h"
+#include "platform/TObject.h"
+
+class TTimer;
+class TextRenderer;
+
+enum class TBorderStyle { bsNone, bsSingle, bsSizeable };
+
+class TForm : public TObject {
+ public:
+  explicit TForm(TextRenderer& text);
+
+  std::string Caption;
+  int ClientWidth = Framebuffer::kWidth;
+  int ClientHeight = Framebuffer::kHeight;
+  int Left = 0;
+  int Top = 0;
+  TBorderStyle BorderStyle = TBorderStyle::bsSingle;
+  TColor Color = clBlack;
+  TFont Font;
+
+  std::function<void(TObject* Sender)> OnCreate;
+  std::function<void(TObject* Sender)> OnPaint;
+  std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)> OnKeyDown;
+  std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> OnMouseDown;
+
+  const Framebuffer& Picture() const { return picture_; }
+  // The form's timers, which the message loop runs.
+  const std::vector<TTimer*>& Timers() const { return timers_; }
+
+  // What the window system asks for: the whole area filled with the window colour, then OnPaint.
+  void Repaint();
+  void KeyDown(std::uint16_t key, TShiftState shift);
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+
+ protected:
+  void AddTimer(TTimer& timer) { timers_.push_back(&timer); }
+
+ private:
+  Framebuffer picture_;
+  std::vector<TTimer*> timers_;
+
+ public:
+  TCanvas Canvas;
+};

@@ -1,0 +1,135 @@
+// Text cells from the game's TrueType font: fontconfig finds the file, SDL_ttf draws the glyphs unsmoothed.
+#include "platform/TextRenderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <strings.h>
+#include <unordered_map>
+
+namespace {
+
+// Rendered texts kept for reuse; the game draws a few dozen distinct ones.
+constexpr std::size_t kMaxCachedCells = 512;
+
+struct FontFile {
+  std::string path;
+  std::string family;
+};
+
+FontFile FindFont(const std::string& pattern) {
+  FontFile found;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+  if (!pat) return found;
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPatternDestroy(pat);
+  if (!match) return found;
+  FcChar8* file = nullptr;
+  FcChar8* family = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) found.path = reinterpret_cast<char*>(file);
+  if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
+    found.family = reinterpret_cast<char*>(family);
+  FcPatternDestroy(match);
+  return found;
+}
+
+std::string FamilyOf(const std::string& pattern) { return pattern.substr(0, pattern.find(':')); }
+
+}  // namespace
+
+struct TextRenderer::Impl {
+  std::string path;
+  std::string family;
+  bool requestedFound = false;
+  bool ttfReady = false;
+  std::map<int, TTF_Font*> fonts;
+  std::unordered_map<std::string, TextCell> cells;
+  TextCell empty;
+
+  TTF_Font* FontAt(int pixelHeight) {
+    auto it = fonts.find(pixelHeight);
+    if (it != fonts.end()) return it->second;
+    TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelHeight);
+    if (!font && !path.empty())
+      std::fprintf(stderr, "Orvex: cannot open the font %s: %s\n", path.c_str(), TTF_GetError());
+    fonts.emplace(pixelHeight, font);
+    return font;
+  }
+
+  TextCell Make(int pixelHeight, const std::string& text) {
+    TextCell cell;
+    TTF_Font* font = ttfReady ? FontAt(pixelHeight) : nullptr;
+    if (!font || text.empty()) return cell;
+    int w = 0;
+    int h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0 || w <= 0) return cell;
+    cell.width = w;
+    cell.height = TTF_FontHeight(font);
+    cell.ink.assign(static_cast<std::size_t>(cell.width) * static_cast<std::size_t>(cell.height), 0);
+    SDL_Surface* glyphs = TTF_RenderUTF8_Solid(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!glyphs) return cell;
+    if (SDL_LockSurface(glyphs) == 0) {
+      const int rows = std::min(glyphs->h, cell.height);
+      const int cols = std::min(glyphs->w, cell.width);
+      for (int y = 0; y < rows; ++y) {
+        const auto* src = static_cast<const std::uint8_t*>(glyphs->pixels) + static_cast<std::ptrdiff_t>(y) * glyphs->pitch;
+        for (int x = 0; x < cols; ++x)
+          cell.ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(cell.width) + static_cast<std::size_t>(x)] =
+              src[x] != 0 ? 1 : 0;
+      }
+      SDL_UnlockSurface(glyphs);
+    }
+    SDL_FreeSurface(glyphs);
+    return cell;
+  }
+};
+
+TextRenderer::TextRenderer(const std::string& pattern) : impl_(std::make_unique<Impl>()) {
+  impl_->ttfReady = TTF_Init() == 0;
+  if (!impl_->ttfReady) std::fprintf(stderr, "Orvex: cannot start the font renderer: %s\n", TTF_GetError());
+  const FontFile font = FindFont(pattern);
+  impl_->path = font.path;
+  impl_->family = font.family;
+  const std::string wanted = FamilyOf(pattern);
+  impl_->requestedFound = strcasecmp(font.family.c_str(), wanted.c_str()) == 0;
+  if (font.path.empty()) {
+    std::fprintf(stderr, "Orvex: no font found for \"%s\"; install the Debian package %s. Texts stay blank.\n",
+                 wanted.c_str(), kPackage);
+  } else if (!impl_->requestedFound) {
+    std::fprintf(stderr,
+                 "Orvex: the font \"%s\" is not installed; install the Debian package %s. Using \"%s\" instead.\n",
+                 wanted.c_str(), kPackage, font.family.c_str());
+  }
+}
+
+TextRenderer::~TextRenderer() {
+  for (auto& [size, font] : impl_->fonts)
+    if (font) TTF_CloseFont(font);
+  if (impl_->ttfReady) TTF_Quit();
+}
+
+TextRenderer& TextRenderer::Shared() {
+  static TextRenderer renderer;
+  return renderer;
+}
+
+const TextCell& TextRenderer::Render(int pixelHeight, std::string_view text) {
+  std::string key = std::to_string(pixelHeight);
+  key += '\x1f';
+  key += text;
+  auto it = impl_->cells.find(key);
+  if (it != impl_->cells.end()) return it->second;
+  if (impl_->cells.size() >= kMaxCachedCells) impl_->cells.clear();
+  return impl_->cells.emplace(std::move(key), impl_->Make(pixelHeight, std::string(text))).first->second;
+}
+
+const std::string& TextRenderer::Family() const { return impl_->family; }
+
+bool TextRenderer::FoundRequestedFamily() const { return impl_->requestedFound; }

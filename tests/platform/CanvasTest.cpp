@@ -1,0 +1,163 @@
+// The canvas operations, checked pixel by pixel on an in-memory picture.
+#include <gtest/gtest.h>
+
+#include "platform/TBitmap.h"
+#include "platform/TCanvas.h"
+#include "platform/TextRenderer.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+constexpr Pixel kRed = MakePixel(255, 0, 0);
+
+class CanvasTest : public ::testing::Test {
+ protected:
+  CanvasTest() : canvas(fb, TextRenderer::Shared()) {
+    canvas.Pen.Color = clYellow;
+    canvas.Font.Size = 10;
+    canvas.Font.Color = clYellow;
+  }
+  Framebuffer fb;
+  TCanvas canvas;
+};
+
+// A bitmap made in memory from a 24-bit file image, rows listed from the top.
+TBitmap MakeBitmap(int w, int h, const std::vector<Pixel>& topDown) {
+  const int stride = (w * 3 + 3) & ~3;
+  std::vector<std::uint8_t> file(54 + static_cast<std::size_t>(stride * h), 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(2, static_cast<std::uint32_t>(file.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(w));
+  put32(22, static_cast<std::uint32_t>(h));
+  file[26] = 1;
+  file[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Pixel p = topDown[static_cast<std::size_t>(y * w + x)];
+      const std::size_t at = 54 + static_cast<std::size_t>((h - 1 - y) * stride + x * 3);
+      file[at] = static_cast<std::uint8_t>(p);
+      file[at + 1] = static_cast<std::uint8_t>(p >> 8);
+      file[at + 2] = static_cast<std::uint8_t>(p >> 16);
+    }
+  TBitmap bitmap;
+  bitmap.LoadFromMemory(file.data(), file.size());
+  return bitmap;
+}
+
+TEST_F(CanvasTest, LineToLeavesOutItsEndPointAndMovesThePen) {
+  struct Case {
+    int x0, y0, x1, y1;
+  };
+  for (const Case c : {Case{0, 20, 500, 20}, Case{10, 5, 10, 40}, Case{30, 30, 20, 30}, Case{5, 50, 5, 45}}) {
+    SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
+    Framebuffer blank;
+    fb = blank;
+    canvas.MoveTo(c.x0, c.y0);
+    canvas.LineTo(c.x1, c.y1);
+    const int length = std::abs(c.x1 - c.x0) + std::abs(c.y1 - c.y0);
+    const int drawn = CountPixels(fb, 0, 0, Framebuffer::kWidth, Framebuffer::kHeight, kYellowPixel);
+    EXPECT_EQ(drawn, length);
+    EXPECT_EQ(fb.At(c.x0, c.y0), kYellowPixel);
+    EXPECT_EQ(fb.At(c.x1, c.y1), kBlackPixel);
+    EXPECT_EQ(canvas.PenX(), c.x1);
+    EXPECT_EQ(canvas.PenY(), c.y1);
+  }
+}
+
+TEST_F(CanvasTest, ClosedPathDrawsAllFourCorners) {
+  canvas.MoveTo(340, 3);
+  canvas.LineTo(420, 3);
+  canvas.LineTo(420, 17);
+  canvas.LineTo(340, 17);
+  canvas.LineTo(340, 3);
+  for (auto [x, y] : {std::pair{340, 3}, {420, 3}, {420, 17}, {340, 17}}) EXPECT_EQ(fb.At(x, y), kYellowPixel);
+  EXPECT_EQ(CountPixels(fb, 0, 0, 500, 550, kYellowPixel), 2 * 81 + 2 * 13);
+}
+
+TEST_F(CanvasTest, RectanglePaintsOutlineInPenAndInsideInBrush) {
+  fb.FillRect(0, 0, 500, 550, kRed);
+  canvas.Rectangle(10, 20, 15, 24);
+  EXPECT_EQ(CountPixels(fb, 10, 20, 15, 24, kYellowPixel), 5 * 2 + 2 * 2);
+  EXPECT_EQ(CountPixels(fb, 11, 21, 14, 23, kBlackPixel), 3 * 2);
+  EXPECT_EQ(fb.At(15, 20), kRed);  // column X2 is left out
+  EXPECT_EQ(fb.At(10, 24), kRed);  // row Y2 is left out
+  canvas.Pen.Color = clBlack;
+  canvas.Rectangle(0, 0, 500, 600);  // reaches past the bottom: clipped, the whole area black
+  EXPECT_EQ(CountPixels(fb, 0, 0, 500, 550, kBlackPixel), 500 * 550);
+}
+
+TEST_F(CanvasTest, TextIsOpaqueOverItsCellOnly) {
+  fb.FillRect(0, 0, 500, 550, kRed);
+  const int w = canvas.TextWidth("  ");
+  const int h = canvas.TextHeight("  ");
+  ASSERT_GT(w, 0);
+  ASSERT_GT(h, 0);
+  canvas.TextOut(100, 200, "  ");
+  EXPECT_EQ(CountPixels(fb, 100, 200, 100 + w, 200 + h, kBlackPixel), w * h);
+  EXPECT_EQ(fb.At(100 + w, 200), kRed);
+  EXPECT_EQ(fb.At(100, 200 + h), kRed);
+  EXPECT_EQ(fb.At(99, 200), kRed);
+  canvas.TextOut(300, 300, "Page Up");
+  const int inkW = canvas.TextWidth("Page Up");
+  const int ink = CountPixels(fb, 300, 300, 300 + inkW, 300 + h, kYellowPixel);
+  EXPECT_GT(ink, 20);
+  EXPECT_EQ(ink + CountPixels(fb, 300, 300, 300 + inkW, 300 + h, kBlackPixel), inkW * h);  // only ink and paper
+}
+
+TEST_F(CanvasTest, FontSizeSetsThePixelHeight) {
+  struct Case {
+    int points, pixels;
+  };
+  for (const Case c : {Case{8, 11}, Case{10, 13}, Case{18, 24}, Case{23, 31}}) {
+    TFont font;
+    font.Size = c.points;
+    EXPECT_EQ(font.PixelHeight(), c.pixels) << c.points;
+  }
+  canvas.Font.Size = 10;
+  const int small = canvas.TextHeight("9");
+  canvas.Font.Size = 23;
+  EXPECT_GT(canvas.TextHeight("9"), small * 2);
+}
+
+TEST_F(CanvasTest, DrawCopiesEveryPixelUnlessTransparent) {
+  const Pixel nearBlack = MakePixel(1, 0, 0);
+  const TBitmap b = MakeBitmap(3, 2, {kBlackPixel, kRed, nearBlack, kYellowPixel, kBlackPixel, kRed});
+  fb.FillRect(0, 0, 500, 550, MakePixel(0, 0, 255));
+  canvas.Draw(10, 10, &b);
+  EXPECT_TRUE(ShowsBitmap(fb, 10, 10, b));
+
+  TBitmap pad = b;
+  pad.Transparent = true;
+  pad.TransparentColor = clBlack;
+  fb.FillRect(0, 0, 500, 550, MakePixel(0, 0, 255));
+  canvas.Draw(20, 20, &pad);
+  EXPECT_EQ(fb.At(20, 20), MakePixel(0, 0, 255));  // exactly black: the ground shows through
+  EXPECT_EQ(fb.At(21, 21), MakePixel(0, 0, 255));
+  EXPECT_EQ(fb.At(22, 20), nearBlack);  // nearly black is drawn
+  EXPECT_EQ(fb.At(21, 20), kRed);
+}
+
+TEST_F(CanvasTest, MissingOrEmptyPicturesDrawNothingAndDrawingIsClipped) {
+  const Framebuffer before = fb;
+  TBitmap empty;
+  canvas.Draw(0, 0, nullptr);
+  canvas.Draw(0, 0, &empty);
+  EXPECT_TRUE(fb == before);
+  const TBitmap b = MakeBitmap(2, 2, {kRed, kRed, kRed, kRed});
+  canvas.Draw(499, 549, &b);
+  canvas.Draw(-1, -1, &b);
+  EXPECT_EQ(fb.At(499, 549), kRed);
+  EXPECT_EQ(fb.At(0, 0), kRed);
+  EXPECT_EQ(CountPixels(fb, 0, 0, 500, 550, kRed), 2);
+  canvas.TextOut(495, 545, "Press Space to begin...");  // runs off the area without harm
+  canvas.MoveTo(-10, 600);
+  canvas.LineTo(600, -10);
+}
+
+}  // namespace

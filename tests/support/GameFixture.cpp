@@ -1,0 +1,94 @@
+// The test window's services and the pixel helpers the tests share.
+#include "support/GameFixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/Exceptions.h"
+#include "platform/TextRenderer.h"
+
+namespace fs = std::filesystem;
+
+void RecordingSound::Load(const std::string& path) {
+  log_->calls.push_back("load " + path);
+  if (log_->unreadable.count(path)) throw EMCIDeviceError("cannot open " + path);
+}
+
+bool RecordingSound::Start() {
+  log_->calls.push_back("start");
+  return true;
+}
+
+void RecordingSound::Unload() { log_->calls.push_back("unload"); }
+
+double ScriptedRandom::Random() {
+  if (draws.empty()) return 0.5;
+  const double r = draws.front();
+  draws.pop_front();
+  return r;
+}
+
+Game::Game(const std::string& folder, std::deque<double> draws) {
+  auto scripted = std::make_unique<ScriptedRandom>();
+  scripted->draws = std::move(draws);
+  random = scripted.get();
+  window = std::make_unique<TForm1>(TextRenderer::Shared(), clock, std::make_unique<RecordingSound>(sound),
+                                    std::move(scripted));
+  window->ReportError = [this](const std::exception& e) { errors.emplace_back(e.what()); };
+  window->EndProgram = [this] { ++endRequests; };
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  try {
+    window->FormCreate(window.get());
+  } catch (const std::exception& e) {
+    createErrors.emplace_back(e.what());
+  }
+  fs::current_path(before);
+}
+
+void Game::ClearPicture() {
+  TCanvas& canvas = window->Canvas;
+  const TColor pen = canvas.Pen.Color;
+  canvas.Pen.Color = clBlack;
+  canvas.Rectangle(0, 0, Framebuffer::kWidth, Framebuffer::kHeight);
+  canvas.Pen.Color = pen;
+}
+
+int CountPixels(const Framebuffer& fb, int x1, int y1, int x2, int y2, Pixel p) {
+  int n = 0;
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x) n += fb.At(x, y) == p;
+  return n;
+}
+
+bool ShowsBitmap(const Framebuffer& fb, int x, int y, const TBitmap& bitmap) {
+  for (int by = 0; by < bitmap.Height(); ++by)
+    for (int bx = 0; bx < bitmap.Width(); ++bx)
+      if (Framebuffer::Contains(x + bx, y + by) && fb.At(x + bx, y + by) != bitmap.At(bx, by)) return false;
+  return true;
+}
+
+bool AtRestingState(const TCanvas& canvas) {
+  return canvas.Font.Size == 10 && canvas.Font.Color == clYellow && canvas.Pen.Color == clYellow &&
+         canvas.Brush.Color == clBlack;
+}
+
+TempFolder::TempFolder() {
+  std::string pattern = (fs::temp_directory_path() / "orvex-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  path = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+void TempFolder::CopyAssets(const std::set<std::string>& except) {
+  for (const auto& entry : fs::directory_iterator(ORVEX_ASSETS_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (except.count(name) == 0) fs::copy_file(entry.path(), fs::path(path) / name);
+  }
+}

@@ -1,0 +1,98 @@
+// A game window on an off-screen picture, with a clock, sound system and random draws the test controls.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Color.h"
+#include "platform/Framebuffer.h"
+#include "platform/Random.h"
+#include "platform/TMediaPlayer.h"
+#include "ui/Qorpas.h"
+
+class FakeClock final : public Clock {
+ public:
+  std::int64_t NowNs() const override { return now_; }
+  void AdvanceMs(double ms) { now_ += static_cast<std::int64_t>(ms * 1e6); }
+  void AdvanceNs(std::int64_t ns) { now_ += ns; }
+
+ private:
+  std::int64_t now_ = 1'000'000'000;
+};
+
+// What the game asked of its sound system, in order: "load <path>", "start", "unload".
+struct SoundLog {
+  std::vector<std::string> calls;
+  std::set<std::string> unreadable;  // paths whose Load fails
+};
+
+class RecordingSound final : public SoundDevice {
+ public:
+  explicit RecordingSound(std::shared_ptr<SoundLog> log) : log_(std::move(log)) {}
+  void Load(const std::string& path) override;
+  bool Start() override;
+  void Unload() override;
+
+ private:
+  std::shared_ptr<SoundLog> log_;
+};
+
+// Hands out the draws the test queued; 0.5 once they run out. Counts the reseeds.
+class ScriptedRandom final : public RandomSource {
+ public:
+  void Randomize() override { ++reseeds; }
+  double Random() override;
+  std::deque<double> draws;
+  int reseeds = 0;
+};
+
+class TextRenderer;
+
+// A TForm1 built as the program builds it, with every outside service replaced.
+struct Game {
+  // Creates the form and runs FormCreate in `folder` (the game's assets unless given).
+  explicit Game(const std::string& folder = ORVEX_ASSETS_DIR, std::deque<double> draws = {0.5, 0.5});
+
+  TForm1& form() { return *window; }
+  GameState& state() { return window->State; }
+  const Framebuffer& picture() const { return window->Picture(); }
+  void Key(std::uint16_t key, TShiftState shift = 0) { window->FormKeyDown(window.get(), key, shift); }
+  void Click(int x, int y, TMouseButton button = TMouseButton::mbLeft) {
+    window->FormMouseDown(window.get(), button, 0, x, y);
+  }
+  void Tick() { window->Timer1Timer(&window->Timer1); }
+  void Paint() { window->Repaint(); }
+  // Paints the whole area black without a repaint, so that a test sees only what a handler draws next.
+  void ClearPicture();
+
+  FakeClock clock;
+  std::shared_ptr<SoundLog> sound = std::make_shared<SoundLog>();
+  ScriptedRandom* random = nullptr;
+  std::vector<std::string> errors;  // messages of the errors the game reported and carried on after
+  std::vector<std::string> createErrors;  // what left FormCreate
+  int endRequests = 0;
+  std::unique_ptr<TForm1> window;
+};
+
+// Counts the pixels of one value inside columns x1 .. x2-1 and rows y1 .. y2-1.
+int CountPixels(const Framebuffer& fb, int x1, int y1, int x2, int y2, Pixel p);
+// True when the picture shows the bitmap, every pixel copied, with its top-left corner at (x, y).
+bool ShowsBitmap(const Framebuffer& fb, int x, int y, const TBitmap& bitmap);
+// True when no pixel inside columns x1 .. x2-1 and rows y1 .. y2-1 has the value.
+inline bool NonePixels(const Framebuffer& fb, int x1, int y1, int x2, int y2, Pixel p) {
+  return CountPixels(fb, x1, y1, x2, y2, p) == 0;
+}
+// The canvas settings every handler leaves behind: 10 point yellow font, yellow pen, black brush.
+bool AtRestingState(const TCanvas& canvas);
+// A fresh folder below the system's temporary folder, removed with the object.
+struct TempFolder {
+  TempFolder();
+  ~TempFolder();
+  std::string path;
+  // Copies the game's pictures and sounds here, leaving out the named files.
+  void CopyAssets(const std::set<std::string>& except = {});
+};
