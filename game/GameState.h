@@ -38,4 +38,6 @@ struct GameState {
   TBitmap* GroundImage = nullptr;
   TBitmap* PadImage = nullptr;
   TBitmap* TitleImage = nullptr;
+
+  bool operator==(const GameState&) const = default;
 };

@@ -30,12 +30,12 @@ double ScriptedRandom::Random() {
   return r;
 }
 
-Game::Game(const std::string& folder, std::deque<double> draws) {
+Game::Game(const std::string& folder, std::deque<double> draws, std::unique_ptr<SoundDevice> device) {
   auto scripted = std::make_unique<ScriptedRandom>();
   scripted->draws = std::move(draws);
   random = scripted.get();
-  window = std::make_unique<TForm1>(TextRenderer::Shared(), clock, std::make_unique<RecordingSound>(sound),
-                                    std::move(scripted));
+  if (!device) device = std::make_unique<RecordingSound>(sound);
+  window = std::make_unique<TForm1>(TextRenderer::Shared(), clock, std::move(device), std::move(scripted));
   window->ReportError = [this](const std::exception& e) { errors.emplace_back(e.what()); };
   window->EndProgram = [this] { ++endRequests; };
   const fs::path before = fs::current_path();
@@ -91,4 +91,13 @@ void TempFolder::CopyAssets(const std::set<std::string>& except) {
     const std::string name = entry.path().filename().string();
     if (except.count(name) == 0) fs::copy_file(entry.path(), fs::path(path) / name);
   }
+}
+
+void PrintTo(const GameState& s, std::ostream* os) {
+  *os << "{Outcome " << int{s.Outcome} << ", VertDir " << int{s.VertDir} << ", HorzDir " << int{s.HorzDir}
+      << ", Level " << int{s.Level} << ", AwaitingStart " << s.AwaitingStart << ", Score " << s.Score << ", Ship ("
+      << s.ShipX << ", " << s.ShipY << "), BlastTick " << s.BlastTick << ", GroundY " << s.GroundY << ", Pad ("
+      << s.PadX << ", " << s.PadY << "), TickInterval " << s.TickInterval << ", VertSpeed " << s.VertSpeed
+      << ", HorzSpeed " << s.HorzSpeed << ", StepSum " << s.StepSum << ", LandingSpeed " << s.LandingSpeed
+      << ", ScratchText \"" << s.ScratchText << "\", SoundState \"" << s.SoundState << "\"}";
 }

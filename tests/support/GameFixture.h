@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <ostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -55,7 +56,9 @@ class TextRenderer;
 // A TForm1 built as the program builds it, with every outside service replaced.
 struct Game {
   // Creates the form and runs FormCreate in `folder` (the game's assets unless given).
-  explicit Game(const std::string& folder = ORVEX_ASSETS_DIR, std::deque<double> draws = {0.5, 0.5});
+  // With `device` given, the game plays through it instead of the recording one.
+  explicit Game(const std::string& folder = ORVEX_ASSETS_DIR, std::deque<double> draws = {0.5, 0.5},
+                std::unique_ptr<SoundDevice> device = nullptr);
 
   TForm1& form() { return *window; }
   GameState& state() { return window->State; }
@@ -96,3 +99,6 @@ struct TempFolder {
   // Copies the game's pictures and sounds here, leaving out the named files.
   void CopyAssets(const std::set<std::string>& except = {});
 };
+
+// Prints the state's values by name when a comparison fails.
+void PrintTo(const GameState& s, std::ostream* os);
