@@ -12,5 +12,5 @@ double ClockSeededRandom::Random() {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
   z ^= z >> 31;
-  return static_cast<double>(z >> 11) * 0x1.0p-53;  // 53 random bits: never 1
+  return static_cast<double>(z >> 32) * 0x1.0p-32;
 }

@@ -10,6 +10,7 @@ namespace {
 // A finished game, the verdict still to come: as the flight tick leaves it just before the call.
 struct Finished {
   explicit Finished(double landingSpeed, const char* sound = "On") {
+    game.Paint();  // the canvas at rest, as every handler leaves it
     GameState& s = game.state();
     s.SoundState = sound;
     s.AwaitingStart = false;

@@ -226,8 +226,8 @@ TEST(KeyboardTest, SpaceDuringTheCrashAnimationEndsItAtOnce) {
   EXPECT_TRUE(g.form().Timer1.Enabled());
   for (int i = 0; i < 40; ++i) {
     g.Tick();
-    ASSERT_EQ(g.state().BlastTick, 0) << "an explosion frame of the old game came on tick " << i;
-    if (g.state().Outcome != 0) break;
+    if (g.state().Outcome != 0) break;  // the new game's own end
+    ASSERT_EQ(g.state().BlastTick, 0) << "the old game's animation went on at tick " << i;
   }
 }
 

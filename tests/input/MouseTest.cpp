@@ -55,7 +55,7 @@ TEST(MouseTest, ClicksDrawWhatTheKeysDraw) {
     byClick.Paint();
     byKey.Key(c.key);
     byClick.Click(c.x, c.y);
-    EXPECT_EQ(byClick.state(), byKey.state()) << c.key;
+    EXPECT_EQ(WithoutImages(byClick.state()), WithoutImages(byKey.state())) << c.key;
     EXPECT_TRUE(byClick.picture() == byKey.picture()) << c.key;
   }
 }

@@ -101,3 +101,8 @@ void PrintTo(const GameState& s, std::ostream* os) {
       << ", HorzSpeed " << s.HorzSpeed << ", StepSum " << s.StepSum << ", LandingSpeed " << s.LandingSpeed
       << ", ScratchText \"" << s.ScratchText << "\", SoundState \"" << s.SoundState << "\"}";
 }
+
+GameState WithoutImages(GameState s) {
+  for (const auto& image : TForm1::kImageFiles) s.*image.variable = nullptr;
+  return s;
+}

@@ -100,5 +100,7 @@ struct TempFolder {
   void CopyAssets(const std::set<std::string>& except = {});
 };
 
+// The state with its picture references cleared, to compare the values of two games.
+GameState WithoutImages(GameState s);
 // Prints the state's values by name when a comparison fails.
 void PrintTo(const GameState& s, std::ostream* os);
