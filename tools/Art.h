@@ -1,0 +1,45 @@
+// The pictures of the game, drawn in code.
+#pragma once
+
+#include "Raster.h"
+
+namespace assetgen {
+
+// Sprite size shared by the ship, its thrust picture and the explosion frames.
+inline constexpr int kShipWidth = 50;
+inline constexpr int kShipHeight = 26;
+
+// Pixels (inclusive bounds) where the thrust picture may differ from the resting ship:
+// the engine bell's mouth and the exhaust below it.
+struct PixelBox {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+inline constexpr PixelBox kFlameBox{17, 17, 32, 24};
+
+inline constexpr int kExplosionFrames = 6;
+
+inline constexpr int kGroundWidth = 500;
+inline constexpr int kGroundHeight = 22;
+
+inline constexpr int kPadWidth = 70;
+inline constexpr int kPadHeight = 12;
+// The deck the ship lands on: the pad's top rows, solid over its whole width.
+inline constexpr int kPadDeckRows = 4;
+
+inline constexpr int kTitleWidth = 370;
+inline constexpr int kTitleHeight = 125;
+
+inline constexpr int kIconSize = 48;
+
+Image drawShip(bool thrusting);
+// frame runs from 1 (the flash) to kExplosionFrames (the wreck left on the ground).
+Image drawExplosion(int frame);
+Image drawGround();
+Image drawPad();
+Image drawTitle();
+ArgbImage drawIcon();
+
+}  // namespace assetgen

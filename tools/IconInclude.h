@@ -1,0 +1,14 @@
+// Turns the window icon into the C++ fragment the game compiles in (ui/RudoIcon.inc).
+#pragma once
+
+#include <string>
+
+#include "Raster.h"
+
+namespace assetgen {
+
+// The fragment declares kRudoIconSize and kRudoIconPixels (0xAARRGGBB, rows from the top);
+// it expects <cstdint> to be included before it. The icon must be square.
+std::string formatIconInclude(const ArgbImage& icon);
+
+}  // namespace assetgen
