@@ -70,6 +70,20 @@ bool ShowsBitmap(const Framebuffer& fb, int x, int y, const TBitmap& bitmap) {
   return true;
 }
 
+bool ShowsText(const Framebuffer& fb, int x, int y, int points, const std::string& text) {
+  Framebuffer alone;
+  TCanvas canvas(alone, TextRenderer::Shared());
+  canvas.Font.Size = points;
+  canvas.Font.Color = clYellow;
+  canvas.TextOut(x, y, text);
+  const int w = canvas.TextWidth(text);
+  const int h = canvas.TextHeight(text);
+  for (int cy = y; cy < y + h; ++cy)
+    for (int cx = x; cx < x + w; ++cx)
+      if (fb.At(cx, cy) != alone.At(cx, cy)) return false;
+  return w > 0;
+}
+
 bool AtRestingState(const TCanvas& canvas) {
   return canvas.Font.Size == 10 && canvas.Font.Color == clYellow && canvas.Pen.Color == clYellow &&
          canvas.Brush.Color == clBlack;

@@ -89,6 +89,8 @@ bool ShowsBitmap(const Framebuffer& fb, int x, int y, const TBitmap& bitmap);
 inline bool NonePixels(const Framebuffer& fb, int x1, int y1, int x2, int y2, Pixel p) {
   return CountPixels(fb, x1, y1, x2, y2, p) == 0;
 }
+// True when the picture shows the text at (x, y) in the size, cell for cell as the canvas draws it alone.
+bool ShowsText(const Framebuffer& fb, int x, int y, int points, const std::string& text);
 // The canvas settings every handler leaves behind: 10 point yellow font, yellow pen, black brush.
 bool AtRestingState(const TCanvas& canvas);
 // A fresh folder below the system's temporary folder, removed with the object.
