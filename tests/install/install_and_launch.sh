@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Installs the game with `cmake --install` and from its Debian package into scratch folders, validates the
+# desktop files, then starts each installed launcher from an unrelated folder in a real X window and checks
+# that the title screen is drawn and that Esc ends it with exit code 0.
+set -u
+build=$1
+source=$2
+scratch=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# 1. cmake --install into a prefix
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
+for f in bin/rudo libexec/orvex/rudo share/orvex/qor0.bmp share/orvex/qor10.bmp share/orvex/rudo02.wav \
+         share/applications/studio.moonworks.Orvex.desktop share/metainfo/studio.moonworks.Orvex.metainfo.xml \
+         share/icons/hicolor/48x48/apps/studio.moonworks.Orvex.png; do
+  [ -e "$prefix/$f" ] || fail "cmake --install left out $f"
+done
+[ "$(ls "$prefix/share/orvex" | wc -l)" -eq 14 ] || fail "the data folder should hold the 11 pictures and 3 sounds only"
+desktop-file-validate "$prefix/share/applications/studio.moonworks.Orvex.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$prefix/share/metainfo/studio.moonworks.Orvex.metainfo.xml" || fail "appstreamcli validate"
+file=$(file -b "$prefix/share/icons/hicolor/48x48/apps/studio.moonworks.Orvex.png")
+case $file in "PNG image data, 48 x 48"*) ;; *) fail "the icon is no 48 x 48 PNG: $file" ;; esac
+
+# 2. the Debian package, unpacked into a scratch root
+(cd "$build" && cpack -G DEB -B "$scratch/deb" >/dev/null) || fail "cpack"
+deb=$(ls "$scratch"/deb/orvex_*.deb 2>/dev/null | head -1)
+[ -f "$deb" ] || fail "no .deb was made"
+depends=$(dpkg-deb -f "$deb" Depends)
+for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libfontconfig1 fonts-liberation; do
+  case $depends in *"$p"*) ;; *) fail "the package does not depend on $p: $depends" ;; esac
+done
+dpkg -x "$deb" "$scratch/root" || fail "dpkg -x"
+[ -x "$scratch/root/usr/bin/rudo" ] || fail "the package has no /usr/bin/rudo"
+
+# 3. each launcher, from another folder, in a real window
+display=
+for n in $(seq 150 199); do
+  [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do xdpyinfo -display ":$n" >/dev/null 2>&1 && { display=":$n"; break; }; sleep 0.1; done
+  [ -n "$display" ] && break
+  kill "$xvfb_pid" 2>/dev/null; xvfb_pid=
+done
+[ -n "$display" ] || fail "no Xvfb display could be started"
+export DISPLAY=$display SDL_AUDIODRIVER=dummy
+
+yellow_in_row() {  # yellow pixels in one row of the drawing area placed at (240, 40)
+  import -display "$display" -window root "$scratch/shot.png" 2>/dev/null
+  convert "$scratch/shot.png" -crop "500x1+240+$((40 + $1))" +repage -fill black +opaque "rgb(255,255,0)" \
+    -fill white -opaque "rgb(255,255,0)" -format "%[fx:round(mean*w*h)]" info:
+}
+
+launch() {
+  local launcher=$1 label=$2
+  mkdir -p "$scratch/elsewhere"
+  (cd "$scratch/elsewhere" && exec "$launcher") 2>"$scratch/err" &
+  local pid=$!
+  local win=
+  for _ in $(seq 100); do
+    win=$(xdotool search --name '^Orvex$' 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { kill "$pid"; fail "$label: no window; stderr: $(cat "$scratch/err")"; }
+  xdotool windowmove "$win" 240 20
+  local frame=0
+  for _ in $(seq 50); do
+    frame=$(yellow_in_row 20)
+    [ "$frame" = 500 ] && break
+    sleep 0.1
+  done
+  [ "$frame" = 500 ] || { kill "$pid"; fail "$label: the top frame line is not drawn ($frame of 500 pixels)"; }
+  [ "$(yellow_in_row 540)" = 500 ] || { kill "$pid"; fail "$label: the bottom frame line is not drawn"; }
+  [ -s "$scratch/err" ] && { kill "$pid"; fail "$label: stderr: $(cat "$scratch/err")"; }
+  xdotool key --window "$win" Escape
+  local code=
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$label: Esc did not end the game"; }
+  wait "$pid"; code=$?
+  [ "$code" -eq 0 ] || fail "$label: exit code $code"
+  echo "ok: $label drew the title screen and ended with 0"
+}
+
+launch "$prefix/bin/rudo" "cmake --install launcher"
+launch "$scratch/root/usr/bin/rudo" "Debian package launcher"
+
+# 4. the data folder can be chosen; a wrong one is said plainly
+ORVEX_DATA_DIR=$scratch/nowhere "$prefix/bin/rudo" 2>"$scratch/err" && fail "a missing data folder started the game"
+grep -q "cannot enter the game's data folder $scratch/nowhere" "$scratch/err" || fail "unclear message: $(cat "$scratch/err")"
+cp -r "$prefix/share/orvex" "$scratch/mydata"
+ORVEX_DATA_DIR=$scratch/mydata launch "$prefix/bin/rudo" "launcher with ORVEX_DATA_DIR"
+echo "install tests passed"
