@@ -52,9 +52,9 @@ done
 [ -n "$display" ] || fail "no Xvfb display could be started"
 export DISPLAY=$display SDL_AUDIODRIVER=dummy
 
-yellow_in_row() {  # yellow pixels in one row of the drawing area placed at (240, 40)
+yellow_in_row() {  # yellow pixels in one row of the drawing area, which is moved to (240, 20)
   import -display "$display" -window root "$scratch/shot.png" 2>/dev/null
-  convert "$scratch/shot.png" -crop "500x1+240+$((40 + $1))" +repage -fill black +opaque "rgb(255,255,0)" \
+  convert "$scratch/shot.png" -crop "500x1+240+$((20 + $1))" +repage -fill black +opaque "rgb(255,255,0)" \
     -fill white -opaque "rgb(255,255,0)" -format "%[fx:round(mean*w*h)]" info:
 }
 
@@ -65,19 +65,20 @@ launch() {
   local pid=$!
   local win=
   for _ in $(seq 100); do
-    win=$(xdotool search --name '^Orvex$' 2>/dev/null | head -1)
+    win=$(xdotool search --onlyvisible --name '^Orvex$' 2>/dev/null | head -1)
     [ -n "$win" ] && break
     sleep 0.1
   done
   [ -n "$win" ] || { kill "$pid"; fail "$label: no window; stderr: $(cat "$scratch/err")"; }
-  xdotool windowmove "$win" 240 20
   local frame=0
   for _ in $(seq 50); do
+    # the game places its window itself once it is shown; move it fully on screen after that
+    xdotool windowmove "$win" 240 20
     frame=$(yellow_in_row 20)
     [ "$frame" = 500 ] && break
     sleep 0.1
   done
-  [ "$frame" = 500 ] || { kill "$pid"; fail "$label: the top frame line is not drawn ($frame of 500 pixels)"; }
+  [ "$frame" = 500 ] || { cp "$scratch/shot.png" /tmp/install-fail.png 2>/dev/null; kill "$pid"; fail "$label: the top frame line is not drawn ($frame of 500 pixels)"; }
   [ "$(yellow_in_row 540)" = 500 ] || { kill "$pid"; fail "$label: the bottom frame line is not drawn"; }
   [ -s "$scratch/err" ] && { kill "$pid"; fail "$label: stderr: $(cat "$scratch/err")"; }
   xdotool key --window "$win" Escape
