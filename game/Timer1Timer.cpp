@@ -73,14 +73,29 @@ void TForm1::Timer1Timer(TObject* /*Sender*/) {
   if (s.Outcome == 1) {
     s.BlastTick += 1;
     switch (s.BlastTick) {
-      case 1: Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage1); break;
-      case 8: Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage2); break;
-      case 16: Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage3); break;
-      case 20: Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage4); break;
-      case 24: Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage5); break;
-      case 30: Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage6); break;
-      case 34: Timer1.SetEnabled(false); break;
-      default: break;
+      case 1:
+        Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage1);
+        break;
+      case 8:
+        Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage2);
+        break;
+      case 16:
+        Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage3);
+        break;
+      case 20:
+        Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage4);
+        break;
+      case 24:
+        Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage5);
+        break;
+      case 30:
+        Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage6);
+        break;
+      case 34:
+        Timer1.SetEnabled(false);
+        break;
+      default:
+        break;
     }
   }
 }

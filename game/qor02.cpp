@@ -38,7 +38,9 @@ void TForm1::qor02() {
   if (s.LandingSpeed > 3.0) s.ScratchText = "The ship was lost.";
 
   if (s.SoundState == "On" && !s.AwaitingStart) {
-    const char* cue = s.LandingSpeed <= 1.0 ? "rudo00.wav" : s.LandingSpeed <= 3.0 ? "rudo01.wav" : "rudo02.wav";
+    const char* cue = s.LandingSpeed <= 1.0   ? "rudo00.wav"
+                      : s.LandingSpeed <= 3.0 ? "rudo01.wav"
+                                              : "rudo02.wav";
     MediaPlayer1.FileName = CueFile(s.StartDir, cue);
     // A cue that cannot be opened is reported; the result screen is still drawn and the next game can start.
     try {

@@ -9,7 +9,8 @@ void Framebuffer::FillRect(int x1, int y1, int x2, int y2, Pixel p) {
   x2 = std::min(x2, kWidth);
   y2 = std::min(y2, kHeight);
   if (x1 >= x2 || y1 >= y2) return;
-  for (int y = y1; y < y2; ++y) std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x1, y)),
-                                          pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x2, y)), p);
+  for (int y = y1; y < y2; ++y)
+    std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x1, y)),
+              pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x2, y)), p);
   ++generation_;
 }

@@ -20,6 +20,8 @@ class AudioOutput {
 
  private:
   AudioOutput() {
+    // A wave cut short, or claiming more samples than it holds, is refused rather than played up to the cut.
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -70,6 +72,10 @@ class MixerSoundDevice final : public SoundDevice {
 
 }  // namespace
 
-std::unique_ptr<SoundDevice> MakeMixerSoundDevice() { return std::make_unique<MixerSoundDevice>(); }
+std::unique_ptr<SoundDevice> MakeMixerSoundDevice() {
+  return std::make_unique<MixerSoundDevice>();
+}
 
-void PrepareSoundOutput() { static_cast<void>(AudioOutput::Get()); }
+void PrepareSoundOutput() {
+  static_cast<void>(AudioOutput::Get());
+}

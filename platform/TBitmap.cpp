@@ -17,8 +17,8 @@ namespace {
 constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
 
 std::int32_t ReadLe32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-                                   (std::uint32_t{p[3]} << 24));
+  return static_cast<std::int32_t>(std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) |
+                                   (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24));
 }
 
 std::int32_t ReadLe16(const std::uint8_t* p) {
@@ -64,7 +64,8 @@ void TBitmap::LoadFromFile(const std::string& FileName) {
   if (ec) throw EFOpenError(FileName);
   if (size > kMaxFileBytes) throw EInvalidGraphic();
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (!bytes.empty() && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+  if (!bytes.empty() &&
+      !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
     throw EFOpenError(FileName);
   LoadFromMemory(bytes.data(), bytes.size());
 }
@@ -85,7 +86,7 @@ void TBitmap::LoadFromMemory(const void* data, std::size_t size) {
   if (SDL_LockSurface(argb) == 0) {
     for (int y = 0; y < h; ++y) {
       const auto* src = reinterpret_cast<const Pixel*>(static_cast<const std::uint8_t*>(argb->pixels) +
-                                                      static_cast<std::ptrdiff_t>(y) * argb->pitch);
+                                                       static_cast<std::ptrdiff_t>(y) * argb->pitch);
       for (int x = 0; x < w; ++x)
         pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
             src[x] | 0xFF000000u;

@@ -21,8 +21,13 @@ class TBitmap {
   bool Empty() const { return width_ == 0 || height_ == 0; }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  Pixel At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)]; }
-  const Pixel* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
+  Pixel At(int x, int y) const {
+    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                   static_cast<std::size_t>(x)];
+  }
+  const Pixel* Row(int y) const {
+    return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+  }
 
   bool Transparent = false;
   TColor TransparentColor = clBlack;

@@ -20,7 +20,8 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
   const int x1 = std::min(X + cell.width, Framebuffer::kWidth);
   for (int y = y0; y < y1; ++y) {
     Pixel* row = target_.MutableRow(y);
-    const std::uint8_t* src = cell.ink.data() + static_cast<std::size_t>(y - Y) * static_cast<std::size_t>(cell.width);
+    const std::uint8_t* src =
+        cell.ink.data() + static_cast<std::size_t>(y - Y) * static_cast<std::size_t>(cell.width);
     for (int x = x0; x < x1; ++x) row[x] = src[x - X] ? ink : paper;
   }
 }
@@ -33,13 +34,18 @@ void TCanvas::Draw(int X, int Y, const TBitmap* Graphic) {
   const int y1 = std::min(Y + Graphic->Height(), Framebuffer::kHeight);
   const int x0 = std::max(X, 0);
   const int x1 = std::min(X + Graphic->Width(), Framebuffer::kWidth);
+  if (x0 >= x1) return;
   for (int y = y0; y < y1; ++y) {
     Pixel* row = target_.MutableRow(y);
     const Pixel* src = Graphic->Row(y - Y);
+    if (!transparent) {
+      // The ship is drawn at every step of a flight tick: whole rows are copied at once.
+      std::copy(src + (x0 - X), src + (x1 - X), row + x0);
+      continue;
+    }
     for (int x = x0; x < x1; ++x) {
       const Pixel p = src[x - X];
-      if (transparent && (p & 0x00FFFFFFu) == key) continue;
-      row[x] = p;
+      if ((p & 0x00FFFFFFu) != key) row[x] = p;
     }
   }
 }
@@ -86,6 +92,10 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   target_.FillRect(X2 - 1, Y1, X2, Y2, outline);
 }
 
-int TCanvas::TextWidth(std::string_view Text) { return text_.Render(Font.PixelHeight(), Text).width; }
+int TCanvas::TextWidth(std::string_view Text) {
+  return text_.Render(Font.PixelHeight(), Text).width;
+}
 
-int TCanvas::TextHeight(std::string_view Text) { return text_.Render(Font.PixelHeight(), Text).height; }
+int TCanvas::TextHeight(std::string_view Text) {
+  return text_.Render(Font.PixelHeight(), Text).height;
+}

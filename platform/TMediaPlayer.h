@@ -18,7 +18,8 @@ class SoundDevice {
   virtual void Unload() = 0;
 };
 
-// The sound system of this machine (the mixer library); silent, but still checking files, without an audio device.
+// The sound system of this machine (the mixer library); silent, but still checking files, without an audio
+// device.
 std::unique_ptr<SoundDevice> MakeMixerSoundDevice();
 
 class TMediaPlayer : public TObject {

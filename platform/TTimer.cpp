@@ -5,7 +5,9 @@ namespace {
 constexpr std::int64_t kNsPerMs = 1'000'000;
 }
 
-void TTimer::StartPeriod() { due_ = clock_.NowNs() + std::int64_t{interval_} * kNsPerMs; }
+void TTimer::StartPeriod() {
+  due_ = clock_.NowNs() + std::int64_t{interval_} * kNsPerMs;
+}
 
 void TTimer::SetEnabled(bool value) {
   if (value == enabled_) return;

@@ -5,10 +5,10 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <strings.h>
 #include <unordered_map>
 
 namespace {
@@ -33,14 +33,17 @@ FontFile FindFont(const std::string& pattern) {
   if (!match) return found;
   FcChar8* file = nullptr;
   FcChar8* family = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) found.path = reinterpret_cast<char*>(file);
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+    found.path = reinterpret_cast<char*>(file);
   if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
     found.family = reinterpret_cast<char*>(family);
   FcPatternDestroy(match);
   return found;
 }
 
-std::string FamilyOf(const std::string& pattern) { return pattern.substr(0, pattern.find(':')); }
+std::string FamilyOf(const std::string& pattern) {
+  return pattern.substr(0, pattern.find(':'));
+}
 
 }  // namespace
 
@@ -79,10 +82,11 @@ struct TextRenderer::Impl {
       const int rows = std::min(glyphs->h, cell.height);
       const int cols = std::min(glyphs->w, cell.width);
       for (int y = 0; y < rows; ++y) {
-        const auto* src = static_cast<const std::uint8_t*>(glyphs->pixels) + static_cast<std::ptrdiff_t>(y) * glyphs->pitch;
+        const auto* src =
+            static_cast<const std::uint8_t*>(glyphs->pixels) + static_cast<std::ptrdiff_t>(y) * glyphs->pitch;
         for (int x = 0; x < cols; ++x)
-          cell.ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(cell.width) + static_cast<std::size_t>(x)] =
-              src[x] != 0 ? 1 : 0;
+          cell.ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(cell.width) +
+                   static_cast<std::size_t>(x)] = src[x] != 0 ? 1 : 0;
       }
       SDL_UnlockSurface(glyphs);
     }
@@ -100,12 +104,14 @@ TextRenderer::TextRenderer(const std::string& pattern) : impl_(std::make_unique<
   const std::string wanted = FamilyOf(pattern);
   impl_->requestedFound = strcasecmp(font.family.c_str(), wanted.c_str()) == 0;
   if (font.path.empty()) {
-    std::fprintf(stderr, "Orvex: no font found for \"%s\"; install the Debian package %s. Texts stay blank.\n",
+    std::fprintf(stderr,
+                 "Orvex: no font found for \"%s\"; install the Debian package %s. Texts stay blank.\n",
                  wanted.c_str(), kPackage);
   } else if (!impl_->requestedFound) {
-    std::fprintf(stderr,
-                 "Orvex: the font \"%s\" is not installed; install the Debian package %s. Using \"%s\" instead.\n",
-                 wanted.c_str(), kPackage, font.family.c_str());
+    std::fprintf(
+        stderr,
+        "Orvex: the font \"%s\" is not installed; install the Debian package %s. Using \"%s\" instead.\n",
+        wanted.c_str(), kPackage, font.family.c_str());
   }
 }
 
@@ -130,6 +136,10 @@ const TextCell& TextRenderer::Render(int pixelHeight, std::string_view text) {
   return impl_->cells.emplace(std::move(key), impl_->Make(pixelHeight, std::string(text))).first->second;
 }
 
-const std::string& TextRenderer::Family() const { return impl_->family; }
+const std::string& TextRenderer::Family() const {
+  return impl_->family;
+}
 
-bool TextRenderer::FoundRequestedFamily() const { return impl_->requestedFound; }
+bool TextRenderer::FoundRequestedFamily() const {
+  return impl_->requestedFound;
+}

@@ -49,7 +49,9 @@ TForm1::TForm1(TextRenderer& text, const Clock& clock, std::unique_ptr<SoundDevi
 
   OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
   OnPaint = [this](TObject* Sender) { FormPaint(Sender); };
-  OnKeyDown = [this](TObject* Sender, std::uint16_t& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
+  OnKeyDown = [this](TObject* Sender, std::uint16_t& Key, TShiftState Shift) {
+    FormKeyDown(Sender, Key, Shift);
+  };
   OnMouseDown = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
     FormMouseDown(Sender, Button, Shift, X, Y);
   };

@@ -5,6 +5,10 @@ namespace {
 #include "ui/RudoIcon.inc"
 }
 
-std::span<const std::uint32_t> RudoIconPixels() { return kRudoIconPixels; }
+std::span<const std::uint32_t> RudoIconPixels() {
+  return kRudoIconPixels;
+}
 
-int RudoIconSize() { return kRudoIconSize; }
+int RudoIconSize() {
+  return kRudoIconSize;
+}

@@ -1,4 +1,5 @@
-// The flight tick from chosen states: movement, limits, pad contact, the verdict it calls, the crash animation.
+// The flight tick from chosen states: movement, limits, pad contact, the verdict it calls, the crash
+// animation.
 #include <gtest/gtest.h>
 
 #include "support/GameFixture.h"
@@ -59,9 +60,9 @@ TEST_F(FlightTest, FreeFallDropsTriangularNumbersAndEndsOnTheGround) {
 TEST_F(FlightTest, ExplosionFramesComeAtTheirTicksAtThePlaceOfTheLoss) {
   Start(20, 430);
   Place(300, 500, 1, 0.25);
-  const std::vector<std::pair<int, TBitmap*>> frames = {
-      {1, s().BlastImage1}, {8, s().BlastImage2}, {16, s().BlastImage3},
-      {20, s().BlastImage4}, {24, s().BlastImage5}, {30, s().BlastImage6}};
+  const std::vector<std::pair<int, TBitmap*>> frames = {{1, s().BlastImage1},  {8, s().BlastImage2},
+                                                        {16, s().BlastImage3}, {20, s().BlastImage4},
+                                                        {24, s().BlastImage5}, {30, s().BlastImage6}};
   std::size_t next = 0;
   for (int tick = 1; tick <= 34; ++tick) {
     game.ClearPicture();
@@ -142,9 +143,9 @@ TEST_F(FlightTest, PadContactAndZones) {
     double landing;  // LandingSpeed when judged
   };
   const std::vector<Case> cases = {
-      {-50, 1.0, 0, 0},     {75, 1.0, 0, 0},      {-49, 1.0, 1, 18.0},  {74, 1.0, 1, 18.0},
-      {-35, 0.25, 1, 18.0}, {45, 0.25, 1, 18.0},  {-34, 3.0, 2, 3.0},   {44, 3.0, 2, 3.0},
-      {0, 0.25, 2, 0.25},   {10, 3.25, 1, 3.25},  {10, 7.5, 1, 7.5},    {-35, 7.5, 1, 18.0},
+      {-50, 1.0, 0, 0},     {75, 1.0, 0, 0},     {-49, 1.0, 1, 18.0}, {74, 1.0, 1, 18.0},
+      {-35, 0.25, 1, 18.0}, {45, 0.25, 1, 18.0}, {-34, 3.0, 2, 3.0},  {44, 3.0, 2, 3.0},
+      {0, 0.25, 2, 0.25},   {10, 3.25, 1, 3.25}, {10, 7.5, 1, 7.5},   {-35, 7.5, 1, 18.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "dx " << c.dx << " speed " << c.speed);

@@ -11,8 +11,9 @@ TEST(ResetTest, PadPlaceFollowsTheTwoDrawsWithTruncation) {
     int padX, padY;
   };
   const double justBelowOne = ClockSeededRandom::kLargestDraw;
-  for (const Case c : {Case{0.0, 0.0, 20, 430}, Case{justBelowOne, justBelowOne, 409, 509}, Case{0.5, 0.5, 215, 470},
-                       Case{0.99999, 0.0124, 409, 430}, Case{1.0 / 390, 1.0 / 80, 21, 431}}) {
+  for (const Case c :
+       {Case{0.0, 0.0, 20, 430}, Case{justBelowOne, justBelowOne, 409, 509}, Case{0.5, 0.5, 215, 470},
+        Case{0.99999, 0.0124, 409, 430}, Case{1.0 / 390, 1.0 / 80, 21, 431}}) {
     Game game;
     game.random->draws = {c.r1, c.r2};
     game.form().qor01();

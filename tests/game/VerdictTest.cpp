@@ -119,9 +119,8 @@ TEST(VerdictTest, TheNextCueClosesThePreviousFile) {
   f.game.state().LandingSpeed = 18.0;
   f.game.form().qor02();
   const std::string dir = f.game.state().StartDir;
-  EXPECT_EQ(f.game.sound->calls,
-            (std::vector<std::string>{"load " + dir + "/rudo00.wav", "start", "unload", "load " + dir + "/rudo02.wav",
-                                      "start"}));
+  EXPECT_EQ(f.game.sound->calls, (std::vector<std::string>{"load " + dir + "/rudo00.wav", "start", "unload",
+                                                           "load " + dir + "/rudo02.wav", "start"}));
 }
 
 TEST(VerdictTest, ACueThatCannotBeOpenedIsReportedAndTheResultScreenStillComes) {

@@ -19,10 +19,14 @@ enum class Phase { Title, Flight, Crash, Landed };
 
 const char* Name(Phase p) {
   switch (p) {
-    case Phase::Title: return "title screen";
-    case Phase::Flight: return "flight";
-    case Phase::Crash: return "crash animation";
-    case Phase::Landed: return "result screen";
+    case Phase::Title:
+      return "title screen";
+    case Phase::Flight:
+      return "flight";
+    case Phase::Crash:
+      return "crash animation";
+    case Phase::Landed:
+      return "result screen";
   }
   return "";
 }
@@ -60,7 +64,9 @@ struct KeyCase {
   bool draws = true;
 };
 
-double Step(const GameState& s) { return s.Level == 1 ? 0.25 : 0.5; }
+double Step(const GameState& s) {
+  return s.Level == 1 ? 0.25 : 0.5;
+}
 
 TEST(KeyboardTest, EveryKeyInEveryPhase) {
   const std::vector<KeyCase> cases = {
@@ -178,7 +184,7 @@ TEST(KeyboardTest, FirstStartErasesTheTitleAndKeepsWhatTheSteeringKeysSet) {
   // the title picture's area, and with it the speed indicator inside it, is black
   EXPECT_EQ(CountPixels(fb, 80, 170, 450, 420, kBlackPixel), 370 * 250);
   EXPECT_TRUE(ShowsBitmap(fb, 200, 470, *s.PadImage));  // on the black field the pad shows exactly
-  EXPECT_TRUE(ShowsBitmap(fb, 180, 30, thrust));  // above the erased lines, left as it was
+  EXPECT_TRUE(ShowsBitmap(fb, 180, 30, thrust));        // above the erased lines, left as it was
   g.Tick();
   EXPECT_EQ(s.ShipX, 178);
 }
@@ -207,8 +213,10 @@ TEST(KeyboardTest, NewGameClearsTheFieldAndShowsTheWreckAtTheOldPlace) {
     // the field between the frame lines: only the wreck, the ground strip and the pad remain
     for (int y = 21; y < 518; ++y) {
       for (int x = 0; x < 500; ++x) {
-        const bool wreck = x >= oldX && x < oldX + s.BlastImage6->Width() && y >= oldY && y < oldY + s.BlastImage6->Height();
-        const bool pad = x >= 20 && x < 20 + s.PadImage->Width() && y >= 430 && y < 430 + s.PadImage->Height();
+        const bool wreck =
+            x >= oldX && x < oldX + s.BlastImage6->Width() && y >= oldY && y < oldY + s.BlastImage6->Height();
+        const bool pad =
+            x >= 20 && x < 20 + s.PadImage->Width() && y >= 430 && y < 430 + s.PadImage->Height();
         if (!wreck && !pad) {
           ASSERT_EQ(fb.At(x, y), kBlackPixel) << x << "," << y;
         }
@@ -239,9 +247,9 @@ TEST(KeyboardTest, ThrustByLevelAndDirection) {
     double speedAfter;
   };
   const std::vector<Case> cases = {
-      {1, 1, 2.0, 1, 1.75},  {1, 1, 0.5, 1, 0.25}, {1, 1, 0.25, 3, 1.75}, {1, 1, 0.0, 3, 1.75},
-      {1, 3, 0.0, 3, 0.25},  {1, 3, 4.0, 3, 4.25}, {2, 1, 2.0, 1, 1.5},   {2, 1, 0.75, 1, 0.25},
-      {2, 1, 0.5, 3, 2.0},   {2, 1, 0.25, 3, 2.0}, {2, 1, 0.0, 3, 2.0},   {2, 3, 0.0, 3, 0.5},
+      {1, 1, 2.0, 1, 1.75}, {1, 1, 0.5, 1, 0.25}, {1, 1, 0.25, 3, 1.75}, {1, 1, 0.0, 3, 1.75},
+      {1, 3, 0.0, 3, 0.25}, {1, 3, 4.0, 3, 4.25}, {2, 1, 2.0, 1, 1.5},   {2, 1, 0.75, 1, 0.25},
+      {2, 1, 0.5, 3, 2.0},  {2, 1, 0.25, 3, 2.0}, {2, 1, 0.0, 3, 2.0},   {2, 3, 0.0, 3, 0.5},
       {2, 3, 1.5, 3, 2.0},
   };
   for (const Case& c : cases) {
@@ -277,8 +285,12 @@ TEST(KeyboardTest, DriftHasThreeStates) {
     std::uint8_t dir;
   };
   const std::vector<Case> cases = {
-      {{VK_LEFT}, 0.5, 3},           {{VK_LEFT, VK_LEFT}, 0.5, 3},       {{VK_LEFT, VK_RIGHT}, 0, 1},
-      {{VK_LEFT, VK_RIGHT, VK_RIGHT}, -0.5, 1}, {{VK_RIGHT}, -0.5, 1}, {{VK_RIGHT, VK_LEFT}, 0, 3},
+      {{VK_LEFT}, 0.5, 3},
+      {{VK_LEFT, VK_LEFT}, 0.5, 3},
+      {{VK_LEFT, VK_RIGHT}, 0, 1},
+      {{VK_LEFT, VK_RIGHT, VK_RIGHT}, -0.5, 1},
+      {{VK_RIGHT}, -0.5, 1},
+      {{VK_RIGHT, VK_LEFT}, 0, 3},
       {{VK_RIGHT, VK_RIGHT, VK_LEFT, VK_LEFT}, 0.5, 3},
   };
   for (const Case& c : cases) {
@@ -299,8 +311,8 @@ TEST(KeyboardTest, GameSpeedIsClampedAndTheIndicatorRedrawn) {
     std::uint16_t key;
     int to;
   };
-  for (const Case c : {Case{99, VK_PRIOR, 99}, Case{1, VK_NEXT, 1}, Case{10, VK_NEXT, 9}, Case{9, VK_PRIOR, 10},
-                       Case{60, VK_PRIOR, 61}}) {
+  for (const Case c : {Case{99, VK_PRIOR, 99}, Case{1, VK_NEXT, 1}, Case{10, VK_NEXT, 9},
+                       Case{9, VK_PRIOR, 10}, Case{60, VK_PRIOR, 61}}) {
     SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
     Game g;
     Enter(g, Phase::Title);

@@ -13,16 +13,17 @@ TEST(MouseTest, OnlyTheInsidesOfTheBoxesCount) {
     Hit hit;
   };
   const std::vector<Case> cases = {
-      {341, 4, Hit::Sound},    {419, 16, Hit::Sound},   {380, 10, Hit::Sound},   {340, 10, Hit::None},
-      {420, 10, Hit::None},    {380, 3, Hit::None},     {380, 17, Hit::None},    {380, 4, Hit::Sound},
-      {380, 16, Hit::Sound},   {440, 10, Hit::Level1},  {461, 16, Hit::Level1},  {439, 10, Hit::None},
-      {462, 10, Hit::None},    {471, 4, Hit::Level2},   {492, 10, Hit::Level2},  {493, 10, Hit::None},
-      {470, 10, Hit::None},    {430, 10, Hit::None},    {466, 10, Hit::None},    {450, 3, Hit::None},
-      {480, 17, Hit::None},    {200, 300, Hit::None},   {-5, -5, Hit::None},     {600, 10, Hit::None},
+      {341, 4, Hit::Sound},  {419, 16, Hit::Sound},  {380, 10, Hit::Sound},  {340, 10, Hit::None},
+      {420, 10, Hit::None},  {380, 3, Hit::None},    {380, 17, Hit::None},   {380, 4, Hit::Sound},
+      {380, 16, Hit::Sound}, {440, 10, Hit::Level1}, {461, 16, Hit::Level1}, {439, 10, Hit::None},
+      {462, 10, Hit::None},  {471, 4, Hit::Level2},  {492, 10, Hit::Level2}, {493, 10, Hit::None},
+      {470, 10, Hit::None},  {430, 10, Hit::None},   {466, 10, Hit::None},   {450, 3, Hit::None},
+      {480, 17, Hit::None},  {200, 300, Hit::None},  {-5, -5, Hit::None},    {600, 10, Hit::None},
   };
   for (const Case& c : cases) {
     for (const TMouseButton button : {TMouseButton::mbLeft, TMouseButton::mbRight, TMouseButton::mbMiddle}) {
-      SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ") button " << static_cast<int>(button));
+      SCOPED_TRACE(testing::Message()
+                   << "(" << c.x << ", " << c.y << ") button " << static_cast<int>(button));
       Game g;
       g.state().Level = 2;  // so that a click on level 1 changes something
       g.Paint();

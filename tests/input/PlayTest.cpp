@@ -75,7 +75,8 @@ TEST(PlayTest, EveryRankAndACrashAreReachedOverManyPads) {
     }
   }
   // the pads at the field's corners too
-  for (const auto& [r1, r2] : {std::pair{0.0, 0.0}, {ClockSeededRandom::kLargestDraw, ClockSeededRandom::kLargestDraw}}) {
+  for (const auto& [r1, r2] :
+       {std::pair{0.0, 0.0}, {ClockSeededRandom::kLargestDraw, ClockSeededRandom::kLargestDraw}}) {
     const Result result = Play(r1, r2, 1.0, "You is grand master.");
     EXPECT_EQ(result.outcome, 2) << r1;
     EXPECT_TRUE(result.drawnRank) << r1;

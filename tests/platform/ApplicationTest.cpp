@@ -15,8 +15,9 @@ TEST(ApplicationTest, TitleComesFromTheProgramsFileName) {
     const char* argv0;
     const char* title;
   };
-  for (const Case c : {Case{"rudo", "Rudo"}, Case{"./build/rudo", "Rudo"}, Case{"/usr/games/RUDO.EXE", "Rudo"},
-                       Case{"C:\\Games\\rUdO.exe", "Rudo"}, Case{"", ""}}) {
+  for (const Case c :
+       {Case{"rudo", "Rudo"}, Case{"./build/rudo", "Rudo"}, Case{"/usr/games/RUDO.EXE", "Rudo"},
+        Case{"C:\\Games\\rUdO.exe", "Rudo"}, Case{"", ""}}) {
     EXPECT_EQ(TitleFromProgramPath(c.argv0), c.title) << c.argv0;
   }
 }
@@ -31,7 +32,9 @@ TEST(ApplicationTest, AnErrorLeavingOnCreateIsShownWithAPeriodAndTheFormStillExi
   TApplication app;
   app.Title = "Rudo";
   std::vector<std::pair<std::string, std::string>> shown;
-  app.ErrorSink = [&](const std::string& caption, const std::string& message) { shown.emplace_back(caption, message); };
+  app.ErrorSink = [&](const std::string& caption, const std::string& message) {
+    shown.emplace_back(caption, message);
+  };
   FailingForm* form = nullptr;
   app.CreateForm(form);
   ASSERT_NE(form, nullptr);

@@ -25,7 +25,8 @@ void WriteFile(const std::string& path, const std::vector<char>& bytes) {
 }
 
 void Put32(std::vector<char>& bytes, std::size_t at, std::int32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i));
 }
 
 class BitmapFileTest : public ::testing::Test {
@@ -124,7 +125,8 @@ TEST_F(BitmapFileTest, TopDownBitmapsLoadTheSamePicture) {
   auto flipped = ship;
   Put32(flipped, 22, -h);
   for (int y = 0; y < h; ++y)
-    std::copy_n(ship.begin() + static_cast<std::ptrdiff_t>(54 + static_cast<std::size_t>(h - 1 - y) * stride), stride,
+    std::copy_n(ship.begin() + static_cast<std::ptrdiff_t>(54 + static_cast<std::size_t>(h - 1 - y) * stride),
+                stride,
                 flipped.begin() + static_cast<std::ptrdiff_t>(54 + static_cast<std::size_t>(y) * stride));
   WriteFile("flipped.bmp", flipped);
   TBitmap a;

@@ -26,7 +26,8 @@ TBitmap MakeBitmap(int w, int h, const std::vector<Pixel>& topDown) {
   const int stride = (w * 3 + 3) & ~3;
   std::vector<std::uint8_t> file(54 + static_cast<std::size_t>(stride * h), 0);
   auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
   };
   file[0] = 'B';
   file[1] = 'M';
@@ -76,7 +77,8 @@ TEST_F(CanvasTest, ClosedPathDrawsAllFourCorners) {
   canvas.LineTo(420, 17);
   canvas.LineTo(340, 17);
   canvas.LineTo(340, 3);
-  for (auto [x, y] : {std::pair{340, 3}, {420, 3}, {420, 17}, {340, 17}}) EXPECT_EQ(fb.At(x, y), kYellowPixel);
+  for (auto [x, y] : {std::pair{340, 3}, {420, 3}, {420, 17}, {340, 17}})
+    EXPECT_EQ(fb.At(x, y), kYellowPixel);
   EXPECT_EQ(CountPixels(fb, 0, 0, 500, 550, kYellowPixel), 2 * 81 + 2 * 13);
 }
 
@@ -107,7 +109,8 @@ TEST_F(CanvasTest, TextIsOpaqueOverItsCellOnly) {
   const int inkW = canvas.TextWidth("Page Up");
   const int ink = CountPixels(fb, 300, 300, 300 + inkW, 300 + h, kYellowPixel);
   EXPECT_GT(ink, 20);
-  EXPECT_EQ(ink + CountPixels(fb, 300, 300, 300 + inkW, 300 + h, kBlackPixel), inkW * h);  // only ink and paper
+  EXPECT_EQ(ink + CountPixels(fb, 300, 300, 300 + inkW, 300 + h, kBlackPixel),
+            inkW * h);  // only ink and paper
 }
 
 TEST_F(CanvasTest, FontSizeSetsThePixelHeight) {

@@ -21,7 +21,9 @@ bool RecordingSound::Start() {
   return true;
 }
 
-void RecordingSound::Unload() { log_->calls.push_back("unload"); }
+void RecordingSound::Unload() {
+  log_->calls.push_back("unload");
+}
 
 double ScriptedRandom::Random() {
   if (draws.empty()) return 0.5;
@@ -109,11 +111,12 @@ void TempFolder::CopyAssets(const std::set<std::string>& except) {
 
 void PrintTo(const GameState& s, std::ostream* os) {
   *os << "{Outcome " << int{s.Outcome} << ", VertDir " << int{s.VertDir} << ", HorzDir " << int{s.HorzDir}
-      << ", Level " << int{s.Level} << ", AwaitingStart " << s.AwaitingStart << ", Score " << s.Score << ", Ship ("
-      << s.ShipX << ", " << s.ShipY << "), BlastTick " << s.BlastTick << ", GroundY " << s.GroundY << ", Pad ("
-      << s.PadX << ", " << s.PadY << "), TickInterval " << s.TickInterval << ", VertSpeed " << s.VertSpeed
-      << ", HorzSpeed " << s.HorzSpeed << ", StepSum " << s.StepSum << ", LandingSpeed " << s.LandingSpeed
-      << ", ScratchText \"" << s.ScratchText << "\", SoundState \"" << s.SoundState << "\"}";
+      << ", Level " << int{s.Level} << ", AwaitingStart " << s.AwaitingStart << ", Score " << s.Score
+      << ", Ship (" << s.ShipX << ", " << s.ShipY << "), BlastTick " << s.BlastTick << ", GroundY "
+      << s.GroundY << ", Pad (" << s.PadX << ", " << s.PadY << "), TickInterval " << s.TickInterval
+      << ", VertSpeed " << s.VertSpeed << ", HorzSpeed " << s.HorzSpeed << ", StepSum " << s.StepSum
+      << ", LandingSpeed " << s.LandingSpeed << ", ScratchText \"" << s.ScratchText << "\", SoundState \""
+      << s.SoundState << "\"}";
 }
 
 GameState WithoutImages(GameState s) {

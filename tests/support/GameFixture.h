@@ -2,8 +2,8 @@
 #pragma once
 
 #include <deque>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,7 +75,7 @@ struct Game {
   FakeClock clock;
   std::shared_ptr<SoundLog> sound = std::make_shared<SoundLog>();
   ScriptedRandom* random = nullptr;
-  std::vector<std::string> errors;  // messages of the errors the game reported and carried on after
+  std::vector<std::string> errors;        // messages of the errors the game reported and carried on after
   std::vector<std::string> createErrors;  // what left FormCreate
   int endRequests = 0;
   std::unique_ptr<TForm1> window;

@@ -37,7 +37,7 @@ TEST_F(DrawingElementsTest, Qor00DrawsFramesAndStatusLineAndLeavesThePenYellow) 
   EXPECT_EQ(canvas().Pen.Color, clYellow);
   EXPECT_EQ(CountPixels(fb(), 0, 20, 500, 21, kYellowPixel), 500);
   EXPECT_GT(CountPixels(fb(), 9, 2, 340, 17, kYellowPixel), 100);  // the credit text
-  EXPECT_TRUE(NonePixels(fb(), 0, 21, 500, 540, kYellowPixel));   // the field is untouched
+  EXPECT_TRUE(NonePixels(fb(), 0, 21, 500, 540, kYellowPixel));    // the field is untouched
   EXPECT_TRUE(AtRestingState(canvas()));
 }
 
@@ -48,7 +48,8 @@ TEST_F(DrawingElementsTest, StatusBoxesAreClosedOutlinesWithAllCorners) {
   };
   for (const Box box : {Box{340, 420}, Box{439, 462}, Box{470, 493}}) {
     SCOPED_TRACE(box.a);
-    for (int y : {3, 17}) EXPECT_EQ(CountPixels(fb(), box.a, y, box.b + 1, y + 1, kYellowPixel), box.b - box.a + 1);
+    for (int y : {3, 17})
+      EXPECT_EQ(CountPixels(fb(), box.a, y, box.b + 1, y + 1, kYellowPixel), box.b - box.a + 1);
     for (int x : {box.a, box.b}) EXPECT_EQ(CountPixels(fb(), x, 3, x + 1, 18, kYellowPixel), 15);
     EXPECT_EQ(fb().At(box.a - 1, 3), kBlackPixel);
     EXPECT_EQ(fb().At(box.b + 1, 17), kBlackPixel);

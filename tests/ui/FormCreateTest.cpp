@@ -55,8 +55,8 @@ TEST(FormCreateTest, StopsAtTheFirstPictureThatCannotBeRead) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {{"qor0.bmp", "qor1.bmp", "qor2.bmp", "qor3.bmp", "qor4.bmp", "qor5.bmp", "qor6.bmp", "qor7.bmp", "qor8.bmp",
-        "qor9.bmp", "qor10.bmp", "rudo00.wav", "rudo01.wav", "rudo02.wav"},
+      {{"qor0.bmp", "qor1.bmp", "qor2.bmp", "qor3.bmp", "qor4.bmp", "qor5.bmp", "qor6.bmp", "qor7.bmp",
+        "qor8.bmp", "qor9.bmp", "qor10.bmp", "rudo00.wav", "rudo01.wav", "rudo02.wav"},
        0,
        "Cannot open file qor0.bmp"},
       {{"qor10.bmp"}, 10, "Cannot open file qor10.bmp"},

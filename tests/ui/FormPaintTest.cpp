@@ -22,8 +22,8 @@ TEST(FormPaintTest, FirstPaintShowsTheTitleScreen) {
   // the ground strip, then the pad over it, black parts of the pad showing what lay beneath
   for (int y = 0; y < s.GroundImage->Height(); ++y) {
     for (int x = 0; x < 500; ++x) {
-      const bool underPad = x >= 20 && x < 20 + s.PadImage->Width() && y + 518 >= 430 &&
-                            y + 518 < 430 + s.PadImage->Height();
+      const bool underPad =
+          x >= 20 && x < 20 + s.PadImage->Width() && y + 518 >= 430 && y + 518 < 430 + s.PadImage->Height();
       if (!underPad) {
         ASSERT_EQ(fb.At(x, 518 + y), s.GroundImage->At(x, y)) << x << "," << y;
       }
