@@ -1,4 +1,6 @@
 // The flight tick: sideways pass, gravity, vertical pass, ground and pad tests, then the crash animation.
+#include <utility>
+
 #include "ui/Qorpas.h"
 
 void TForm1::Timer1Timer(TObject* /*Sender*/) {
@@ -43,59 +45,38 @@ void TForm1::Timer1Timer(TObject* /*Sender*/) {
     }
   }
 
-  if (s.ShipY == s.GroundY && s.Outcome == 0) {
-    s.LandingSpeed = 18.0;
+  // A lost ship: the verdict on its speed, then it stops where it is for the crash animation.
+  auto lose = [&](double landingSpeed) {
+    s.LandingSpeed = landingSpeed;
     s.Outcome = 1;
     qor02();
     s.VertSpeed = 0;
-  }
+  };
+
+  if (s.ShipY == s.GroundY && s.Outcome == 0) lose(18.0);
 
   if (s.PadX - 50 < s.ShipX && s.ShipX < s.PadX + 75 && s.ShipY + 26 == s.PadY && s.Outcome == 0) {
-    if (s.PadX - 35 < s.ShipX && s.ShipX < s.PadX + 45) {
-      s.LandingSpeed = s.VertSpeed;
-      if (s.VertSpeed > 3.0) {
-        s.Outcome = 1;
-        qor02();
-        s.VertSpeed = 0;
-      } else {
-        s.Outcome = 2;
-        qor02();
-        Timer1.SetEnabled(false);
-      }
+    const bool centre = s.PadX - 35 < s.ShipX && s.ShipX < s.PadX + 45;
+    if (!centre) {
+      lose(18.0);
+    } else if (s.VertSpeed > 3.0) {
+      lose(s.VertSpeed);
     } else {
-      s.LandingSpeed = 18.0;
-      s.Outcome = 1;
+      s.LandingSpeed = s.VertSpeed;
+      s.Outcome = 2;
       qor02();
-      s.VertSpeed = 0;
+      Timer1.SetEnabled(false);
     }
   }
 
   if (s.Outcome == 1) {
+    // The explosion frames and the ticks they come on, counting the tick of the loss as the first.
+    const std::pair<std::int32_t, TBitmap*> frames[] = {{1, s.BlastImage1},  {8, s.BlastImage2},
+                                                        {16, s.BlastImage3}, {20, s.BlastImage4},
+                                                        {24, s.BlastImage5}, {30, s.BlastImage6}};
     s.BlastTick += 1;
-    switch (s.BlastTick) {
-      case 1:
-        Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage1);
-        break;
-      case 8:
-        Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage2);
-        break;
-      case 16:
-        Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage3);
-        break;
-      case 20:
-        Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage4);
-        break;
-      case 24:
-        Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage5);
-        break;
-      case 30:
-        Canvas.Draw(s.ShipX, s.ShipY, s.BlastImage6);
-        break;
-      case 34:
-        Timer1.SetEnabled(false);
-        break;
-      default:
-        break;
-    }
+    for (const auto& [tick, frame] : frames)
+      if (s.BlastTick == tick) Canvas.Draw(s.ShipX, s.ShipY, frame);
+    if (s.BlastTick == 34) Timer1.SetEnabled(false);
   }
 }
