@@ -1,0 +1,176 @@
+// Makes the broken pictures and sounds of the robustness tests from the game's own files.
+#include "robustness/BadFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void PutLe16(Bytes& bytes, std::size_t at, std::uint16_t value) {
+  bytes.at(at) = static_cast<char>(value & 0xFF);
+  bytes.at(at + 1) = static_cast<char>(value >> 8);
+}
+
+void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+Bytes MakeBitmap(int w, int h) {
+  const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
+  const std::size_t pixels = stride * static_cast<std::size_t>(h);
+  Bytes b(54 + pixels, static_cast<char>(0x80));
+  b[0] = 'B';
+  b[1] = 'M';
+  PutLe32(b, 2, static_cast<std::uint32_t>(b.size()));
+  PutLe32(b, 6, 0);
+  PutLe32(b, 10, 54);
+  PutLe32(b, 14, 40);
+  PutLe32(b, 18, static_cast<std::uint32_t>(w));
+  PutLe32(b, 22, static_cast<std::uint32_t>(h));
+  PutLe16(b, 26, 1);
+  PutLe16(b, 28, 24);
+  PutLe32(b, 30, 0);
+  PutLe32(b, 34, static_cast<std::uint32_t>(pixels));
+  for (std::size_t at : {38u, 42u, 46u, 50u}) PutLe32(b, at, 0);
+  return b;
+}
+
+namespace {
+
+// The good file with some bytes rewritten.
+std::function<void(const std::string&, const Bytes&)> Patched(std::function<void(Bytes&)> patch) {
+  return [patch](const std::string& path, const Bytes& good) {
+    Bytes bytes = good;
+    patch(bytes);
+    WriteBytes(path, bytes);
+  };
+}
+
+std::function<void(const std::string&, const Bytes&)> Written(Bytes bytes) {
+  return [bytes](const std::string& path, const Bytes&) { WriteBytes(path, bytes); };
+}
+
+void Missing(const std::string&, const Bytes&) {}
+
+void Directory(const std::string& path, const Bytes&) {
+  fs::create_directory(path);
+}
+
+void Unreadable(const std::string& path, const Bytes& good) {
+  WriteBytes(path, good);
+  chmod(path.c_str(), 0);
+}
+
+void CutInHalf(const std::string& path, const Bytes& good) {
+  WriteBytes(path, Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)));
+}
+
+void CutInHeader(const std::string& path, const Bytes& good) {
+  WriteBytes(path, Bytes(good.begin(), good.begin() + 30));
+}
+
+const Bytes kText = {'N', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e', ' ',
+                     'n', 'o', 'r', ' ', 'a', ' ', 's', 'o', 'u', 'n', 'd', '.', '\n'};
+
+}  // namespace
+
+// Bitmap header: width at 18, height at 22 (signed), planes at 26, bits per pixel at 28, compression at 30.
+const std::vector<FileFault>& PictureFaults() {
+  static const std::vector<FileFault> faults = {
+      {"Missing", Verdict::kCannotOpen, Missing},
+      {"Empty", Verdict::kNotValid, Written({})},
+      {"CutInHalf", Verdict::kNotValid, CutInHalf},
+      {"CutInHeader", Verdict::kNotValid, CutInHeader},
+      {"Text", Verdict::kNotValid, Written(kText)},
+      {"WaveFile", Verdict::kNotValid,
+       [](const std::string& path, const Bytes&) {
+         WriteBytes(path, ReadBytes(ORVEX_ASSETS_DIR "/rudo01.wav"));
+       }},
+      {"HugeWidth", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 18, 0x7FFFFFFF); })},
+      {"HugeHeight", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 22, 0x7FFFFFFF); })},
+      {"HugeWidthAndHeight", Verdict::kNotValid, Patched([](Bytes& b) {
+         PutLe32(b, 18, 65536);
+         PutLe32(b, 22, 65536);
+       })},
+      {"ZeroWidth", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 18, 0); })},
+      {"ZeroHeight", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 22, 0); })},
+      {"NegativeWidth", Verdict::kNotValid,
+       Patched([](Bytes& b) { PutLe32(b, 18, static_cast<std::uint32_t>(-50)); })},
+      {"MostNegativeHeight", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 22, 0x80000000u); })},
+      {"HugeNegativeHeight", Verdict::kNotValid,
+       Patched([](Bytes& b) { PutLe32(b, 22, static_cast<std::uint32_t>(-100000)); })},
+      {"CompleteButWiderThanTheArea", Verdict::kNotValid, Written(MakeBitmap(501, 1))},
+      {"CompleteButTallerThanTheArea", Verdict::kNotValid, Written(MakeBitmap(1, 551))},
+      {"ZeroBitsPerPixel", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 28, 0); })},
+      {"FortyEightBitsPerPixel", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 28, 48); })},
+      {"PixelsOffsetPastTheEnd", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 10, 0x7FFFFFF0); })},
+      {"Directory", Verdict::kCannotOpen, Directory},
+      {"Unreadable", Verdict::kCannotOpen, Unreadable},
+  };
+  return faults;
+}
+
+// Wave header: channels at 22, sample rate at 24, bits per sample at 34, data chunk length at 40.
+const std::vector<FileFault>& WaveFaults() {
+  static const std::vector<FileFault> faults = {
+      {"Missing", Verdict::kCannotOpen, Missing},
+      {"Empty", Verdict::kNotValid, Written({})},
+      {"CutInHalf", Verdict::kNotValid, CutInHalf},
+      {"CutInHeader", Verdict::kNotValid, CutInHeader},
+      {"Text", Verdict::kNotValid, Written(kText)},
+      {"Bitmap", Verdict::kNotValid,
+       [](const std::string& path, const Bytes&) {
+         WriteBytes(path, ReadBytes(ORVEX_ASSETS_DIR "/qor0.bmp"));
+       }},
+      {"DataLongerThanTheFile", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 40, 0xFFFFFFF0u); })},
+      {"FormatChunkLongerThanTheFile", Verdict::kNotValid,
+       Patched([](Bytes& b) { PutLe32(b, 16, 0xFFFFFFF0u); })},
+      {"ZeroChannels", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 22, 0); })},
+      {"ZeroSampleRate", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 24, 0); })},
+      {"HugeSampleRate", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 24, 0xFFFFFFFFu); })},
+      {"SevenBitsPerSample", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 34, 7); })},
+      {"ZeroBitsPerSample", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 34, 0); })},
+      {"Directory", Verdict::kCannotOpen, Directory},
+      {"Unreadable", Verdict::kCannotOpen, Unreadable},
+  };
+  return faults;
+}
+
+bool IsUnreadableFault(const FileFault& fault) {
+  return std::string(fault.name) == "Unreadable";
+}
+
+bool ReadsAnyFile() {
+  return geteuid() == 0;
+}
+
+std::int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::int64_t size = 0;
+  std::int64_t resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+int OpenFileHandles() {
+  int n = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    static_cast<void>(entry);
+    ++n;
+  }
+  return n;
+}

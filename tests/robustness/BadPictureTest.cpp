@@ -1,0 +1,108 @@
+// Every picture of the game replaced by every kind of broken file: start-up names the error and stops there.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <tuple>
+
+#include "platform/Framebuffer.h"
+#include "robustness/BadFiles.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+using PictureCase = std::tuple<std::size_t, std::size_t>;  // picture index, fault index
+
+class BadPictureTest : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(BadPictureTest, StartUpRaisesThePicturesErrorAndStopsThere) {
+  const auto [picture, faultIndex] = GetParam();
+  const FileFault& fault = PictureFaults()[faultIndex];
+  const std::string name = TForm1::kImageFiles[picture].fileName;
+  TempFolder folder;
+  folder.CopyAssets({name});
+  const std::string path = folder.path + "/" + name;
+  fault.make(path, ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/" + name));
+  if (IsUnreadableFault(fault) && access(path.c_str(), R_OK) == 0)
+    GTEST_SKIP() << "running as root, which reads any file whatever its permissions: " << name
+                 << " without read permission cannot be tried here";
+
+  Game game(folder.path);
+  const std::string expected =
+      fault.verdict == Verdict::kCannotOpen ? "Cannot open file " + name : "Bitmap image is not valid";
+  ASSERT_EQ(game.createErrors, std::vector<std::string>{expected});
+
+  const GameState& s = game.state();
+  for (std::size_t i = 0; i < TForm1::kImageFiles.size(); ++i) {
+    SCOPED_TRACE(TForm1::kImageFiles[i].fileName);
+    const TBitmap* image = s.*TForm1::kImageFiles[i].variable;
+    if (i < picture) {
+      ASSERT_NE(image, nullptr);
+      EXPECT_FALSE(image->Empty());
+    } else if (i == picture) {
+      ASSERT_NE(image, nullptr);
+      EXPECT_TRUE(image->Empty());
+      EXPECT_EQ(image->Width(), 0);
+      EXPECT_EQ(image->Height(), 0);
+    } else {
+      EXPECT_EQ(image, nullptr);
+    }
+  }
+  // nothing after the failing picture ran
+  EXPECT_EQ(s.Level, 0);
+  EXPECT_EQ(s.TickInterval, 0);
+  EXPECT_FALSE(s.AwaitingStart);
+  EXPECT_EQ(s.SoundState, "");
+
+  // the broken window still paints and takes keys and clicks without harm, and no game starts
+  game.Paint();
+  for (std::uint16_t key : {VK_SPACE, VK_UP, VK_LEFT, std::uint16_t{'S'}, std::uint16_t{'2'}}) game.Key(key);
+  game.Click(380, 10);
+  game.Tick();
+  EXPECT_FALSE(game.form().Timer1.Enabled());
+  EXPECT_TRUE(game.errors.empty());
+}
+
+std::string CaseName(const ::testing::TestParamInfo<PictureCase>& info) {
+  std::string file = TForm1::kImageFiles[std::get<0>(info.param)].fileName;
+  file = file.substr(0, file.find('.'));
+  return file + "_" + PictureFaults()[std::get<1>(info.param)].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPictureEveryFault, BadPictureTest,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, TForm1::kImageFiles.size()),
+                                            ::testing::Range<std::size_t>(0, PictureFaults().size())),
+                         CaseName);
+
+// The largest picture accepted is the drawing area itself, 500 x 550; one pixel more either way is refused.
+TEST(PictureSizeLimitTest, TheDrawingAreaIsTheLargestPicture) {
+  struct Case {
+    int w;
+    int h;
+    bool loads;
+  };
+  const std::vector<Case> cases = {
+      {Framebuffer::kWidth, Framebuffer::kHeight, true},
+      {1, 1, true},
+      {Framebuffer::kWidth + 1, 1, false},
+      {1, Framebuffer::kHeight + 1, false},
+      {501, 551, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    TempFolder folder;
+    folder.CopyAssets({"qor10.bmp"});
+    WriteBytes(folder.path + "/qor10.bmp", MakeBitmap(c.w, c.h));
+    Game game(folder.path);
+    if (c.loads) {
+      EXPECT_TRUE(game.createErrors.empty());
+      ASSERT_NE(game.state().TitleImage, nullptr);
+      EXPECT_EQ(game.state().TitleImage->Width(), c.w);
+      EXPECT_EQ(game.state().TitleImage->Height(), c.h);
+      game.Paint();  // a picture as large as the area draws clipped, wherever it stands
+    } else {
+      EXPECT_EQ(game.createErrors, std::vector<std::string>{"Bitmap image is not valid"});
+    }
+  }
+}
+
+}  // namespace

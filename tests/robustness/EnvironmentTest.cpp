@@ -1,0 +1,96 @@
+// The game without what it finds around it: no display, no font, its folder gone after start-up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Exceptions.h"
+#include "platform/TextRenderer.h"
+#include "robustness/ChildProcess.h"
+#include "robustness/Landing.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef ORVEX_RUDO_PATH
+// SDL, finding no display, may pick an invisible driver of its own: the program accepts one only when asked.
+TEST(NoDisplayTest, TheProgramSaysSoOnStderrAndExitsWithAnError) {
+  TempFolder runtime;  // no window system's socket can be found here
+  const ChildResult r =
+      RunChild(ORVEX_RUDO_PATH, ORVEX_ASSETS_DIR, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+               {{"XDG_RUNTIME_DIR", runtime.path}, {"SDL_AUDIODRIVER", "dummy"}}, 60);
+  EXPECT_FALSE(r.hung) << "the program kept running without a display";
+  EXPECT_EQ(r.signal, 0) << "the program was killed by signal " << r.signal << ":\n" << r.errorOutput;
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.errorOutput.find("Rudo: "), std::string::npos) << r.errorOutput;
+  EXPECT_NE(r.errorOutput.find("display"), std::string::npos) << r.errorOutput;
+}
+#endif
+
+TEST(MissingFontTest, SaysWhichPackageToInstallAndDrawsWithTheNearestFont) {
+  StderrCapture capture;
+  TextRenderer renderer("Orvex Nonexistent Sans:style=Regular");
+  const std::string said = capture.Finish();
+  EXPECT_FALSE(renderer.FoundRequestedFamily());
+  EXPECT_NE(said.find("fonts-liberation"), std::string::npos) << said;
+  EXPECT_NE(said.find("Orvex Nonexistent Sans"), std::string::npos) << said;
+  ASSERT_FALSE(renderer.Family().empty()) << "no font at all on this machine";
+  EXPECT_NE(said.find(renderer.Family()), std::string::npos) << "names the font used instead: " << said;
+
+  // the whole title screen still draws its texts with the nearest font
+  FakeClock clock;
+  TForm1 form(renderer, clock, std::make_unique<RecordingSound>(std::make_shared<SoundLog>()),
+              std::make_unique<ScriptedRandom>());
+  const fs::path before = fs::current_path();
+  fs::current_path(ORVEX_ASSETS_DIR);
+  form.FormCreate(&form);
+  fs::current_path(before);
+  form.Repaint();
+  const Framebuffer& fb = form.Picture();
+  EXPECT_GT(CountPixels(fb, 200, 80, 400, 108, kYellowPixel), 50);   // "Press 1 or 2 "
+  EXPECT_GT(CountPixels(fb, 200, 110, 450, 140, kYellowPixel), 80);  // "Press Space to begin..."
+  EXPECT_GT(CountPixels(fb, 9, 2, 330, 17, kYellowPixel), 100);      // the status line
+  EXPECT_GT(form.Canvas.TextWidth("Press Space to begin..."), 0);
+}
+
+TEST(MissingFontTest, TheGamesOwnFontIsFoundWithoutAWord) {
+  StderrCapture capture;
+  TextRenderer renderer;
+  const std::string said = capture.Finish();
+  EXPECT_TRUE(renderer.FoundRequestedFamily()) << renderer.Family();
+  EXPECT_EQ(said, "");
+}
+
+// Pictures are read at start-up and kept; cues are read at each verdict, from the start folder.
+TEST(RemovedFolderTest, EveryCueIsReportedAndTheGameGoesOn) {
+  TempFolder folder;
+  folder.CopyAssets();
+  Game game(folder.path, {0.5, 0.5}, MakeMixerSoundDevice());
+  ASSERT_TRUE(game.createErrors.empty());
+  const fs::path before = fs::current_path();
+  fs::current_path(folder.path);
+  fs::remove_all(folder.path);  // the process now stands in a folder that no longer exists
+  ASSERT_FALSE(fs::exists(folder.path));
+
+  bool first = true;
+  for (const Cue& cue : kCues) {
+    SCOPED_TRACE(cue.file);
+    const std::vector<ReportedError> reported =
+        first ? TouchDownWithSound(game, cue.touchdown) : TouchDownAgain(game, cue.touchdown);
+    first = false;
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(reported[0].isDeviceError) << reported[0].type;
+    EXPECT_FALSE(reported[0].message.empty());
+    ExpectResultScreen(game, cue);
+    game.Paint();
+    EXPECT_TRUE(ShowsBitmap(game.picture(), 0, 518, *game.state().GroundImage));  // the pictures stay loaded
+    ExpectNextGameStarts(game);
+  }
+  game.Paint();
+  EXPECT_TRUE(ShowsBitmap(game.picture(), game.state().ShipX, game.state().ShipY, *game.state().ShipImage));
+  fs::current_path(before);
+}
+
+}  // namespace
