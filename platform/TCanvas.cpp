@@ -18,11 +18,21 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
   const int y1 = std::min(Y + cell.height, Framebuffer::kHeight);
   const int x0 = std::max(X, 0);
   const int x1 = std::min(X + cell.width, Framebuffer::kWidth);
-  for (int y = y0; y < y1; ++y) {
-    Pixel* row = target_.MutableRow(y);
-    const std::uint8_t* src =
-        cell.ink.data() + static_cast<std::size_t>(y - Y) * static_cast<std::size_t>(cell.width);
-    for (int x = x0; x < x1; ++x) row[x] = src[x - X] ? ink : paper;
+  if (x0 >= x1 || y0 >= y1) return;
+  // The game draws its texts in the same colours every time: the cell is coloured once and then copied
+  // row by row (colouring each pixel at every draw took most of a landing tick).
+  const std::size_t size = static_cast<std::size_t>(cell.width) * static_cast<std::size_t>(cell.height);
+  if (cell.painted.size() != size || cell.paintedInk != ink || cell.paintedPaper != paper) {
+    cell.painted.resize(size);
+    for (std::size_t i = 0; i < size; ++i) cell.painted[i] = cell.ink[i] ? ink : paper;
+    cell.paintedInk = ink;
+    cell.paintedPaper = paper;
+  }
+  Pixel* row = target_.MutableRow(y0);  // the picture's rows follow each other kWidth pixels apart
+  for (int y = y0; y < y1; ++y, row += Framebuffer::kWidth) {
+    const Pixel* src =
+        cell.painted.data() + static_cast<std::size_t>(y - Y) * static_cast<std::size_t>(cell.width);
+    std::copy(src + (x0 - X), src + (x1 - X), row + x0);
   }
 }
 
@@ -34,12 +44,13 @@ void TCanvas::Draw(int X, int Y, const TBitmap* Graphic) {
   const int y1 = std::min(Y + Graphic->Height(), Framebuffer::kHeight);
   const int x0 = std::max(X, 0);
   const int x1 = std::min(X + Graphic->Width(), Framebuffer::kWidth);
-  if (x0 >= x1) return;
-  for (int y = y0; y < y1; ++y) {
-    Pixel* row = target_.MutableRow(y);
+  if (x0 >= x1 || y0 >= y1) return;
+  // The ship is drawn at every step of a flight tick: a picture without transparency is copied a whole row
+  // at a time, and the picture's rows follow each other kWidth pixels apart.
+  Pixel* row = target_.MutableRow(y0);
+  for (int y = y0; y < y1; ++y, row += Framebuffer::kWidth) {
     const Pixel* src = Graphic->Row(y - Y);
     if (!transparent) {
-      // The ship is drawn at every step of a flight tick: whole rows are copied at once.
       std::copy(src + (x0 - X), src + (x1 - X), row + x0);
       continue;
     }

@@ -12,6 +12,11 @@ struct TextCell {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> ink;  // width * height entries, 1 where the glyphs paint
+  // The cell in the colours it was last drawn in (0xAARRGGBB), so that drawing it again in the same
+  // colours copies whole rows; the canvas fills it.
+  mutable std::vector<std::uint32_t> painted;
+  mutable std::uint32_t paintedInk = 0;
+  mutable std::uint32_t paintedPaper = 0;
 };
 
 class TextRenderer {
