@@ -3,11 +3,11 @@
 
 #include <SDL.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <strings.h>
 
 #include "platform/Exceptions.h"
 #include "platform/KeyMap.h"
@@ -35,10 +35,12 @@ bool DisplayCanShowBox() {
 int WholeScale(int display) {
   float ddpi = 0;
   int scale = 1;
-  if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) scale = std::max(1, static_cast<int>(ddpi / 96.0f + 0.25f));
+  if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+    scale = std::max(1, static_cast<int>(ddpi / 96.0f + 0.25f));
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(display, &usable) == 0)
-    while (scale > 1 && (Framebuffer::kWidth * scale > usable.w || Framebuffer::kHeight * scale > usable.h)) --scale;
+    while (scale > 1 && (Framebuffer::kWidth * scale > usable.w || Framebuffer::kHeight * scale > usable.h))
+      --scale;
   return scale;
 }
 
@@ -63,8 +65,9 @@ struct TApplication::Window {
                               form.ClientHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) return false;
     if (iconSize > 0) {
-      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.data()), iconSize,
-                                                                iconSize, 32, iconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+      SDL_Surface* surface =
+          SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.data()), iconSize, iconSize, 32,
+                                             iconSize * 4, SDL_PIXELFORMAT_ARGB8888);
       if (surface) {
         SDL_SetWindowIcon(window, surface);
         SDL_FreeSurface(surface);
@@ -73,11 +76,12 @@ struct TApplication::Window {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return false;
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, Framebuffer::kWidth,
-                                Framebuffer::kHeight);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                Framebuffer::kWidth, Framebuffer::kHeight);
     if (!texture) return false;
     SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 && mode.refresh_rate > 0)
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 &&
+        mode.refresh_rate > 0)
       refreshNs = 1'000'000'000 / mode.refresh_rate;
     SDL_ShowWindow(window);
     // The stored position is that of the outer frame; the window system places the drawing area.
@@ -89,7 +93,8 @@ struct TApplication::Window {
   }
 
   void Present(const Framebuffer& picture) {
-    SDL_UpdateTexture(texture, nullptr, picture.Data(), Framebuffer::kWidth * static_cast<int>(sizeof(Pixel)));
+    SDL_UpdateTexture(texture, nullptr, picture.Data(),
+                      Framebuffer::kWidth * static_cast<int>(sizeof(Pixel)));
     int outW = 0;
     int outH = 0;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
@@ -202,6 +207,10 @@ void TApplication::Run() {
     }
   };
 
+  // For start-up measurements: ORVEX_EXIT_AFTER_FIRST_FRAME=1 ends the loop once the first frame is on
+  // screen, after writing the steady clock's time of that moment to stderr.
+  const char* exitRequest = std::getenv("ORVEX_EXIT_AFTER_FIRST_FRAME");
+  const bool exitAfterFirstFrame = exitRequest && std::string(exitRequest) == "1";
   guarded([&] { form.Repaint(); });
   std::uint64_t shownGeneration = std::numeric_limits<std::uint64_t>::max();
   std::int64_t nextPresentNs = 0;
@@ -216,8 +225,14 @@ void TApplication::Run() {
     const bool changed = form.Picture().Generation() != shownGeneration;
     if (changed && now >= nextPresentNs) {
       window.Present(form.Picture());
+      presents_.fetch_add(1, std::memory_order_relaxed);
       shownGeneration = form.Picture().Generation();
       nextPresentNs = now + window.refreshNs;
+      if (exitAfterFirstFrame) {
+        std::fprintf(stderr, "%s: first frame presented at monotonic %lld ns\n", Title.c_str(),
+                     static_cast<long long>(clock_->NowNs()));
+        break;
+      }
     }
     std::int64_t deadline = std::numeric_limits<std::int64_t>::max();
     for (TTimer* timer : form.Timers())
@@ -238,11 +253,13 @@ void TApplication::Run() {
 void ShowErrorBox(const std::string& caption, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), message.c_str());
   std::fflush(stderr);
-  if (DisplayCanShowBox()) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), message.c_str(), nullptr);
+  if (DisplayCanShowBox())
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), message.c_str(), nullptr);
 }
 
 std::string TitleFromProgramPath(const std::string& argv0) {
-  std::string name = argv0.substr(argv0.find_last_of("/\\") == std::string::npos ? 0 : argv0.find_last_of("/\\") + 1);
+  std::string name =
+      argv0.substr(argv0.find_last_of("/\\") == std::string::npos ? 0 : argv0.find_last_of("/\\") + 1);
   if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));

@@ -1,6 +1,7 @@
 // The application object: starts the platform, creates the main window, reports errors, runs the loop.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -52,6 +53,9 @@ class TApplication {
 
   TForm* MainForm() const { return mainForm_; }
 
+  // How many frames the loop has put on screen so far; safe to read from another thread.
+  std::uint64_t PresentCount() const { return presents_.load(std::memory_order_relaxed); }
+
   // The clock the loop waits on; the form's timers must use the same one.
   const Clock& LoopClock() const { return *clock_; }
 
@@ -61,6 +65,7 @@ class TApplication {
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
+  std::atomic<std::uint64_t> presents_ = 0;
   bool videoReady_ = false;
   const Clock* clock_ = &Clock::Steady();
   std::vector<std::uint32_t> icon_;
