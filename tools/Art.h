@@ -40,6 +40,7 @@ Image drawExplosion(int frame);
 Image drawGround();
 Image drawPad();
 Image drawTitle();
-ArgbImage drawIcon();
+// The window icon, size x size pixels; the same art at every size, kIconSize by default.
+ArgbImage drawIcon(int size = kIconSize);
 
 }  // namespace assetgen

@@ -3,6 +3,7 @@
 #include "Art.h"
 #include "BmpWriter.h"
 #include "IconInclude.h"
+#include "PngWriter.h"
 #include "Sounds.h"
 #include "WavWriter.h"
 
@@ -33,5 +34,14 @@ std::vector<AssetFile> buildAssets() {
 }
 
 std::string buildIconInclude() { return formatIconInclude(drawIcon()); }
+
+std::vector<AssetFile> buildIconPngs() {
+    std::vector<AssetFile> files;
+    for (const int size : kThemeIconSizes) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        files.push_back({folder + "/studio.moonworks.Orvex.png", encodePng(drawIcon(size))});
+    }
+    return files;
+}
 
 }  // namespace assetgen

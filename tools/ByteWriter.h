@@ -1,4 +1,5 @@
-// Little-endian byte packing for the file formats the generator writes.
+// Byte packing for the file formats the generator writes: little-endian for bitmaps and
+// waves, big-endian (network order) for PNG.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,12 @@ inline void putU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 
 inline void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFFU));
+    }
+}
+
+inline void putU32BigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
         out.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFFU));
     }
 }

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <stdexcept>
 
 #include "Art.h"
 #include "Lander.h"
@@ -84,18 +86,25 @@ Colour iconColour(double x, double y) {
 
 }  // namespace
 
-ArgbImage drawIcon() {
-    ArgbImage icon{kIconSize, kIconSize, {}};
-    icon.pixels.reserve(static_cast<std::size_t>(kIconSize) * kIconSize);
+ArgbImage drawIcon(int size) {
+    if (size <= 0) {
+        throw std::invalid_argument("the icon needs a size of at least one pixel");
+    }
+    // The art is laid out on a kIconSize grid; larger icons sample the same shapes more
+    // finely, so every size is a clean drawing rather than an enlarged one. At kIconSize the
+    // scale is exactly 1 and the samples fall where they always have.
+    const double scale = kSize / static_cast<double>(size);
+    ArgbImage icon{size, size, {}};
+    icon.pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
     constexpr int n = 4;
-    for (int y = 0; y < kIconSize; ++y) {
-        for (int x = 0; x < kIconSize; ++x) {
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
             Colour sum;
             int inside = 0;
             for (int j = 0; j < n; ++j) {
                 for (int i = 0; i < n; ++i) {
-                    const double sx = x + (i + 0.5) / n;
-                    const double sy = y + (j + 0.5) / n;
+                    const double sx = (x + (i + 0.5) / n) * scale;
+                    const double sy = (y + (j + 0.5) / n) * scale;
                     if (insideTile(sx, sy) > 0.0) {
                         sum = sum + iconColour(sx, sy);
                         ++inside;

@@ -1,7 +1,9 @@
-// assetgen OUTDIR [ICON_INC_PATH]
+// assetgen OUTDIR [ICON_INC_PATH [ICON_PNG_DIR]]
 //
 // Draws every picture and sound of the game and writes them into OUTDIR; with a second
-// argument it also writes the window icon as a C++ fragment. The output depends on nothing but
+// argument it also writes the window icon as a C++ fragment, and with a third the same icon
+// as PNG pictures for the desktop's icon theme, in ICON_PNG_DIR/48x48/ and
+// ICON_PNG_DIR/256x256/ (named studio.moonworks.Orvex.png). The output depends on nothing but
 // this code, so the same bytes come out on every run. Files that already hold exactly those
 // bytes are left untouched.
 
@@ -65,8 +67,8 @@ bool makeDirectory(const fs::path& dir) {
 }  // namespace
 
 int run(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::cerr << "usage: assetgen OUTDIR [ICON_INC_PATH]\n";
+    if (argc < 2 || argc > 4) {
+        std::cerr << "usage: assetgen OUTDIR [ICON_INC_PATH [ICON_PNG_DIR]]\n";
         return 2;
     }
     const fs::path outDir = argv[1];
@@ -79,7 +81,8 @@ int run(int argc, char** argv) {
             return 1;
         }
     }
-    if (argc == 3) {
+    std::string summary;
+    if (argc >= 3) {
         const fs::path iconPath = argv[2];
         if (iconPath.has_parent_path() && !makeDirectory(iconPath.parent_path())) {
             return 1;
@@ -88,9 +91,21 @@ int run(int argc, char** argv) {
         if (!writeFile(iconPath, std::vector<char>(text.begin(), text.end()))) {
             return 1;
         }
+        summary += ", window icon in " + iconPath.string();
     }
-    std::cout << "assetgen: " << files.size() << " files in " << outDir.string()
-              << (argc == 3 ? ", window icon in " + std::string(argv[2]) : std::string()) << '\n';
+    if (argc == 4) {
+        const fs::path pngDir = argv[3];
+        for (const assetgen::AssetFile& png : assetgen::buildIconPngs()) {
+            const fs::path path = pngDir / png.name;
+            if (!makeDirectory(path.parent_path()) ||
+                !writeFile(path, std::vector<char>(png.bytes.begin(), png.bytes.end()))) {
+                return 1;
+            }
+        }
+        summary += ", icon theme pictures in " + pngDir.string();
+    }
+    std::cout << "assetgen: " << files.size() << " files in " << outDir.string() << summary
+              << '\n';
     return 0;
 }
 

@@ -1,8 +1,10 @@
 #include "AssetFiles.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 namespace assettest {
 
@@ -21,6 +23,7 @@ std::string readText(const std::filesystem::path& path) {
 
 std::filesystem::path committedAssetDir() { return ORVEX_ASSET_DIR; }
 std::filesystem::path committedIconInclude() { return ORVEX_ICON_INC; }
+std::filesystem::path committedIconPngDir() { return ORVEX_ICON_PNG_DIR; }
 
 namespace {
 
@@ -132,6 +135,209 @@ Wave parseWave(const std::vector<std::uint8_t>& bytes) {
         throw std::runtime_error("wave file lacks a fmt or data chunk");
     }
     return wav;
+}
+
+std::uint32_t referenceCrc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t c = 0xFFFFFFFFU;
+    for (std::size_t i = 0; i < size; ++i) {
+        c ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            const std::uint32_t low = c & 1U;
+            c >>= 1;
+            if (low != 0) {
+                c ^= 0xEDB88320U;
+            }
+        }
+    }
+    return ~c;
+}
+
+std::uint32_t referenceAdler32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        a = (a + data[i]) % 65521U;
+        b = (b + a) % 65521U;
+    }
+    return (b << 16) | a;
+}
+
+namespace {
+
+std::uint32_t bigEndian32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    if (at + 4 > bytes.size()) {
+        throw std::runtime_error("file ends before offset " + std::to_string(at + 4));
+    }
+    return (static_cast<std::uint32_t>(bytes[at]) << 24) |
+           (static_cast<std::uint32_t>(bytes[at + 1]) << 16) |
+           (static_cast<std::uint32_t>(bytes[at + 2]) << 8) | static_cast<std::uint32_t>(bytes[at + 3]);
+}
+
+void readZlibStream(const std::vector<std::uint8_t>& z, Png& png) {
+    if (z.size() < 2) {
+        throw std::runtime_error("zlib stream shorter than its header");
+    }
+    png.cmf = z[0];
+    png.flg = z[1];
+    std::size_t at = 2;
+    bool final = false;
+    while (!final) {
+        if (at >= z.size()) {
+            throw std::runtime_error("zlib stream ends before its final block");
+        }
+        // Stored blocks start on a byte, so the three header bits are the low bits of one.
+        DeflateBlock block;
+        block.final = (z[at] & 1U) != 0;
+        block.type = (z[at] >> 1) & 3U;
+        final = block.final;
+        if (block.type != 0) {
+            png.blocks.push_back(block);
+            return;
+        }
+        if (at + 5 > z.size()) {
+            throw std::runtime_error("stored block header runs past the stream");
+        }
+        block.length = static_cast<std::uint16_t>(z[at + 1] | (z[at + 2] << 8));
+        block.complement = static_cast<std::uint16_t>(z[at + 3] | (z[at + 4] << 8));
+        at += 5;
+        if (at + block.length > z.size()) {
+            throw std::runtime_error("stored block runs past the stream");
+        }
+        png.inflated.insert(png.inflated.end(), z.begin() + static_cast<std::ptrdiff_t>(at),
+                            z.begin() + static_cast<std::ptrdiff_t>(at + block.length));
+        at += block.length;
+        png.blocks.push_back(block);
+    }
+    png.adlerField = bigEndian32(z, at);
+    png.bytesAfterStream = z.size() - (at + 4);
+    png.streamComplete = true;
+}
+
+}  // namespace
+
+Png parsePng(const std::vector<std::uint8_t>& bytes) {
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Png png;
+    png.signatureMatches =
+        bytes.size() >= 8 && std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
+    std::vector<std::uint8_t> zlib;
+    std::size_t at = 8;
+    while (at < bytes.size()) {
+        PngChunk chunk;
+        chunk.offset = at;
+        chunk.length = bigEndian32(bytes, at);
+        if (at + 12 + static_cast<std::size_t>(chunk.length) > bytes.size()) {
+            throw std::runtime_error("chunk at offset " + std::to_string(at) + " runs past the file");
+        }
+        chunk.type.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(at + 8));
+        const std::size_t data = at + 8;
+        chunk.crcMatches = bigEndian32(bytes, data + chunk.length) ==
+                           referenceCrc32(bytes.data() + at + 4, 4 + static_cast<std::size_t>(chunk.length));
+        if (chunk.type == "IHDR" && chunk.length == 13) {
+            png.width = bigEndian32(bytes, data);
+            png.height = bigEndian32(bytes, data + 4);
+            png.bitDepth = bytes[data + 8];
+            png.colourType = bytes[data + 9];
+            png.compression = bytes[data + 10];
+            png.filter = bytes[data + 11];
+            png.interlace = bytes[data + 12];
+        } else if (chunk.type == "IDAT") {
+            zlib.insert(zlib.end(), bytes.begin() + static_cast<std::ptrdiff_t>(data),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(data + chunk.length));
+        }
+        png.chunks.push_back(chunk);
+        at = data + chunk.length + 4;
+        if (chunk.type == "IEND") {
+            png.bytesAfterIend = bytes.size() - at;
+            break;
+        }
+    }
+    if (!zlib.empty()) {
+        readZlibStream(zlib, png);
+    }
+    const std::size_t stride = 1 + 4 * static_cast<std::size_t>(png.width);
+    if (png.height > 0 && png.inflated.size() == stride * png.height) {
+        for (std::size_t row = 0; row < png.height; ++row) {
+            const std::size_t start = row * stride;
+            png.rowFilters.push_back(png.inflated[start]);
+            for (std::size_t x = 0; x < png.width; ++x) {
+                const std::size_t p = start + 1 + 4 * x;
+                png.pixels.push_back({png.inflated[p], png.inflated[p + 1], png.inflated[p + 2],
+                                      png.inflated[p + 3]});
+            }
+        }
+    }
+    return png;
+}
+
+std::vector<std::string> pngProblems(const Png& png) {
+    std::vector<std::string> problems;
+    auto problem = [&problems](std::string text) { problems.push_back(std::move(text)); };
+    if (!png.signatureMatches) {
+        problem("signature");
+    }
+    // Chunk order: IHDR, one or more IDAT in a row, IEND, nothing after it.
+    std::string order;
+    for (const PngChunk& c : png.chunks) {
+        order += c.type == "IHDR" ? 'H' : c.type == "IDAT" ? 'D' : c.type == "IEND" ? 'E' : '?';
+        if (!c.crcMatches) {
+            problem(c.type + " CRC");
+        }
+    }
+    const bool ordered = order.size() >= 3 && order.front() == 'H' && order.back() == 'E' &&
+                         order.find_first_not_of('D', 1) == order.size() - 1;
+    if (!ordered) {
+        problem("chunk order " + order);
+    }
+    if (png.bytesAfterIend != 0) {
+        problem("bytes after IEND");
+    }
+    for (const PngChunk& c : png.chunks) {
+        if ((c.type == "IHDR" && c.length != 13) || (c.type == "IEND" && c.length != 0)) {
+            problem(c.type + " length");
+        }
+    }
+    if (png.width == 0 || png.height == 0 || png.bitDepth != 8 || png.colourType != 6 ||
+        png.compression != 0 || png.filter != 0 || png.interlace != 0) {
+        problem("IHDR fields");
+    }
+    // zlib header: deflate, window at most 32 KiB, no preset dictionary, check bits right.
+    if ((png.cmf & 0x0FU) != 8 || (png.cmf >> 4) > 7 || (png.flg & 0x20U) != 0 ||
+        (png.cmf * 256U + png.flg) % 31U != 0) {
+        problem("zlib header");
+    }
+    for (std::size_t i = 0; i < png.blocks.size(); ++i) {
+        const DeflateBlock& b = png.blocks[i];
+        if (b.type != 0) {
+            problem("deflate block " + std::to_string(i) + " is not stored");
+        } else if (static_cast<std::uint16_t>(~b.complement) != b.length) {
+            problem("stored block " + std::to_string(i) + " length complement");
+        }
+        if (b.final != (i + 1 == png.blocks.size())) {
+            problem("stored block " + std::to_string(i) + " final flag");
+        }
+    }
+    if (!png.streamComplete) {
+        problem("zlib stream incomplete");
+    } else {
+        if (png.adlerField != referenceAdler32(png.inflated.data(), png.inflated.size())) {
+            problem("Adler-32");
+        }
+        if (png.bytesAfterStream != 0) {
+            problem("bytes after the zlib stream");
+        }
+    }
+    if (png.inflated.size() != png.height * (1 + 4 * static_cast<std::size_t>(png.width))) {
+        problem("pixel data size");
+    }
+    for (const std::uint8_t f : png.rowFilters) {
+        if (f != 0) {
+            problem("row filter " + std::to_string(f));
+            break;
+        }
+    }
+    return problems;
 }
 
 }  // namespace assettest

@@ -1,4 +1,4 @@
-// Test support: reads the committed assets and parses bitmaps and wave files on its own,
+// Test support: reads the committed assets and parses bitmaps, wave files and PNGs on its own,
 // without the generator's writers, so the tests check the files as any loader would see them.
 #pragma once
 
@@ -12,9 +12,10 @@ namespace assettest {
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
 std::string readText(const std::filesystem::path& path);
 
-// The assets folder and icon fragment in the source tree.
+// The assets folder, icon fragment and icon theme pictures in the source tree.
 std::filesystem::path committedAssetDir();
 std::filesystem::path committedIconInclude();
+std::filesystem::path committedIconPngDir();
 
 struct Pixel {
     std::uint8_t r = 0;
@@ -69,5 +70,67 @@ struct Wave {
 
 // Walks the RIFF chunks; throws std::runtime_error on a truncated or chunk-less file.
 Wave parseWave(const std::vector<std::uint8_t>& bytes);
+
+// Checksums written the slow, obvious way (bit by bit, byte by byte), to check the files with.
+std::uint32_t referenceCrc32(const std::uint8_t* data, std::size_t size);
+std::uint32_t referenceAdler32(const std::uint8_t* data, std::size_t size);
+
+struct Rgba {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    std::uint8_t a = 0;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+// What a PNG reader that only understands stored deflate blocks sees in a file.
+struct PngChunk {
+    std::string type;
+    std::uint32_t length = 0;
+    std::size_t offset = 0;  // of the chunk's length field
+    bool crcMatches = false;
+};
+
+struct DeflateBlock {
+    bool final = false;
+    int type = 0;                  // 0 stored, 1 fixed, 2 dynamic, 3 reserved
+    std::uint16_t length = 0;      // stored blocks only
+    std::uint16_t complement = 0;  // stored blocks only: must be ~length
+};
+
+struct Png {
+    bool signatureMatches = false;
+    std::vector<PngChunk> chunks;
+    std::size_t bytesAfterIend = 0;
+
+    // IHDR fields (zero when there is no 13-byte IHDR).
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint8_t bitDepth = 0;
+    std::uint8_t colourType = 0;
+    std::uint8_t compression = 0;
+    std::uint8_t filter = 0;
+    std::uint8_t interlace = 0;
+
+    // The zlib stream made of every IDAT chunk's data in order.
+    std::uint8_t cmf = 0;
+    std::uint8_t flg = 0;
+    std::vector<DeflateBlock> blocks;  // reading stops at the first block that is not stored
+    bool streamComplete = false;       // a final block was reached and the Adler-32 read
+    std::uint32_t adlerField = 0;
+    std::size_t bytesAfterStream = 0;
+    std::vector<std::uint8_t> inflated;  // what the stored blocks hold
+
+    // Filled when `inflated` is exactly height rows of (1 + 4 x width) bytes.
+    std::vector<std::uint8_t> rowFilters;
+    std::vector<Rgba> pixels;  // row by row from the top, filter bytes stripped
+};
+
+// Throws std::runtime_error when a chunk or stored block runs past the end of the bytes.
+Png parsePng(const std::vector<std::uint8_t>& bytes);
+
+// Everything wrong with a parsed PNG for a non-interlaced 8-bit RGBA picture written with
+// stored blocks and filter type 0: empty when the file is sound.
+std::vector<std::string> pngProblems(const Png& png);
 
 }  // namespace assettest

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +82,50 @@ TEST(AssetgenProgram, WritesEveryAssetAndTheIconIntoNewFolders) {
     EXPECT_EQ(assettest::readText(icon), assetgen::buildIconInclude());
 }
 
+TEST(AssetgenProgram, WritesTheIconThemePicturesIntoOneFolderPerSize) {
+    const ScratchDir scratch;
+    const fs::path out = scratch.path() / "assets";
+    const fs::path icon = scratch.path() / "RudoIcon.inc";
+    const fs::path pngs = scratch.path() / "packaging" / "icons";
+    const Outcome run = runAssetgen({out.string(), icon.string(), pngs.string()}, scratch.path());
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+
+    std::set<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(pngs)) {
+        if (entry.is_regular_file()) {
+            written.insert(fs::relative(entry.path(), pngs).generic_string());
+        }
+    }
+    std::set<std::string> expectedNames;
+    for (const assetgen::AssetFile& f : assetgen::buildIconPngs()) {
+        expectedNames.insert(f.name);
+        EXPECT_TRUE(assettest::readBytes(pngs / f.name) == f.bytes) << f.name;
+    }
+    EXPECT_EQ(written, expectedNames);
+    EXPECT_EQ(assettest::readText(icon), assetgen::buildIconInclude());
+    EXPECT_TRUE(fs::is_regular_file(out / "qor0.bmp"));
+}
+
+TEST(AssetgenProgram, RewritesAChangedIconPictureButLeavesAnIdenticalOneAlone) {
+    const ScratchDir scratch;
+    const std::vector<std::string> args{(scratch.path() / "assets").string(),
+                                        (scratch.path() / "RudoIcon.inc").string(),
+                                        (scratch.path() / "icons").string()};
+    ASSERT_EQ(runAssetgen(args, scratch.path()).exitCode, 0);
+
+    const fs::path spoiled = scratch.path() / "icons" / "256x256" / "studio.moonworks.Orvex.png";
+    const fs::path kept = scratch.path() / "icons" / "48x48" / "studio.moonworks.Orvex.png";
+    std::ofstream(spoiled, std::ios::binary | std::ios::trunc) << "not a picture";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(kept, old);
+
+    ASSERT_EQ(runAssetgen(args, scratch.path()).exitCode, 0);
+    for (const assetgen::AssetFile& f : assetgen::buildIconPngs()) {
+        EXPECT_TRUE(assettest::readBytes(scratch.path() / "icons" / f.name) == f.bytes) << f.name;
+    }
+    EXPECT_EQ(fs::last_write_time(kept), old) << "an unchanged icon picture was written again";
+}
+
 TEST(AssetgenProgram, RewritesChangedFilesButLeavesIdenticalOnesAlone) {
     const ScratchDir scratch;
     const fs::path out = scratch.path() / "assets";
@@ -115,6 +160,7 @@ TEST_P(AssetgenFailure, ExitsNonZeroAndSaysWhy) {
     const ScratchDir scratch;
     std::ofstream(scratch.path() / "plain-file") << "in the way";
     fs::create_directories(scratch.path() / "a-folder");
+    fs::create_directories(scratch.path() / "icons" / "48x48" / "studio.moonworks.Orvex.png");
     std::vector<std::string> args;
     for (const std::string& a : GetParam().args) {
         // Expand {dir}, which only ever starts an argument.
@@ -134,13 +180,17 @@ TEST_P(AssetgenFailure, ExitsNonZeroAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     BadUse, AssetgenFailure,
     ::testing::Values(
-        FailureCase{"NoArguments", {}, "usage: assetgen OUTDIR [ICON_INC_PATH]"},
-        FailureCase{"TooManyArguments", {"{dir}/a", "{dir}/b", "{dir}/c"}, "usage:"},
+        FailureCase{"NoArguments", {}, "usage: assetgen OUTDIR [ICON_INC_PATH [ICON_PNG_DIR]]"},
+        FailureCase{"TooManyArguments", {"{dir}/a", "{dir}/b", "{dir}/c", "{dir}/d"}, "usage:"},
         FailureCase{"OutputFolderInsideAFile", {"{dir}/plain-file/assets"}, "cannot create directory"},
         FailureCase{"OutputFolderIsAFile", {"{dir}/plain-file"}, "cannot create directory"},
         FailureCase{"IconPathIsAFolder", {"{dir}/assets", "{dir}/a-folder"}, "cannot open"},
         FailureCase{"IconFolderInsideAFile", {"{dir}/assets", "{dir}/plain-file/icon.inc"},
-                    "cannot create directory"}),
+                    "cannot create directory"},
+        FailureCase{"IconPictureFolderIsAFile", {"{dir}/assets", "{dir}/icon.inc", "{dir}/plain-file"},
+                    "cannot create directory"},
+        FailureCase{"IconPicturePathIsAFolder", {"{dir}/assets", "{dir}/icon.inc", "{dir}/icons"},
+                    "cannot open"}),
     [](const auto& param) { return param.param.name; });
 
 }  // namespace
