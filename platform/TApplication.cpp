@@ -100,8 +100,11 @@ struct TApplication::Window {
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
     const int scale = std::max(1, std::min(outW / Framebuffer::kWidth, outH / Framebuffer::kHeight));
     const SDL_Rect target{0, 0, Framebuffer::kWidth * scale, Framebuffer::kHeight * scale};
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    // Black around the picture only when it does not fill the window: the clear cost as much as the copy.
+    if (target.w != outW || target.h != outH) {
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+      SDL_RenderClear(renderer);
+    }
     SDL_RenderCopy(renderer, texture, nullptr, &target);
     SDL_RenderPresent(renderer);
   }
