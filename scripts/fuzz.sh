@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Fuzzes each target for longer than the test command does: `scripts/fuzz.sh [seconds]` (default 600) builds the
+# targets with clang in build-fuzz/ and runs them side by side on a working copy of the committed corpus in
+# build-fuzz/fuzz/long/<run>/, printing each run's executions and time. Crashes are kept there as crash-*/oom-*.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-600}
+build=$root/build-fuzz
+"$root/scripts/install-deps.sh" --test
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target orvex_fuzz_targets
+
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp SDL_VIDEODRIVER=dummy
+# run name, target, sound driver, further options
+runs=(
+  "bitmap bitmap dummy"
+  "wave wave dummy -malloc_limit_mb=4200"
+  "wave_without_device wave nosuchdriver -malloc_limit_mb=4200"
+  "game game dummy"
+)
+pids=()
+for run in "${runs[@]}"; do
+  read -r name target audio options <<<"$run"
+  work=$build/fuzz/long/$name
+  mkdir -p "$work/corpus"
+  cp -n "$root/fuzz/corpus/$target"/* "$work/corpus/" 2>/dev/null || true
+  (cd "$work" && SDL_AUDIODRIVER=$audio "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$work/" ${options:-} "$work/corpus" >"$work/log" 2>&1) &
+  pids+=($!)
+done
+status=0
+for i in "${!runs[@]}"; do
+  read -r name _ <<<"${runs[$i]}"
+  if ! wait "${pids[$i]}"; then status=1; fi
+  log=$build/fuzz/long/$name/log
+  execs=$(grep -o 'number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+  took=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' || echo "?")
+  finding=$(ls "$build/fuzz/long/$name" | grep -E '^(crash|oom|leak|timeout)-' || true)
+  echo "fuzz_$name: $execs inputs in ${took}s, peak $(grep -o 'peak_rss_mb: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') MB${finding:+, FOUND: $finding}"
+done
+exit $status
