@@ -5,9 +5,11 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 #include "platform/Exceptions.h"
 #include "platform/KeyMap.h"
@@ -42,6 +44,33 @@ int WholeScale(int display) {
     while (scale > 1 && (Framebuffer::kWidth * scale > usable.w || Framebuffer::kHeight * scale > usable.h))
       --scale;
   return scale;
+}
+
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+// SDL waits in whole milliseconds and may wake up to one early or late: it waits only until this long
+// before a deadline, and a plain sleep, exact to well under a millisecond, covers the rest.
+constexpr std::int64_t kFineWaitNs = 2 * kNsPerMs;
+// The dummy and offscreen drivers have nothing to wait on, and SDL's wait polls every millisecond there:
+// the loop sleeps instead, looking for events (a quit request, events sent by other threads) this often.
+constexpr std::int64_t kHeadlessPollNs = 10 * kNsPerMs;
+
+void SleepNs(std::int64_t ns) {
+  if (ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+}
+
+// Waits for the next event until the deadline (the clock's nanoseconds, kNever for none), without spinning.
+// False when the deadline came first.
+bool WaitForEvent(SDL_Event& event, const Clock& clock, std::int64_t deadline, bool headless) {
+  const std::int64_t wait = deadline == kNever ? kNever : deadline - clock.NowNs();
+  if (!headless && wait > kFineWaitNs) {
+    const std::int64_t coarse =
+        wait == kNever ? -1 : std::min<std::int64_t>((wait - kFineWaitNs) / kNsPerMs + 1, 1000);
+    return SDL_WaitEventTimeout(&event, static_cast<int>(coarse)) != 0;
+  }
+  if (SDL_PollEvent(&event)) return true;
+  if (wait <= 0) return false;
+  SleepNs(headless ? std::min(wait, kHeadlessPollNs) : wait);
+  return SDL_PollEvent(&event) != 0;
 }
 
 }  // namespace
@@ -214,6 +243,7 @@ void TApplication::Run() {
   // screen, after writing the steady clock's time of that moment to stderr.
   const char* exitRequest = std::getenv("ORVEX_EXIT_AFTER_FIRST_FRAME");
   const bool exitAfterFirstFrame = exitRequest && std::string(exitRequest) == "1";
+  const bool headless = IsHeadlessDriver(SDL_GetCurrentVideoDriver());
   guarded([&] { form.Repaint(); });
   std::uint64_t shownGeneration = std::numeric_limits<std::uint64_t>::max();
   std::int64_t nextPresentNs = 0;
@@ -237,17 +267,12 @@ void TApplication::Run() {
         break;
       }
     }
-    std::int64_t deadline = std::numeric_limits<std::int64_t>::max();
+    std::int64_t deadline = kNever;
     for (TTimer* timer : form.Timers())
       if (const auto due = timer->NextDueNs()) deadline = std::min(deadline, *due);
     if (form.Picture().Generation() != shownGeneration) deadline = std::min(deadline, nextPresentNs);
-    int timeoutMs = -1;
-    if (deadline != std::numeric_limits<std::int64_t>::max()) {
-      const std::int64_t wait = std::max<std::int64_t>(0, deadline - now);
-      timeoutMs = static_cast<int>(std::min<std::int64_t>((wait + kNsPerMs - 1) / kNsPerMs, 1000));
-    }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) continue;
+    if (!WaitForEvent(event, *clock_, deadline, headless)) continue;
     handle(event);
     while (!terminated_ && SDL_PollEvent(&event)) handle(event);
   }
