@@ -11,7 +11,7 @@ cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DORVEX_FUZZ=ON -DORVE
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" --target orvex_fuzz_targets
 
-export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp SDL_VIDEODRIVER=dummy
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 SDL_VIDEODRIVER=dummy
 # run name, target, sound driver, further options
 runs=(
   "bitmap bitmap dummy"
