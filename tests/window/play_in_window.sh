@@ -1,0 +1,454 @@
+#!/usr/bin/env bash
+# Plays the built game in a real X window on a private Xvfb, with real key and mouse events, reading the screen back.
+#
+#   play_in_window.sh RUDO ASSETS play            title screen, start, free fall to the verdict, new game,
+#                                                 sound and level switches by key and mouse, speed keys, Esc
+#   play_in_window.sh RUDO ASSETS missing-pictures started in an empty folder: the error box, then the game, Esc
+#
+# ORVEX_TITLE_SCREENSHOT=FILE keeps a picture of the title screen (the drawing area only) in FILE.
+set -u
+rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; exit 1; }
+assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
+mode=${3:-play}
+
+# Where the drawing area is put on the 1024 x 768 screen, and the limits of every wait, in seconds.
+readonly AREA_X=200 AREA_Y=100
+readonly WAIT=10 FALL_WAIT=20 EXIT_WAIT=10
+
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+last=
+ending=
+started_ns=$(date +%s%N)
+
+# The game turns SIGTERM into a quit event, which it cannot read while an error box is open: after 3 s it is killed.
+stop_game() {
+  [ -n "$game_pid" ] || return 0
+  kill -TERM "$game_pid" 2>/dev/null
+  for _ in $(seq 30); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$game_pid" 2>/dev/null
+  wait "$game_pid" 2>/dev/null
+  game_pid=
+}
+cleanup() {
+  stop_game
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Says what failed and what was seen last, keeps the last screenshot next to the test and ends the test.
+fail() {
+  echo "FAIL: $1"
+  [ -n "$last" ] && echo "  last seen: $last"
+  if [ -s "$work/area.png" ]; then
+    cp "$work/area.png" "$PWD/rudo-window-$mode-failure.png" 2>/dev/null &&
+      echo "  last screenshot of the drawing area: $PWD/rudo-window-$mode-failure.png"
+  fi
+  if [ -s "$work/err" ]; then
+    echo "  the game's stderr:"
+    sed 's/^/    /' "$work/err"
+  fi
+  if [ -s "$work/xdotool.log" ]; then
+    echo "  xdotool said:"
+    sed 's/^/    /' "$work/xdotool.log" | tail -n 5
+  fi
+  exit 1
+}
+ok() { echo "ok: $1 (at $((($(date +%s%N) - started_ns) / 1000000)) ms)"; }
+
+for tool in Xvfb xdpyinfo xwininfo xdotool import convert compare; do
+  command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh --test installs it"
+done
+[ -x "$rudo" ] || fail "$rudo is not a program"
+
+# --- The private X server: the first free display from :140 on, known to be ours by its lock file.
+display=
+for n in $(seq 140 149); do
+  [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+      [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ] && display=":$n"
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$display" ] && break
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+done
+[ -n "$display" ] || fail "no Xvfb could be started on the displays :140 to :149"
+export DISPLAY=$display
+unset WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+echo "Xvfb on $display"
+
+# --- Reading the screen. Every measure works on the last screenshot, in drawing-area coordinates.
+shot() {
+  import -silent -window root -crop "500x550+$AREA_X+$AREA_Y" +repage "$work/area.png" 2>>"$work/import.log" ||
+    fail "import could not take a screenshot: $(tail -n 1 "$work/import.log")"
+}
+# Yellow (255,255,0) pixels in the region GEOMETRY of the picture FILE.
+yellow_in() {
+  convert "$1" -crop "$2" +repage -fill black +opaque "rgb(255,255,0)" -fill white -opaque "rgb(255,255,0)" \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+# Yellow pixels in the rectangle W H at X Y.
+yellow() { yellow_in "$work/area.png" "$3x$4+$1+$2"; }
+# Pixels that are not black in the rectangle.
+ink() {
+  convert "$work/area.png" -crop "$3x$4+$1+$2" +repage -fill white +opaque black -format "%[fx:round(mean*w*h)]" info:
+}
+# A digest of the rectangle's pixels, to see a region change and come back.
+signature() { convert "$work/area.png" -crop "$3x$4+$1+$2" +repage -format "%#" info:; }
+# True when the rectangle at X Y holds exactly the picture FILE (an asset, drawn opaque).
+shows_picture() {
+  local x=$1 y=$2 file=$3 size differing
+  size=$(identify -format "%wx%h" "$file") || fail "cannot read $file"
+  convert "$work/area.png" -crop "$size+$x+$y" +repage "$work/part.png"
+  differing=$(compare -metric AE "$work/part.png" "$file" null: 2>&1)
+  last="$differing pixels differ from $(basename "$file") at ($x,$y)"
+  [ "$differing" = 0 ]
+}
+
+# Runs CHECK until it holds, at most SECONDS; CHECK says what it saw in $last.
+poll() {
+  local seconds=$1 what=$2
+  shift 2
+  local end=$(($(date +%s%N) + seconds * 1000000000))
+  while :; do
+    "$@" && return 0
+    [ "$(date +%s%N)" -ge "$end" ] && fail "$what (waited $seconds s)"
+    sleep 0.1
+  done
+}
+# The same on a fresh screenshot each time.
+on_screenshot() { shot && "$@"; }
+wait_until() {
+  local seconds=$1 what=$2
+  shift 2
+  poll "$seconds" "$what" on_screenshot "$@"
+}
+
+# --- Driving the game with real X events.
+key() { xdotool key --window "$win" "$@" 2>>"$work/xdotool.log" || fail "xdotool could not send $*"; }
+click() {  # a left click at a drawing-area position
+  xdotool mousemove --sync $((AREA_X + $1)) $((AREA_Y + $2)) click 1 2>>"$work/xdotool.log" ||
+    fail "xdotool could not click at ($1,$2)"
+}
+
+start_game() {  # in the folder $1, stderr kept
+  (cd "$1" && exec "$rudo") 2>"$work/err" &
+  game_pid=$!
+}
+
+# Finds the game window, waits until it is shown where the game puts it, (240,-5), then moves it wholly on
+# screen (there is no window manager) and waits until the frame lines are shown there.
+find_and_place_window() {
+  win=$(timeout "$WAIT" xdotool search --sync --name '^Orvex$' 2>>"$work/xdotool.log" | head -n 1)
+  if [ -z "$win" ]; then
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended without opening its window"
+    fail "no window named Orvex appeared within $WAIT s"
+  fi
+  poll "$WAIT" "the window is not shown at (240,-5) with its frame lines" shown_at_start
+  xdotool windowmove "$win" "$AREA_X" "$AREA_Y" 2>>"$work/xdotool.log" || fail "xdotool could not move the window"
+  poll "$WAIT" "the window did not move to ($AREA_X,$AREA_Y)" window_at "$AREA_X" "$AREA_Y"
+  wait_until "$WAIT" "the frame lines at rows 20 and 540 are not drawn after the move" frame_drawn
+}
+window_at() {  # the window's drawing area is 500 x 550 at ($1,$2)
+  local geometry
+  geometry=$(xwininfo -id "$win" 2>/dev/null)
+  last=$(echo "$geometry" | grep -E 'Absolute upper-left|Width|Height' | tr -s ' \n' ' ')
+  echo "$geometry" | grep -q "Absolute upper-left X:  $1$" &&
+    echo "$geometry" | grep -q "Absolute upper-left Y:  $2$" &&
+    echo "$geometry" | grep -q "Width: 500$" && echo "$geometry" | grep -q "Height: 550$"
+}
+# The game places its window after showing it and paints it after that: once the frame lines are on screen at the
+# start place, the window can be moved without the game moving it back.
+shown_at_start() {
+  window_at 240 -5 || return 1
+  local place=$last top bottom
+  import -silent -window root "$work/root.png" 2>>"$work/import.log" || fail "import could not take a screenshot"
+  top=$(yellow_in "$work/root.png" 500x1+240+15)
+  bottom=$(yellow_in "$work/root.png" 500x1+240+535)
+  last="$place; rows 20 and 540 of the drawing area: $top and $bottom yellow pixels of 500"
+  [ "$top" = 500 ] && [ "$bottom" = 500 ]
+}
+
+# Esc, then the process must end by itself with 0.
+quit_with_escape() {
+  key Escape
+  local end=$(($(date +%s%N) + EXIT_WAIT * 1000000000))
+  while kill -0 "$game_pid" 2>/dev/null && [ "$(date +%s%N)" -lt "$end" ]; do sleep 0.1; done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    last=
+    fail "the game was still running $EXIT_WAIT s after Esc"
+  fi
+  local code=0
+  wait "$game_pid" || code=$?
+  game_pid=
+  last=
+  [ "$code" -eq 0 ] || fail "Esc ended the game with exit code $code, not 0"
+  ok "Esc ended the game with exit code 0"
+}
+
+# --- The regions read back, as drawing-area rectangles X Y W H.
+readonly SOUND_WORD="392 4 28 13"     # the word after "<S>ound" inside its box, outlines excluded
+readonly MARK_LEVEL1="450 4 12 13"    # right of the digit 1 inside the level 1 box
+readonly MARK_LEVEL2="483 4 10 13"    # right of the digit 2 inside the level 2 box
+readonly SPEED_NUMBER="390 300 110 40"
+# The ship falls in columns 180 to 229; the texts and the picture are read right and left of it.
+readonly TITLE_LINE1="230 80 270 30"
+readonly TITLE_LINE2="230 110 270 30"
+readonly PICTURE_LEFT="80 170 100 125"
+readonly PICTURE_RIGHT="230 170 220 125"
+readonly RESULT_LINE="230 50 270 26"
+readonly SCORE_LINE="230 80 270 30"
+readonly PRESS_SPACE_LINE="230 110 270 30"
+
+frame_drawn() {
+  local top bottom
+  top=$(yellow 0 20 500 1)
+  bottom=$(yellow 0 540 500 1)
+  last="row 20: $top, row 540: $bottom yellow pixels of 500"
+  [ "$top" = 500 ] && [ "$bottom" = 500 ]
+}
+sound_word_is() {  # the word region shows the digest $1
+  local now
+  now=$(signature $SOUND_WORD)
+  last="sound word digest $now, $(yellow $SOUND_WORD) yellow pixels"
+  [ "$now" = "$1" ] && [ "$(yellow $SOUND_WORD)" -gt 0 ]
+}
+sound_word_is_not() {
+  local now
+  now=$(signature $SOUND_WORD)
+  last="sound word digest $now, $(yellow $SOUND_WORD) yellow pixels"
+  [ "$now" != "$1" ] && [ "$(yellow $SOUND_WORD)" -gt 0 ]
+}
+mark_at_level() {  # the "*" beside the digit of level $1 and not beside the other
+  local one two
+  one=$(yellow $MARK_LEVEL1)
+  two=$(yellow $MARK_LEVEL2)
+  last="yellow pixels beside digit 1: $one, beside digit 2: $two"
+  if [ "$1" = 1 ]; then [ "$one" -gt 0 ] && [ "$two" = 0 ]; else [ "$one" = 0 ] && [ "$two" -gt 0 ]; fi
+}
+speed_number_is() {
+  local now
+  now=$(signature $SPEED_NUMBER)
+  last="speed number digest $now, $(yellow $SPEED_NUMBER) yellow pixels"
+  [ "$now" = "$1" ] && [ "$(yellow $SPEED_NUMBER)" -gt 0 ]
+}
+speed_number_is_not() {
+  local now
+  now=$(signature $SPEED_NUMBER)
+  last="speed number digest $now, $(yellow $SPEED_NUMBER) yellow pixels"
+  [ "$now" != "$1" ] && [ "$(yellow $SPEED_NUMBER)" -gt 0 ]
+}
+title_cleared() {
+  local l1 l2 left right
+  l1=$(yellow $TITLE_LINE1)
+  l2=$(yellow $TITLE_LINE2)
+  left=$(ink $PICTURE_LEFT)
+  right=$(ink $PICTURE_RIGHT)
+  last="title lines: $l1 and $l2 yellow pixels, picture: $left and $right pixels not black"
+  [ "$l1" = 0 ] && [ "$l2" = 0 ] && [ "$left" = 0 ] && [ "$right" = 0 ]
+}
+result_shown() {
+  local n
+  n=$(yellow $RESULT_LINE)
+  last="$n yellow pixels in the result line at (200,50)"
+  [ "$n" -gt 0 ]
+}
+result_cleared() {
+  local a b c
+  a=$(yellow $RESULT_LINE)
+  b=$(yellow $SCORE_LINE)
+  c=$(yellow $PRESS_SPACE_LINE)
+  last="yellow pixels in the result line: $a, score line: $b, \"Press Space\" line: $c"
+  [ "$a" = 0 ] && [ "$b" = 0 ] && [ "$c" = 0 ]
+}
+crash_shown_at() {  # the last explosion picture at ($1,$2); with $3 = landing also the ship standing there
+  ending="the last explosion picture"
+  shows_picture "$1" "$2" "$assets/qor7.bmp" && return 0
+  [ "${3:-}" = landing ] || return 1
+  local blast=$last
+  ending="the landed ship"
+  shows_picture "$1" "$2" "$assets/qor0.bmp" && return 0
+  last="$blast; $last"
+  return 1
+}
+
+play() {
+  start_game "$assets"
+  find_and_place_window
+
+  # The title screen.
+  shot
+  frame_drawn || fail "the frame lines are not whole"
+  shows_picture 180 30 "$assets/qor0.bmp" || fail "the ship is not at (180,30) on the title screen"
+  shows_picture 80 170 "$assets/qor10.bmp" || fail "the title picture is not at (80,170)"
+  convert "$assets/qor8.bmp" -crop 500x19+0+3 +repage "$work/ground-low.png"
+  # The pad may cover the top three rows of the ground strip; the rows under it are compared.
+  shows_picture 0 521 "$work/ground-low.png" || fail "the ground strip is not at (0,518)"
+  [ "$(yellow $SOUND_WORD)" -gt 0 ] || fail "no word after \"<S>ound\""
+  local sound_off
+  sound_off=$(signature $SOUND_WORD)
+  mark_at_level 1 || fail "the level mark is not at level 1 on the title screen"
+  [ "$(yellow $TITLE_LINE1)" -gt 0 ] || fail "no \"Press 1 or 2\" at (200,80)"
+  [ "$(yellow $TITLE_LINE2)" -gt 0 ] || fail "no \"Press Space to begin...\" at (200,110)"
+  [ "$(yellow $SPEED_NUMBER)" -gt 0 ] || fail "no speed number at (390,300)"
+  [ "$(yellow 320 303 60 32)" -gt 0 ] || fail "no \"Page Up\" / \"Page Dn\" labels at (320,303)"
+  local speed_start
+  speed_start=$(signature $SPEED_NUMBER)
+  [ "$(yellow $RESULT_LINE)" = 0 ] || fail "there is text at (200,50) on the title screen"
+
+  # The pad: found by its pixels between the picture and the ground, placed by its own non-black box.
+  local pad_box own_box pad_x pad_y
+  pad_box=$(convert "$work/area.png" -crop 500x88+0+430 +repage -fill white +opaque black -bordercolor black \
+    -border 1 -format "%@" info: 2>/dev/null)
+  own_box=$(convert "$assets/qor9.bmp" -fill white +opaque black -bordercolor black -border 1 -format "%@" info:)
+  [[ $pad_box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no pad between rows 430 and 517 ($pad_box)"
+  local pad_w=${BASH_REMATCH[1]} pad_left=${BASH_REMATCH[3]} pad_top=${BASH_REMATCH[4]}
+  [[ $own_box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "cannot measure qor9.bmp ($own_box)"
+  [ "$pad_w" = "${BASH_REMATCH[1]}" ] || fail "the pad is $pad_w px wide on screen, its picture ${BASH_REMATCH[1]}"
+  pad_x=$((pad_left - BASH_REMATCH[3]))
+  pad_y=$((pad_top - 1 + 430 - (BASH_REMATCH[4] - 1)))
+  shows_picture "$pad_x" "$pad_y" "$assets/qor9.bmp" ||
+    [ "$pad_y" -gt 506 ] || fail "the pad found at ($pad_x,$pad_y) is not the pad picture"
+  ok "title screen: frame lines, ship at (180,30), picture, ground, sound word, mark at level 1, title texts,"\
+" speed indicator, pad at ($pad_x,$pad_y)"
+  if [ -n "${ORVEX_TITLE_SCREENSHOT:-}" ]; then
+    cp "$work/area.png" "$ORVEX_TITLE_SCREENSHOT" || fail "cannot write $ORVEX_TITLE_SCREENSHOT"
+    echo "title screen kept in $ORVEX_TITLE_SCREENSHOT"
+  fi
+
+  # Sound: S switches the word, a click on the box outline does nothing, a click inside switches it back.
+  key s
+  wait_until "$WAIT" "S did not change the word after \"<S>ound\"" sound_word_is_not "$sound_off"
+  local sound_on
+  sound_on=$(signature $SOUND_WORD)
+  click 340 10
+  key 2 # handled after the click: once the mark has moved, the click has been handled too
+  wait_until "$WAIT" "2 did not move the level mark to level 2" mark_at_level 2
+  sound_word_is "$sound_on" || fail "a click on the sound box outline changed the word"
+  click 380 10
+  wait_until "$WAIT" "a click inside the sound box did not bring the first word back" sound_word_is "$sound_off"
+  ok "S and a click inside the sound box switch the word and back; a click on its outline does not"
+
+  # Level: a click inside the level 1 box, a click inside the level 2 box, the key 1.
+  click 450 10
+  wait_until "$WAIT" "a click inside the level 1 box did not move the mark to level 1" mark_at_level 1
+  click 481 10
+  wait_until "$WAIT" "a click inside the level 2 box did not move the mark to level 2" mark_at_level 2
+  key 1
+  wait_until "$WAIT" "1 did not move the mark to level 1" mark_at_level 1
+  ok "2 and 1 and clicks inside the level boxes move the level mark"
+
+  # Speed: Page Down changes the number, Page Up brings the first one back.
+  key Next
+  wait_until "$WAIT" "Page Down did not change the speed number" speed_number_is_not "$speed_start"
+  key Prior
+  wait_until "$WAIT" "Page Up did not bring the speed number back" speed_number_is "$speed_start"
+  ok "Page Down lowers the speed number and Page Up raises it back, on the title screen"
+
+  # Space: the title texts and the picture are painted black and the ship falls.
+  key space
+  wait_until "$WAIT" "Space did not clear the title texts and picture" title_cleared
+  ok "Space cleared the title texts and the picture"
+
+  # In flight Page Down is ignored. S is sent after it: once the word has changed both keys have been handled,
+  # and if the verdict is not on screen yet, Page Down came while the game was undecided.
+  shot
+  local speed_in_flight page_down_in_flight=no
+  speed_in_flight=$(signature $SPEED_NUMBER)
+  key Next
+  key s
+  wait_until "$WAIT" "S in flight did not change the word" sound_word_is_not "$sound_off"
+  if ! result_shown; then
+    page_down_in_flight=yes
+    [ "$(signature $SPEED_NUMBER)" = "$speed_in_flight" ] || fail "Page Down in flight changed the speed indicator"
+  else
+    echo "note: the verdict came before Page Down was handled; the in-flight check of Page Down is left out"
+  fi
+  key s
+  wait_until "$WAIT" "S did not switch the sound back" sound_word_is "$sound_off"
+
+  # The free fall ends in a verdict at (200,50) and the explosion where the ship stopped.
+  wait_until "$FALL_WAIT" "the free fall brought no result text at (200,50)" result_shown
+  local ship_y=500 landing=
+  if [ $((pad_x - 50)) -lt 180 ] && [ 180 -lt $((pad_x + 75)) ]; then
+    ship_y=$((pad_y - 26))
+    landing=landing
+  fi
+  wait_until "$WAIT" "no explosion at (180,$ship_y) after the verdict" crash_shown_at 180 "$ship_y" "$landing"
+  ok "the free fall ended with the result text at (200,50) and $ending at (180,$ship_y)"
+  if [ "$page_down_in_flight" = yes ]; then
+    speed_number_is "$speed_start" || fail "the verdict shows another speed number: Page Down in flight was taken"
+    ok "Page Down in flight was ignored: the verdict shows the starting speed number"
+  fi
+
+  # After the verdict Page Down acts again; Page Up pressed often slows the next game down for the next check.
+  key Next
+  wait_until "$WAIT" "Page Down after the verdict did not change the speed number" speed_number_is_not "$speed_start"
+  ok "Page Down after the verdict changes the speed number"
+  local speed_lowered
+  speed_lowered=$(signature $SPEED_NUMBER)
+  xdotool key --window "$win" --repeat 45 --delay 1 Prior 2>>"$work/xdotool.log" || fail "xdotool could not send Page Up"
+  wait_until "$WAIT" "Page Up after the verdict did not change the speed number" speed_number_is_not "$speed_lowered"
+
+  # Space after the verdict: a new game on a cleared field.
+  key space
+  wait_until "$WAIT" "Space after the verdict did not clear the result texts" result_cleared
+  frame_drawn || fail "the new game has no frame lines"
+  sound_word_is "$sound_off" || fail "the new game's status line does not show the sound word"
+  mark_at_level 1 || fail "the new game's status line does not show the mark at level 1"
+  ok "Space after the verdict started a new game on a cleared field with the status line redrawn"
+
+  quit_with_escape
+  if [ -s "$work/err" ]; then
+    last=
+    fail "the game wrote to stderr"
+  fi
+  ok "nothing on stderr"
+}
+
+missing_pictures() {
+  mkdir "$work/empty"
+  start_game "$work/empty"
+  local box= end=$(($(date +%s%N) + WAIT * 1000000000))
+  # The box's title is a UTF-8 property only, which xdotool's name search does not read; xwininfo does.
+  while [ -z "$box" ] && [ "$(date +%s%N)" -lt "$end" ]; do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before showing an error box"
+    box=$(xwininfo -name Rudo 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\) "Rudo"$/\1/p')
+    [ -n "$box" ] || sleep 0.1
+  done
+  [ -n "$box" ] || fail "no error box named Rudo appeared within $WAIT s"
+  ok "an error box titled Rudo is open"
+  local first_line
+  first_line=$(head -n 1 "$work/err")
+  [ "$first_line" = "Rudo: Cannot open file qor0.bmp." ] ||
+    fail "stderr does not start with \"Rudo: Cannot open file qor0.bmp.\": \"$first_line\""
+  ok "the message \"Cannot open file qor0.bmp.\" went to stderr"
+  [ -z "$(xdotool search --name '^Orvex$' 2>/dev/null)" ] || fail "the game window is open while the box is"
+
+  xdotool key --window "$box" Return 2>>"$work/xdotool.log" || fail "xdotool could not send Return to the box"
+  find_and_place_window
+  xwininfo -id "$box" >/dev/null 2>&1 && fail "the error box is still open after Return"
+  ok "Return closed the box and the game window opened with its frame lines"
+  quit_with_escape
+}
+
+case $mode in
+  play) play ;;
+  missing-pictures) missing_pictures ;;
+  *) fail "unknown case $mode (play or missing-pictures)" ;;
+esac
+echo "all window checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"
