@@ -17,7 +17,7 @@ runs=(
   "bitmap bitmap dummy"
   "wave wave dummy -malloc_limit_mb=4200"
   "wave_without_device wave nosuchdriver -malloc_limit_mb=4200"
-  "game game dummy"
+  "game game dummy -max_len=4096"
 )
 pids=()
 for run in "${runs[@]}"; do
