@@ -23,7 +23,10 @@ class AudioOutput {
     // A wave cut short, or claiming more samples than it holds, is refused rather than played up to the cut.
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // The device plays in the cues' own format, 22050 Hz mono, so that the verdict loads a cue without
+    // resampling it (at 44100 Hz stereo that took 5.8 ms of the landing tick); 512 frames keep the 23 ms
+    // buffer of 1024 at 44100 Hz.
+    if (Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 1, 512) != 0) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return;
     }
