@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark and prints the figures: the handlers and drawing on the real canvas, the
+# message loop beside two naive loops, and start-up time and peak memory of the real program. With Xvfb
+# installed, the loop and start-up are measured a second time in a real X window.
+#
+#   scripts/bench.sh            full run, about four minutes
+#   scripts/bench.sh --quick    one second per loop run and three start-ups, for a first look
+#
+# Builds in build-bench/ (RelWithDebInfo). Needs the test packages (scripts/install-deps.sh --test) and
+# Google Benchmark (libbenchmark-dev). Figures depend on the machine and on what else it is doing: the
+# load average is printed first.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-bench
+seconds=3
+runs=10
+min_time=0.5
+if [ "${1:-}" = "--quick" ]; then
+  seconds=1
+  runs=3
+  min_time=0.1
+elif [ -n "${1:-}" ]; then
+  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+  exit 2
+fi
+
+if [ -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+else
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target orvex_bench orvex_loop_bench rudo >/dev/null
+[ -x "$build/bench/orvex_bench" ] || { echo "Google Benchmark not found: install libbenchmark-dev"; exit 1; }
+
+echo "== Machine: $(nproc) cores,$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "== Handlers and drawing, time per call (bench/orvex_bench)"
+"$build/bench/orvex_bench" --benchmark_min_time="$min_time" 2>&1 | grep -v -e '^\*\*\*WARNING' -e '^Load Average'
+echo
+echo "== Message loop and start-up, SDL's dummy video and audio drivers (bench/orvex_loop_bench)"
+"$build/bench/orvex_loop_bench" --seconds "$seconds" --startup "$build/rudo" --runs "$runs"
+echo
+echo "== Cross-check of one start-up with /usr/bin/time -v (dummy drivers, ORVEX_EXIT_AFTER_FIRST_FRAME=1)"
+if [ -x /usr/bin/time ]; then
+  (cd "$root/assets" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ORVEX_EXIT_AFTER_FIRST_FRAME=1 \
+    /usr/bin/time -v "$build/rudo" 2>&1) | grep -e 'Elapsed (wall clock)' -e 'Maximum resident set size'
+else
+  echo "(/usr/bin/time is not installed: Debian package time)"
+fi
+
+if command -v xvfb-run >/dev/null; then
+  xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  echo
+  echo "== Message loop and start-up in a real X window on Xvfb (no graphics card: GL is Mesa's software rasterizer)"
+  "${xvfb[@]}" "$build/bench/orvex_loop_bench" --display --seconds "$seconds" --startup "$build/rudo" --runs "$runs"
+  echo
+  echo "== Start-up on Xvfb with SDL's software renderer on the window framebuffer (no GL driver started)"
+  "${xvfb[@]}" env SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
+    "$build/bench/orvex_loop_bench" --display --no-loops --startup "$build/rudo" --runs "$runs"
+else
+  echo
+  echo "(Xvfb is not installed: the real-window measurements are left out; Debian package xvfb)"
+fi
