@@ -105,6 +105,7 @@ class FlightRecorder {
         stop_(std::move(stop)) {
     const std::size_t capacity = static_cast<std::size_t>(seconds * 1000.0 / interval) + 1024;
     at_.reserve(capacity);
+    due_.reserve(capacity);
     shown_.reserve(capacity);
   }
 
@@ -113,8 +114,9 @@ class FlightRecorder {
   bool Started() const { return t0_ != 0; }
   std::int64_t Period() const { return period_; }
 
-  // One flight tick: noted, the ship kept in the air, then the game's own handler.
-  void Tick(TObject* sender) {
+  // One flight tick: noted, the ship kept in the air, then the game's own handler. The deadline is that of
+  // the slot of the schedule the tick runs for; by default the next slot in turn (a loop that never skips).
+  void Tick(TObject* sender, std::int64_t deadline = -1) {
     if (done_) return;
     const std::int64_t now = NowNs();
     if (at_.empty()) {
@@ -123,6 +125,7 @@ class FlightRecorder {
       s.HorzDir = 3;
       s.HorzSpeed = 0.5;
     }
+    due_.push_back(deadline >= 0 ? deadline : t0_ + static_cast<std::int64_t>(at_.size() + 1) * period_);
     at_.push_back(now);
     shown_.push_back(presents_());
     KeepFlying();
@@ -149,8 +152,7 @@ class FlightRecorder {
     std::vector<double> late;
     late.reserve(at_.size());
     const std::size_t end = stall_ ? stallIndex_ : at_.size();
-    for (std::size_t k = 0; k < end; ++k)
-      late.push_back(static_cast<double>(at_[k] - (t0_ + static_cast<std::int64_t>(k + 1) * period_)) / 1e6);
+    for (std::size_t k = 0; k < end; ++k) late.push_back(static_cast<double>(at_[k] - due_[k]) / 1e6);
     r.medianLateMs = Percentile(late, 0.5);
     r.p99LateMs = Percentile(late, 0.99);
     r.worstLateMs = late.empty() ? 0 : *std::max_element(late.begin(), late.end());
@@ -197,6 +199,7 @@ class FlightRecorder {
   std::function<void()> stop_;
   std::int64_t t0_ = 0;
   std::vector<std::int64_t> at_;
+  std::vector<std::int64_t> due_;
   std::vector<std::uint64_t> shown_;
   double cpu0_ = 0;
   double cpu1_ = 0;
@@ -285,7 +288,8 @@ Result RunGameLoop(Scenario scenario, int interval, double seconds, const char* 
                           [] { Application.Terminate(); });
   form.Timer1.OnTimer = [&](TObject* sender) {
     if (!recorder.Started()) recorder.StartSchedule(*form.Timer1.NextDueNs() - 2 * recorder.Period());
-    recorder.Tick(sender);
+    // The timer has moved on to the next slot already: this tick's slot is one interval before it.
+    recorder.Tick(sender, form.Timer1.NextDueNs().value_or(0) - recorder.Period());
   };
   PushKey(SDLK_SPACE);
   Application.Run();
@@ -522,8 +526,10 @@ void RunLoops(const Options& options, const char* argv0) {
   std::printf("== Flight, %.1f s per run (%s video driver)\n", options.seconds,
               options.display ? "real" : "dummy");
   std::printf(
-      "count%% = ticks / (elapsed / interval); lateness of each tick against its deadline on the ideal "
-      "schedule\n");
+      "count%% = ticks / (elapsed / interval); lateness of each tick against the deadline of the slot of "
+      "the\n"
+      "schedule it runs for (a skipped slot shows in count%%, a late one here; a loop that drifts falls ever "
+      "further behind its slots)\n");
   PrintFlightHeader();
   const std::vector<int>& intervals = options.intervals;
   std::vector<Result> game(intervals.size());
