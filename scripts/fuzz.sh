@@ -12,20 +12,24 @@ cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DORVEX_FUZZ=ON -DORVE
 cmake --build "$build" -j"$(nproc)" --target orvex_fuzz_targets
 
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 SDL_VIDEODRIVER=dummy
-# run name, target, sound driver, further options
+# run name, target, sound driver, address sanitizer options, further fuzzer options (as fuzz/CMakeLists.txt
+# explains: the wave runs refuse allocations over 1 GiB and start from words of the format)
+wave_asan=allocator_may_return_null=1:max_allocation_size_mb=1024
+wave_options="-dict=$root/fuzz/wave.dict -reduce_inputs=0"
 runs=(
-  "bitmap bitmap dummy"
-  "wave wave dummy -malloc_limit_mb=4200"
-  "wave_without_device wave nosuchdriver -malloc_limit_mb=4200"
-  "game game dummy -max_len=4096"
+  "bitmap bitmap dummy - "
+  "wave wave dummy $wave_asan $wave_options"
+  "wave_without_device wave nosuchdriver $wave_asan $wave_options"
+  "game game dummy - -max_len=4096"
 )
 pids=()
 for run in "${runs[@]}"; do
-  read -r name target audio options <<<"$run"
+  read -r name target audio asan options <<<"$run"
+  [ "$asan" = "-" ] && asan=
   work=$build/fuzz/long/$name
   mkdir -p "$work/corpus"
   cp -n "$root/fuzz/corpus/$target"/* "$work/corpus/" 2>/dev/null || true
-  (cd "$work" && SDL_AUDIODRIVER=$audio "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
+  (cd "$work" && SDL_AUDIODRIVER=$audio ASAN_OPTIONS=$asan "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$work/" ${options:-} "$work/corpus" >"$work/log" 2>&1) &
   pids+=($!)
 done
