@@ -154,10 +154,6 @@ bool IsUnreadableFault(const FileFault& fault) {
   return std::string(fault.name) == "Unreadable";
 }
 
-bool ReadsAnyFile() {
-  return geteuid() == 0;
-}
-
 std::int64_t ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
   std::int64_t size = 0;

@@ -31,9 +31,6 @@ const std::vector<FileFault>& PictureFaults();
 const std::vector<FileFault>& WaveFaults();
 bool IsUnreadableFault(const FileFault& fault);
 
-// True when this process reads files whatever their permissions (root).
-bool ReadsAnyFile();
-
 // Resident memory and open file handles of this process, from /proc/self.
 std::int64_t ResidentBytes();
 int OpenFileHandles();
