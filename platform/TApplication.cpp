@@ -102,7 +102,15 @@ struct TApplication::Window {
         SDL_FreeSurface(surface);
       }
     }
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    // Unscaled, the picture is only copied: SDL's software renderer on the window's own framebuffer does that
+    // without starting a GL driver, which (a software GL, as under Xvfb) costs over 100 ms at start-up, about
+    // 85 MB of memory and 2.7 ms a present. A scaled window gets the accelerated renderer, which scales.
+    if (scale == 1) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+      if (!renderer) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);  // no framebuffer of its own (Wayland)
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return false;
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,

@@ -185,7 +185,9 @@ shown_at_start() {
 
 # Esc, then the process must end by itself with 0.
 quit_with_escape() {
-  key Escape
+  # The game may close its window on the key press, before xdotool sends the release: xdotool then says
+  # BadWindow. What counts is that the process ends by itself with 0.
+  xdotool key --window "$win" Escape 2>>"$work/xdotool.log" || true
   local end=$(($(date +%s%N) + EXIT_WAIT * 1000000000))
   while kill -0 "$game_pid" 2>/dev/null && [ "$(date +%s%N)" -lt "$end" ]; do sleep 0.1; done
   if kill -0 "$game_pid" 2>/dev/null; then
@@ -439,7 +441,7 @@ missing_pictures() {
   ok "the message \"Cannot open file qor0.bmp.\" went to stderr"
   [ -z "$(xdotool search --name '^Orvex$' 2>/dev/null)" ] || fail "the game window is open while the box is"
 
-  xdotool key --window "$box" Return 2>>"$work/xdotool.log" || fail "xdotool could not send Return to the box"
+  xdotool key --window "$box" Return 2>>"$work/xdotool.log" || true  # the box may be gone before the release
   find_and_place_window
   xwininfo -id "$box" >/dev/null 2>&1 && fail "the error box is still open after Return"
   ok "Return closed the box and the game window opened with its frame lines"
