@@ -42,8 +42,11 @@ class MixerSoundDevice final : public SoundDevice {
 
   void Load(const std::string& path) override {
     Unload();
+    // Opened here first, so that a missing file is reported as one ("Couldn't open ...").
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) throw EMCIDeviceError(SDL_GetError());
     if (AudioOutput::Get().Available()) {
-      chunk_ = Mix_LoadWAV(path.c_str());
+      chunk_ = Mix_LoadWAV_RW(file, 1);
       if (!chunk_) throw EMCIDeviceError(Mix_GetError());
       return;
     }
@@ -51,7 +54,7 @@ class MixerSoundDevice final : public SoundDevice {
     SDL_AudioSpec spec;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) throw EMCIDeviceError(SDL_GetError());
+    if (!SDL_LoadWAV_RW(file, 1, &spec, &buffer, &length)) throw EMCIDeviceError(SDL_GetError());
     SDL_FreeWAV(buffer);
   }
 

@@ -160,7 +160,7 @@ TEST(VerdictTest, TheMachinesSoundSystemPlaysCuesFromTheStartFolderAndReportsAMi
     EXPECT_TRUE(s.AwaitingStart);
   }
   ASSERT_EQ(game.errors.size(), 1u);  // only the missing rudo02.wav, with the sound system's own words
-  EXPECT_FALSE(game.errors[0].empty());
+  EXPECT_NE(game.errors[0].find(s.StartDir + "/rudo02.wav"), std::string::npos) << game.errors[0];
 }
 
 }  // namespace

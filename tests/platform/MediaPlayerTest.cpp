@@ -49,6 +49,9 @@ TEST(MixerSoundDeviceTest, PlaysTheGamesCuesAndRefusesBadFilesWithTheMixersText)
       ADD_FAILURE() << bad << " opened";
     } catch (const EMCIDeviceError& e) {
       EXPECT_FALSE(e.Message().empty()) << bad;
+      if (bad.ends_with("missing.wav")) {
+        EXPECT_NE(e.Message().find(bad), std::string::npos) << e.Message();
+      }
     }
     EXPECT_FALSE(player.IsOpen());
   }
