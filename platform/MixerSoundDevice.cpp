@@ -51,10 +51,10 @@ class MixerSoundDevice final : public SoundDevice {
       return;
     }
     // No audio device: still read the file, so that a broken cue is reported the same way.
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(file, 1, &spec, &buffer, &length)) throw EMCIDeviceError(SDL_GetError());
+    if (!SDL_LoadWAV_RW(file, 1, &format, &buffer, &length)) throw EMCIDeviceError(SDL_GetError());
     SDL_FreeWAV(buffer);
   }
 
