@@ -12,10 +12,10 @@ inline constexpr int kShipHeight = 26;
 // Pixels (inclusive bounds) where the thrust picture may differ from the resting ship:
 // the engine bell's mouth and the exhaust below it.
 struct PixelBox {
-    int left;
-    int top;
-    int right;
-    int bottom;
+  int left;
+  int top;
+  int right;
+  int bottom;
 };
 inline constexpr PixelBox kFlameBox{17, 17, 32, 24};
 

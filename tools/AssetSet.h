@@ -8,8 +8,8 @@
 namespace assetgen {
 
 struct AssetFile {
-    std::string name;
-    std::vector<std::uint8_t> bytes;
+  std::string name;
+  std::vector<std::uint8_t> bytes;
 };
 
 // Files of the assets folder, always in the same order: qor0.bmp ... qor10.bmp, then the

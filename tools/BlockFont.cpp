@@ -75,50 +75,50 @@ constexpr Glyph kX{{
 }  // namespace
 
 const Glyph* glyphFor(char letter) {
-    switch (letter) {
-        case 'O':
-            return &kO;
-        case 'R':
-            return &kR;
-        case 'V':
-            return &kV;
-        case 'E':
-            return &kE;
-        case 'X':
-            return &kX;
-        default:
-            return nullptr;
-    }
+  switch (letter) {
+    case 'O':
+      return &kO;
+    case 'R':
+      return &kR;
+    case 'V':
+      return &kV;
+    case 'E':
+      return &kE;
+    case 'X':
+      return &kX;
+    default:
+      return nullptr;
+  }
 }
 
 bool cellCovers(char code, double u, double v) {
-    // Which of the four triangles cut by the diagonals holds the point.
-    const bool belowMain = v > u;         // below the top-left to bottom-right diagonal
-    const bool belowAnti = u + v > 1.0;   // below the top-right to bottom-left diagonal
-    const bool top = !belowMain && !belowAnti;
-    const bool bottom = belowMain && belowAnti;
-    const bool left = belowMain && !belowAnti;
-    const bool right = !belowMain && belowAnti;
-    switch (code) {
-        case '#':
-            return true;
-        case '.':
-            return false;
-        case '1':
-            return top || left;
-        case '2':
-            return top || right;
-        case '3':
-            return bottom || left;
-        case '4':
-            return bottom || right;
-        case 'v':
-            return !top;
-        case '^':
-            return !bottom;
-        default:
-            throw std::invalid_argument(std::string("unknown glyph cell code '") + code + "'");
-    }
+  // Which of the four triangles cut by the diagonals holds the point.
+  const bool belowMain = v > u;        // below the top-left to bottom-right diagonal
+  const bool belowAnti = u + v > 1.0;  // below the top-right to bottom-left diagonal
+  const bool top = !belowMain && !belowAnti;
+  const bool bottom = belowMain && belowAnti;
+  const bool left = belowMain && !belowAnti;
+  const bool right = !belowMain && belowAnti;
+  switch (code) {
+    case '#':
+      return true;
+    case '.':
+      return false;
+    case '1':
+      return top || left;
+    case '2':
+      return top || right;
+    case '3':
+      return bottom || left;
+    case '4':
+      return bottom || right;
+    case 'v':
+      return !top;
+    case '^':
+      return !bottom;
+    default:
+      throw std::invalid_argument(std::string("unknown glyph cell code '") + code + "'");
+  }
 }
 
 }  // namespace assetgen

@@ -7,19 +7,19 @@ namespace assetgen {
 
 // Small fixed-seed generator (splitmix64): the only source of randomness in the assets.
 class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : state_(seed) {}
+ public:
+  explicit Rng(std::uint64_t seed) : state_(seed) {}
 
-    std::uint64_t next();
-    // Uniform in [0, 1).
-    double unit();
-    // Uniform in [lo, hi).
-    double range(double lo, double hi);
-    // Uniform integer in [0, n).
-    int below(int n);
+  std::uint64_t next();
+  // Uniform in [0, 1).
+  double unit();
+  // Uniform in [lo, hi).
+  double range(double lo, double hi);
+  // Uniform integer in [0, n).
+  int below(int n);
 
-private:
-    std::uint64_t state_;
+ private:
+  std::uint64_t state_;
 };
 
 // Hash of a lattice point, uniform in [0, 1).

@@ -39,239 +39,241 @@ constexpr double kTinyShipScale = 0.62;
 
 // Coverage of the name at every pixel, from 0 to 1.
 class Mask {
-public:
-    Mask() : values_(static_cast<std::size_t>(kTitleWidth) * kTitleHeight, 0.0) {}
+ public:
+  Mask() : values_(static_cast<std::size_t>(kTitleWidth) * kTitleHeight, 0.0) {}
 
-    double at(int x, int y) const {
-        if (x < 0 || y < 0 || x >= kTitleWidth || y >= kTitleHeight) {
-            return 0.0;
-        }
-        return values_[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)];
+  double at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= kTitleWidth || y >= kTitleHeight) {
+      return 0.0;
     }
-    void set(int x, int y, double v) {
-        values_[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)] = v;
-    }
+    return values_[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)];
+  }
+  void set(int x, int y, double v) {
+    values_[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)] = v;
+  }
 
-private:
-    std::vector<double> values_;
+ private:
+  std::vector<double> values_;
 };
 
 bool nameCovers(double x, double y) {
-    const double top = kNameTop;
-    if (y < top || y >= top + kLetterHeight) {
-        return false;
-    }
-    const double fromLeft = x - kNameLeft;
-    if (fromLeft < 0.0) {
-        return false;
-    }
-    const int slot = static_cast<int>(fromLeft / (kLetterWidth + kLetterGap));
-    if (slot >= static_cast<int>(kName.size())) {
-        return false;
-    }
-    const double inLetter = fromLeft - slot * (kLetterWidth + kLetterGap);
-    if (inLetter >= kLetterWidth) {
-        return false;
-    }
-    const Glyph* glyph = glyphFor(kName[static_cast<std::size_t>(slot)]);
-    const double cx = inLetter / kCellWidth;
-    const double cy = (y - top) / kCellHeight;
-    const int column = static_cast<int>(cx);
-    const int row = static_cast<int>(cy);
-    const char code = (*glyph)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-    return cellCovers(code, cx - column, cy - row);
+  const double top = kNameTop;
+  if (y < top || y >= top + kLetterHeight) {
+    return false;
+  }
+  const double fromLeft = x - kNameLeft;
+  if (fromLeft < 0.0) {
+    return false;
+  }
+  const int slot = static_cast<int>(fromLeft / (kLetterWidth + kLetterGap));
+  if (slot >= static_cast<int>(kName.size())) {
+    return false;
+  }
+  const double inLetter = fromLeft - slot * (kLetterWidth + kLetterGap);
+  if (inLetter >= kLetterWidth) {
+    return false;
+  }
+  const Glyph* glyph = glyphFor(kName[static_cast<std::size_t>(slot)]);
+  const double cx = inLetter / kCellWidth;
+  const double cy = (y - top) / kCellHeight;
+  const int column = static_cast<int>(cx);
+  const int row = static_cast<int>(cy);
+  const char code = (*glyph)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+  return cellCovers(code, cx - column, cy - row);
 }
 
 Mask letterMask() {
-    Mask mask;
-    for (int y = 0; y < kTitleHeight; ++y) {
-        for (int x = 0; x < kTitleWidth; ++x) {
-            const Colour c = supersample(x, y, 4, [](double sx, double sy) {
-                return nameCovers(sx, sy) ? Colour{1.0, 1.0, 1.0} : Colour{};
-            });
-            mask.set(x, y, c.r);
-        }
+  Mask mask;
+  for (int y = 0; y < kTitleHeight; ++y) {
+    for (int x = 0; x < kTitleWidth; ++x) {
+      const Colour c = supersample(x, y, 4, [](double sx, double sy) {
+        return nameCovers(sx, sy) ? Colour{1.0, 1.0, 1.0} : Colour{};
+      });
+      mask.set(x, y, c.r);
     }
-    return mask;
+  }
+  return mask;
 }
 
 // The letters grown by `radius` pixels, for the outline and the drop shadow.
 Mask dilate(const Mask& mask, double radius) {
-    Mask grown;
-    const int reach = static_cast<int>(std::ceil(radius));
-    for (int y = 0; y < kTitleHeight; ++y) {
-        for (int x = 0; x < kTitleWidth; ++x) {
-            double best = 0.0;
-            for (int dy = -reach; dy <= reach; ++dy) {
-                for (int dx = -reach; dx <= reach; ++dx) {
-                    const double d = std::hypot(dx, dy);
-                    const double weight = clamp01(radius + 0.5 - d);
-                    best = std::max(best, mask.at(x + dx, y + dy) * weight);
-                }
-            }
-            grown.set(x, y, best);
+  Mask grown;
+  const int reach = static_cast<int>(std::ceil(radius));
+  for (int y = 0; y < kTitleHeight; ++y) {
+    for (int x = 0; x < kTitleWidth; ++x) {
+      double best = 0.0;
+      for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+          const double d = std::hypot(dx, dy);
+          const double weight = clamp01(radius + 0.5 - d);
+          best = std::max(best, mask.at(x + dx, y + dy) * weight);
         }
+      }
+      grown.set(x, y, best);
     }
-    return grown;
+  }
+  return grown;
 }
 
 // Letter face: pale gold at the top, deep yellow down to a sharp horizon, then orange growing
 // lighter towards the foot, crossed by thin dark lines.
 Colour letterFace(int y) {
-    const double t = (static_cast<double>(y) + 0.5 - kNameTop) / kLetterHeight;
-    Colour face;
-    if (t < 0.5) {
-        face = mix(Colour{1.0, 1.0, 0.86}, Colour{1.0, 0.80, 0.12}, smoothstep(0.0, 0.5, t));
-    } else {
-        face = mix(Colour{0.80, 0.30, 0.02}, Colour{1.0, 0.76, 0.18}, smoothstep(0.5, 1.0, t));
-    }
-    const int row = y - kNameTop;
-    if (row == 56 || row == 64 || row == 71) {
-        face = face * 0.72;
-    }
-    return face;
+  const double t = (static_cast<double>(y) + 0.5 - kNameTop) / kLetterHeight;
+  Colour face;
+  if (t < 0.5) {
+    face = mix(Colour{1.0, 1.0, 0.86}, Colour{1.0, 0.80, 0.12}, smoothstep(0.0, 0.5, t));
+  } else {
+    face = mix(Colour{0.80, 0.30, 0.02}, Colour{1.0, 0.76, 0.18}, smoothstep(0.5, 1.0, t));
+  }
+  const int row = y - kNameTop;
+  if (row == 56 || row == 64 || row == 71) {
+    face = face * 0.72;
+  }
+  return face;
 }
 
 Colour planetColour(double x, double y) {
-    const double d = std::hypot(x - kPlanetX, y - kPlanetY);
-    const double inside = kPlanetRadius - d;
-    // Light from the upper left: brighter limb there, fading to the east.
-    const double sunward = clamp01(0.75 - (x - 160.0) / 320.0);
-    if (inside < 0.0) {
-        // Thin atmosphere glowing above the rim.
-        const double glow = std::exp(inside / 2.2) * (0.35 + 0.65 * sunward);
-        return Colour{0.30, 0.62, 1.0} * (0.55 * glow);
-    }
-    const double bands = 0.5 + 0.5 * std::sin(inside * 0.55 + 2.5 * fractalNoise(x / 40.0, y / 8.0, 131U, 2));
-    Colour surface = mix(Colour{0.07, 0.11, 0.24}, Colour{0.13, 0.20, 0.38}, bands);
-    surface = surface * (0.55 + 0.7 * sunward) * (1.0 - 0.5 * clamp01(inside / 26.0));
-    if (inside < 1.6) {
-        surface = mix(surface, Colour{0.62, 0.86, 1.0} * (0.5 + 0.5 * sunward), 1.0 - inside / 1.6);
-    }
-    return surface;
+  const double d = std::hypot(x - kPlanetX, y - kPlanetY);
+  const double inside = kPlanetRadius - d;
+  // Light from the upper left: brighter limb there, fading to the east.
+  const double sunward = clamp01(0.75 - (x - 160.0) / 320.0);
+  if (inside < 0.0) {
+    // Thin atmosphere glowing above the rim.
+    const double glow = std::exp(inside / 2.2) * (0.35 + 0.65 * sunward);
+    return Colour{0.30, 0.62, 1.0} * (0.55 * glow);
+  }
+  const double bands = 0.5 + 0.5 * std::sin(inside * 0.55 + 2.5 * fractalNoise(x / 40.0, y / 8.0, 131U, 2));
+  Colour surface = mix(Colour{0.07, 0.11, 0.24}, Colour{0.13, 0.20, 0.38}, bands);
+  surface = surface * (0.55 + 0.7 * sunward) * (1.0 - 0.5 * clamp01(inside / 26.0));
+  if (inside < 1.6) {
+    surface = mix(surface, Colour{0.62, 0.86, 1.0} * (0.5 + 0.5 * sunward), 1.0 - inside / 1.6);
+  }
+  return surface;
 }
 
-bool inPlanet(double x, double y) { return std::hypot(x - kPlanetX, y - kPlanetY) < kPlanetRadius + 8.0; }
+bool inPlanet(double x, double y) {
+  return std::hypot(x - kPlanetX, y - kPlanetY) < kPlanetRadius + 8.0;
+}
 
 struct Star {
-    int x;
-    int y;
-    double brightness;
-    Colour tint;
-    bool sparkle;
+  int x;
+  int y;
+  double brightness;
+  Colour tint;
+  bool sparkle;
 };
 
 std::vector<Star> makeStars() {
-    Rng rng(0x57A2F1E1DULL);
-    const std::array<Colour, 4> tints{{{1.0, 1.0, 1.0}, {0.75, 0.85, 1.0}, {1.0, 0.93, 0.75}, {1.0, 0.8, 0.7}}};
-    std::vector<Star> stars;
-    for (int i = 0; i < 120; ++i) {
-        const int x = rng.below(kTitleWidth);
-        const int y = rng.below(kTitleHeight);
-        const double u = rng.unit();
-        const double brightness = 0.22 + 0.78 * u * u * u;
-        const Colour tint = tints[static_cast<std::size_t>(rng.below(static_cast<int>(tints.size())))];
-        stars.push_back({x, y, brightness, tint, brightness > 0.8});
-    }
-    return stars;
+  Rng rng(0x57A2F1E1DULL);
+  const std::array<Colour, 4> tints{{{1.0, 1.0, 1.0}, {0.75, 0.85, 1.0}, {1.0, 0.93, 0.75}, {1.0, 0.8, 0.7}}};
+  std::vector<Star> stars;
+  for (int i = 0; i < 120; ++i) {
+    const int x = rng.below(kTitleWidth);
+    const int y = rng.below(kTitleHeight);
+    const double u = rng.unit();
+    const double brightness = 0.22 + 0.78 * u * u * u;
+    const Colour tint = tints[static_cast<std::size_t>(rng.below(static_cast<int>(tints.size())))];
+    stars.push_back({x, y, brightness, tint, brightness > 0.8});
+  }
+  return stars;
 }
 
 void addLight(std::vector<Colour>& sky, int x, int y, Colour c) {
-    if (x < 0 || y < 0 || x >= kTitleWidth || y >= kTitleHeight) {
-        return;
-    }
-    Colour& p = sky[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)];
-    p = p + c;
+  if (x < 0 || y < 0 || x >= kTitleWidth || y >= kTitleHeight) {
+    return;
+  }
+  Colour& p = sky[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)];
+  p = p + c;
 }
 
 std::vector<Colour> background() {
-    std::vector<Colour> sky(static_cast<std::size_t>(kTitleWidth) * kTitleHeight);
-    for (const Star& s : makeStars()) {
-        const Colour c = s.tint * s.brightness;
-        addLight(sky, s.x, s.y, c);
-        if (s.sparkle) {
-            for (int d = 1; d <= 3; ++d) {
-                const double fall = d == 1 ? 0.45 : (d == 2 ? 0.2 : 0.08);
-                addLight(sky, s.x + d, s.y, c * fall);
-                addLight(sky, s.x - d, s.y, c * fall);
-                addLight(sky, s.x, s.y + d, c * fall);
-                addLight(sky, s.x, s.y - d, c * fall);
-            }
-        }
+  std::vector<Colour> sky(static_cast<std::size_t>(kTitleWidth) * kTitleHeight);
+  for (const Star& s : makeStars()) {
+    const Colour c = s.tint * s.brightness;
+    addLight(sky, s.x, s.y, c);
+    if (s.sparkle) {
+      for (int d = 1; d <= 3; ++d) {
+        const double fall = d == 1 ? 0.45 : (d == 2 ? 0.2 : 0.08);
+        addLight(sky, s.x + d, s.y, c * fall);
+        addLight(sky, s.x - d, s.y, c * fall);
+        addLight(sky, s.x, s.y + d, c * fall);
+        addLight(sky, s.x, s.y - d, c * fall);
+      }
     }
-    for (int y = 0; y < kTitleHeight; ++y) {
-        for (int x = 0; x < kTitleWidth; ++x) {
-            const double cx = x + 0.5;
-            const double cy = y + 0.5;
-            if (!inPlanet(cx, cy)) {
-                continue;
-            }
-            Colour& p = sky[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)];
-            const Colour planet = supersample(x, y, 3, planetColour);
-            if (std::hypot(cx - kPlanetX, cy - kPlanetY) < kPlanetRadius) {
-                p = planet;
-            } else {
-                p = p + planet;
-            }
-        }
+  }
+  for (int y = 0; y < kTitleHeight; ++y) {
+    for (int x = 0; x < kTitleWidth; ++x) {
+      const double cx = x + 0.5;
+      const double cy = y + 0.5;
+      if (!inPlanet(cx, cy)) {
+        continue;
+      }
+      Colour& p = sky[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)];
+      const Colour planet = supersample(x, y, 3, planetColour);
+      if (std::hypot(cx - kPlanetX, cy - kPlanetY) < kPlanetRadius) {
+        p = planet;
+      } else {
+        p = p + planet;
+      }
     }
-    // The little lander, engine burning.
-    for (int y = 0; y < kTitleHeight; ++y) {
-        for (int x = 0; x < kTitleWidth; ++x) {
-            constexpr int n = 4;
-            Colour sum;
-            int hits = 0;
-            for (int j = 0; j < n; ++j) {
-                for (int i = 0; i < n; ++i) {
-                    const double sx = x + (i + 0.5) / n;
-                    const double sy = y + (j + 0.5) / n;
-                    const double u = kLanderCentreX + (sx - kTinyShipX) / kTinyShipScale;
-                    const double v = kLanderCentreY + (sy - kTinyShipY) / kTinyShipScale;
-                    if (auto c = landerColourAt(u, v, true)) {
-                        sum = sum + *c;
-                        ++hits;
-                    }
-                }
-            }
-            if (hits > 0) {
-                Colour& p = sky[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)];
-                const double coverage = hits / static_cast<double>(n * n);
-                p = mix(p, sum * (1.0 / hits), coverage);
-            }
+  }
+  // The little lander, engine burning.
+  for (int y = 0; y < kTitleHeight; ++y) {
+    for (int x = 0; x < kTitleWidth; ++x) {
+      constexpr int n = 4;
+      Colour sum;
+      int hits = 0;
+      for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+          const double sx = x + (i + 0.5) / n;
+          const double sy = y + (j + 0.5) / n;
+          const double u = kLanderCentreX + (sx - kTinyShipX) / kTinyShipScale;
+          const double v = kLanderCentreY + (sy - kTinyShipY) / kTinyShipScale;
+          if (auto c = landerColourAt(u, v, true)) {
+            sum = sum + *c;
+            ++hits;
+          }
         }
+      }
+      if (hits > 0) {
+        Colour& p = sky[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)];
+        const double coverage = hits / static_cast<double>(n * n);
+        p = mix(p, sum * (1.0 / hits), coverage);
+      }
     }
-    return sky;
+  }
+  return sky;
 }
 
 }  // namespace
 
 Image drawTitle() {
-    const Mask face = letterMask();
-    const Mask outline = dilate(face, 2.0);
-    const Mask shadowShape = dilate(face, 2.6);
-    const std::vector<Colour> sky = background();
-    const Colour outlineColour{0.52, 0.10, 0.03};
-    const Colour shadowColour{0.06, 0.03, 0.10};
+  const Mask face = letterMask();
+  const Mask outline = dilate(face, 2.0);
+  const Mask shadowShape = dilate(face, 2.6);
+  const std::vector<Colour> sky = background();
+  const Colour outlineColour{0.52, 0.10, 0.03};
+  const Colour shadowColour{0.06, 0.03, 0.10};
 
-    Image image(kTitleWidth, kTitleHeight);
-    for (int y = 0; y < kTitleHeight; ++y) {
-        for (int x = 0; x < kTitleWidth; ++x) {
-            Colour c = sky[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)];
-            c = mix(c, shadowColour, shadowShape.at(x - 4, y - 4) * 0.9);
-            c = mix(c, outlineColour, outline.at(x, y));
-            const double m = face.at(x, y);
-            if (m > 0.0) {
-                // Bevel: edges facing the upper left catch the light, the others fall dark.
-                const double lit = 1.0 - face.at(x - 2, y - 2);
-                const double dark = 1.0 - face.at(x + 2, y + 2);
-                Colour f = letterFace(y) * (1.0 + 0.3 * lit - 0.32 * dark);
-                f = mix(f, Colour{1.0, 1.0, 0.95}, 0.35 * lit);
-                c = mix(c, f, m);
-            }
-            image.set(x, y, c);
-        }
+  Image image(kTitleWidth, kTitleHeight);
+  for (int y = 0; y < kTitleHeight; ++y) {
+    for (int x = 0; x < kTitleWidth; ++x) {
+      Colour c = sky[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)];
+      c = mix(c, shadowColour, shadowShape.at(x - 4, y - 4) * 0.9);
+      c = mix(c, outlineColour, outline.at(x, y));
+      const double m = face.at(x, y);
+      if (m > 0.0) {
+        // Bevel: edges facing the upper left catch the light, the others fall dark.
+        const double lit = 1.0 - face.at(x - 2, y - 2);
+        const double dark = 1.0 - face.at(x + 2, y + 2);
+        Colour f = letterFace(y) * (1.0 + 0.3 * lit - 0.32 * dark);
+        f = mix(f, Colour{1.0, 1.0, 0.95}, 0.35 * lit);
+        c = mix(c, f, m);
+      }
+      image.set(x, y, c);
     }
-    return image;
+  }
+  return image;
 }
 
 }  // namespace assetgen

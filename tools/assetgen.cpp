@@ -22,98 +22,95 @@ namespace fs = std::filesystem;
 namespace {
 
 bool sameContents(const fs::path& path, const std::vector<char>& bytes) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    const std::vector<char> existing((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    return existing == bytes;
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) {
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    return false;
+  }
+  const std::vector<char> existing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return existing == bytes;
 }
 
 bool writeFile(const fs::path& path, const std::vector<char>& bytes) {
-    if (sameContents(path, bytes)) {
-        return true;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        std::cerr << "assetgen: cannot open " << path.string() << " for writing\n";
-        return false;
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::cerr << "assetgen: failed writing " << path.string() << '\n';
-        return false;
-    }
+  if (sameContents(path, bytes)) {
     return true;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    std::cerr << "assetgen: cannot open " << path.string() << " for writing\n";
+    return false;
+  }
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::cerr << "assetgen: failed writing " << path.string() << '\n';
+    return false;
+  }
+  return true;
 }
 
 bool makeDirectory(const fs::path& dir) {
-    std::error_code error;
-    fs::create_directories(dir, error);
-    if (error) {
-        std::cerr << "assetgen: cannot create directory " << dir.string() << ": "
-                  << error.message() << '\n';
-        return false;
-    }
-    return true;
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error) {
+    std::cerr << "assetgen: cannot create directory " << dir.string() << ": " << error.message() << '\n';
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int run(int argc, char** argv) {
-    if (argc < 2 || argc > 4) {
-        std::cerr << "usage: assetgen OUTDIR [ICON_INC_PATH [ICON_PNG_DIR]]\n";
-        return 2;
+  if (argc < 2 || argc > 4) {
+    std::cerr << "usage: assetgen OUTDIR [ICON_INC_PATH [ICON_PNG_DIR]]\n";
+    return 2;
+  }
+  const fs::path outDir = argv[1];
+  if (!makeDirectory(outDir)) {
+    return 1;
+  }
+  const std::vector<assetgen::AssetFile> files = assetgen::buildAssets();
+  for (const assetgen::AssetFile& file : files) {
+    if (!writeFile(outDir / file.name, std::vector<char>(file.bytes.begin(), file.bytes.end()))) {
+      return 1;
     }
-    const fs::path outDir = argv[1];
-    if (!makeDirectory(outDir)) {
+  }
+  std::string summary;
+  if (argc >= 3) {
+    const fs::path iconPath = argv[2];
+    if (iconPath.has_parent_path() && !makeDirectory(iconPath.parent_path())) {
+      return 1;
+    }
+    const std::string text = assetgen::buildIconInclude();
+    if (!writeFile(iconPath, std::vector<char>(text.begin(), text.end()))) {
+      return 1;
+    }
+    summary += ", window icon in " + iconPath.string();
+  }
+  if (argc == 4) {
+    const fs::path pngDir = argv[3];
+    for (const assetgen::AssetFile& png : assetgen::buildIconPngs()) {
+      const fs::path path = pngDir / png.name;
+      if (!makeDirectory(path.parent_path()) ||
+          !writeFile(path, std::vector<char>(png.bytes.begin(), png.bytes.end()))) {
         return 1;
+      }
     }
-    const std::vector<assetgen::AssetFile> files = assetgen::buildAssets();
-    for (const assetgen::AssetFile& file : files) {
-        if (!writeFile(outDir / file.name, std::vector<char>(file.bytes.begin(), file.bytes.end()))) {
-            return 1;
-        }
-    }
-    std::string summary;
-    if (argc >= 3) {
-        const fs::path iconPath = argv[2];
-        if (iconPath.has_parent_path() && !makeDirectory(iconPath.parent_path())) {
-            return 1;
-        }
-        const std::string text = assetgen::buildIconInclude();
-        if (!writeFile(iconPath, std::vector<char>(text.begin(), text.end()))) {
-            return 1;
-        }
-        summary += ", window icon in " + iconPath.string();
-    }
-    if (argc == 4) {
-        const fs::path pngDir = argv[3];
-        for (const assetgen::AssetFile& png : assetgen::buildIconPngs()) {
-            const fs::path path = pngDir / png.name;
-            if (!makeDirectory(path.parent_path()) ||
-                !writeFile(path, std::vector<char>(png.bytes.begin(), png.bytes.end()))) {
-                return 1;
-            }
-        }
-        summary += ", icon theme pictures in " + pngDir.string();
-    }
-    std::cout << "assetgen: " << files.size() << " files in " << outDir.string() << summary
-              << '\n';
-    return 0;
+    summary += ", icon theme pictures in " + pngDir.string();
+  }
+  std::cout << "assetgen: " << files.size() << " files in " << outDir.string() << summary << '\n';
+  return 0;
 }
 
 int main(int argc, char** argv) {
-    try {
-        return run(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << "assetgen: " << e.what() << '\n';
-        return 1;
-    }
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "assetgen: " << e.what() << '\n';
+    return 1;
+  }
 }

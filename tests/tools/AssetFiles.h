@@ -18,54 +18,54 @@ std::filesystem::path committedIconInclude();
 std::filesystem::path committedIconPngDir();
 
 struct Pixel {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
 
-    bool isBlack() const { return r == 0 && g == 0 && b == 0; }
-    int brightness() const { return r + g + b; }
-    friend bool operator==(const Pixel&, const Pixel&) = default;
+  bool isBlack() const { return r == 0 && g == 0 && b == 0; }
+  int brightness() const { return r + g + b; }
+  friend bool operator==(const Pixel&, const Pixel&) = default;
 };
 
 // Header fields exactly as stored, and the pixels turned top-down.
 struct Bitmap {
-    std::string magic;
-    std::uint32_t fileSizeField = 0;
-    std::uint32_t reserved = 0;
-    std::uint32_t pixelOffset = 0;
-    std::uint32_t infoHeaderSize = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::uint16_t planes = 0;
-    std::uint16_t bitsPerPixel = 0;
-    std::uint32_t compression = 0;
-    std::uint32_t imageSizeField = 0;
-    std::size_t fileSize = 0;
-    std::vector<Pixel> pixels;      // row by row from the top, filled for bottom-up 24-bit files
-    bool rowPaddingIsZero = true;
+  std::string magic;
+  std::uint32_t fileSizeField = 0;
+  std::uint32_t reserved = 0;
+  std::uint32_t pixelOffset = 0;
+  std::uint32_t infoHeaderSize = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::uint16_t planes = 0;
+  std::uint16_t bitsPerPixel = 0;
+  std::uint32_t compression = 0;
+  std::uint32_t imageSizeField = 0;
+  std::size_t fileSize = 0;
+  std::vector<Pixel> pixels;  // row by row from the top, filled for bottom-up 24-bit files
+  bool rowPaddingIsZero = true;
 
-    Pixel at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    }
+  Pixel at(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  }
 };
 
 // Throws std::runtime_error if the bytes are too short for what the headers promise.
 Bitmap parseBitmap(const std::vector<std::uint8_t>& bytes);
 
 struct Wave {
-    std::string riff;
-    std::uint32_t riffSizeField = 0;
-    std::string wave;
-    std::uint16_t format = 0;
-    std::uint16_t channels = 0;
-    std::uint32_t sampleRate = 0;
-    std::uint32_t byteRate = 0;
-    std::uint16_t blockAlign = 0;
-    std::uint16_t bitsPerSample = 0;
-    std::uint32_t dataSizeField = 0;
-    std::size_t fileSize = 0;
-    std::vector<std::int16_t> samples;
+  std::string riff;
+  std::uint32_t riffSizeField = 0;
+  std::string wave;
+  std::uint16_t format = 0;
+  std::uint16_t channels = 0;
+  std::uint32_t sampleRate = 0;
+  std::uint32_t byteRate = 0;
+  std::uint16_t blockAlign = 0;
+  std::uint16_t bitsPerSample = 0;
+  std::uint32_t dataSizeField = 0;
+  std::size_t fileSize = 0;
+  std::vector<std::int16_t> samples;
 };
 
 // Walks the RIFF chunks; throws std::runtime_error on a truncated or chunk-less file.
@@ -76,54 +76,54 @@ std::uint32_t referenceCrc32(const std::uint8_t* data, std::size_t size);
 std::uint32_t referenceAdler32(const std::uint8_t* data, std::size_t size);
 
 struct Rgba {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    std::uint8_t a = 0;
-    friend bool operator==(const Rgba&, const Rgba&) = default;
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  std::uint8_t a = 0;
+  friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
 // What a PNG reader that only understands stored deflate blocks sees in a file.
 struct PngChunk {
-    std::string type;
-    std::uint32_t length = 0;
-    std::size_t offset = 0;  // of the chunk's length field
-    bool crcMatches = false;
+  std::string type;
+  std::uint32_t length = 0;
+  std::size_t offset = 0;  // of the chunk's length field
+  bool crcMatches = false;
 };
 
 struct DeflateBlock {
-    bool final = false;
-    int type = 0;                  // 0 stored, 1 fixed, 2 dynamic, 3 reserved
-    std::uint16_t length = 0;      // stored blocks only
-    std::uint16_t complement = 0;  // stored blocks only: must be ~length
+  bool final = false;
+  int type = 0;                  // 0 stored, 1 fixed, 2 dynamic, 3 reserved
+  std::uint16_t length = 0;      // stored blocks only
+  std::uint16_t complement = 0;  // stored blocks only: must be ~length
 };
 
 struct Png {
-    bool signatureMatches = false;
-    std::vector<PngChunk> chunks;
-    std::size_t bytesAfterIend = 0;
+  bool signatureMatches = false;
+  std::vector<PngChunk> chunks;
+  std::size_t bytesAfterIend = 0;
 
-    // IHDR fields (zero when there is no 13-byte IHDR).
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint8_t bitDepth = 0;
-    std::uint8_t colourType = 0;
-    std::uint8_t compression = 0;
-    std::uint8_t filter = 0;
-    std::uint8_t interlace = 0;
+  // IHDR fields (zero when there is no 13-byte IHDR).
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint8_t bitDepth = 0;
+  std::uint8_t colourType = 0;
+  std::uint8_t compression = 0;
+  std::uint8_t filter = 0;
+  std::uint8_t interlace = 0;
 
-    // The zlib stream made of every IDAT chunk's data in order.
-    std::uint8_t cmf = 0;
-    std::uint8_t flg = 0;
-    std::vector<DeflateBlock> blocks;  // reading stops at the first block that is not stored
-    bool streamComplete = false;       // a final block was reached and the Adler-32 read
-    std::uint32_t adlerField = 0;
-    std::size_t bytesAfterStream = 0;
-    std::vector<std::uint8_t> inflated;  // what the stored blocks hold
+  // The zlib stream made of every IDAT chunk's data in order.
+  std::uint8_t cmf = 0;
+  std::uint8_t flg = 0;
+  std::vector<DeflateBlock> blocks;  // reading stops at the first block that is not stored
+  bool streamComplete = false;       // a final block was reached and the Adler-32 read
+  std::uint32_t adlerField = 0;
+  std::size_t bytesAfterStream = 0;
+  std::vector<std::uint8_t> inflated;  // what the stored blocks hold
 
-    // Filled when `inflated` is exactly height rows of (1 + 4 x width) bytes.
-    std::vector<std::uint8_t> rowFilters;
-    std::vector<Rgba> pixels;  // row by row from the top, filter bytes stripped
+  // Filled when `inflated` is exactly height rows of (1 + 4 x width) bytes.
+  std::vector<std::uint8_t> rowFilters;
+  std::vector<Rgba> pixels;  // row by row from the top, filter bytes stripped
 };
 
 // Throws std::runtime_error when a chunk or stored block runs past the end of the bytes.
