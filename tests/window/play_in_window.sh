@@ -223,36 +223,25 @@ frame_drawn() {
   last="row 20: $top, row 540: $bottom yellow pixels of 500"
   [ "$top" = 500 ] && [ "$bottom" = 500 ]
 }
-sound_word_is() {  # the word region shows the digest $1
-  local now
-  now=$(signature $SOUND_WORD)
-  last="sound word digest $now, $(yellow $SOUND_WORD) yellow pixels"
-  [ "$now" = "$1" ] && [ "$(yellow $SOUND_WORD)" -gt 0 ]
+# region_shows NAME is|is_not DIGEST X Y W H: the region is inked and shows that digest, or another one.
+region_shows() {
+  local name=$1 want=$2 digest=$3 now
+  shift 3
+  now=$(signature "$@")
+  last="$name digest $now, $(yellow "$@") yellow pixels"
+  [ "$(yellow "$@")" -gt 0 ] || return 1
+  if [ "$want" = is ]; then [ "$now" = "$digest" ]; else [ "$now" != "$digest" ]; fi
 }
-sound_word_is_not() {
-  local now
-  now=$(signature $SOUND_WORD)
-  last="sound word digest $now, $(yellow $SOUND_WORD) yellow pixels"
-  [ "$now" != "$1" ] && [ "$(yellow $SOUND_WORD)" -gt 0 ]
-}
+sound_word_is() { region_shows "sound word" is "$1" $SOUND_WORD; }
+sound_word_is_not() { region_shows "sound word" is_not "$1" $SOUND_WORD; }
+speed_number_is() { region_shows "speed number" is "$1" $SPEED_NUMBER; }
+speed_number_is_not() { region_shows "speed number" is_not "$1" $SPEED_NUMBER; }
 mark_at_level() {  # the "*" beside the digit of level $1 and not beside the other
   local one two
   one=$(yellow $MARK_LEVEL1)
   two=$(yellow $MARK_LEVEL2)
   last="yellow pixels beside digit 1: $one, beside digit 2: $two"
   if [ "$1" = 1 ]; then [ "$one" -gt 0 ] && [ "$two" = 0 ]; else [ "$one" = 0 ] && [ "$two" -gt 0 ]; fi
-}
-speed_number_is() {
-  local now
-  now=$(signature $SPEED_NUMBER)
-  last="speed number digest $now, $(yellow $SPEED_NUMBER) yellow pixels"
-  [ "$now" = "$1" ] && [ "$(yellow $SPEED_NUMBER)" -gt 0 ]
-}
-speed_number_is_not() {
-  local now
-  now=$(signature $SPEED_NUMBER)
-  last="speed number digest $now, $(yellow $SPEED_NUMBER) yellow pixels"
-  [ "$now" != "$1" ] && [ "$(yellow $SPEED_NUMBER)" -gt 0 ]
 }
 title_cleared() {
   local l1 l2 left right
