@@ -294,8 +294,8 @@ void ShowErrorBox(const std::string& caption, const std::string& message) {
 }
 
 std::string TitleFromProgramPath(const std::string& argv0) {
-  std::string name =
-      argv0.substr(argv0.find_last_of("/\\") == std::string::npos ? 0 : argv0.find_last_of("/\\") + 1);
+  const auto slash = argv0.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? argv0 : argv0.substr(slash + 1);
   if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
