@@ -39,11 +39,12 @@ done
 dpkg -x "$deb" "$scratch/root" || fail "dpkg -x"
 [ -x "$scratch/root/usr/bin/rudo" ] || fail "the package has no /usr/bin/rudo"
 
-# 3. each launcher, from another folder, in a real window
+# 3. each launcher, from another folder, in a real window (-noreset: the server must not reset, and refuse the
+#    game's connection, when the readiness probe leaves)
 display=
 for n in $(seq 150 199); do
   [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do xdpyinfo -display ":$n" >/dev/null 2>&1 && { display=":$n"; break; }; sleep 0.1; done
   [ -n "$display" ] && break

@@ -66,11 +66,13 @@ for tool in Xvfb xdpyinfo xwininfo xdotool import convert compare; do
 done
 [ -x "$rudo" ] || fail "$rudo is not a program"
 
-# --- The private X server: the first free display from :140 on, known to be ours by its lock file.
+# --- The private X server: the first free display from :140 on, known to be ours by its lock file. -noreset:
+# an X server resets when its last client leaves and refuses connections meanwhile, so the game, started right
+# after the readiness probe disconnected, could find no display.
 display=
 for n in $(seq 140 149); do
   [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     kill -0 "$xvfb_pid" 2>/dev/null || break
