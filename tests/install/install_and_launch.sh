@@ -82,7 +82,8 @@ launch() {
   [ "$frame" = 500 ] || { cp "$scratch/shot.png" /tmp/install-fail.png 2>/dev/null; kill "$pid"; fail "$label: the top frame line is not drawn ($frame of 500 pixels)"; }
   [ "$(yellow_in_row 540)" = 500 ] || { kill "$pid"; fail "$label: the bottom frame line is not drawn"; }
   [ -s "$scratch/err" ] && { kill "$pid"; fail "$label: stderr: $(cat "$scratch/err")"; }
-  xdotool key --window "$win" Escape
+  # One server serves every launch: give the window the keyboard, then press Esc as a real key (XTEST)
+  timeout 5 xdotool windowfocus --sync "$win" key Escape || { kill "$pid"; fail "$label: xdotool could not press Esc"; }
   local code=
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$label: Esc did not end the game"; }
