@@ -376,8 +376,8 @@ Result RunNaiveLoop(Loop loop, Scenario scenario, int interval, double seconds, 
     watcher = std::thread([&] { WatchIdle(seconds, presents, r); });
   }
   form.Repaint();
-  std::uint64_t generation = form.Picture().Generation();
   window.Present(form.Picture());
+  form.PictureShown();
   shown = window.presents;
   SDL_TimerID timer = 0;
   if (flying) {
@@ -389,9 +389,9 @@ Result RunNaiveLoop(Loop loop, Scenario scenario, int interval, double seconds, 
   }
   Uint32 lastTick = SDL_GetTicks();
   auto showIfChanged = [&] {
-    if (form.Picture().Generation() == generation) return;
+    if (form.Picture().Unshown().Empty()) return;
     window.Present(form.Picture());
-    generation = form.Picture().Generation();
+    form.PictureShown();
     shown = window.presents;
   };
   while (!quit) {

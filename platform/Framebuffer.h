@@ -1,10 +1,34 @@
 // The window's picture: 500 x 550 pixels in memory, drawn by the canvas and shown by the application.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "platform/Color.h"
+
+// Columns x1 .. x2-1 of rows y1 .. y2-1; empty when either range is.
+struct PictureRect {
+  int x1 = 0;
+  int y1 = 0;
+  int x2 = 0;
+  int y2 = 0;
+
+  bool Empty() const { return x1 >= x2 || y1 >= y2; }
+  // The smallest rectangle holding both.
+  void Add(const PictureRect& other) {
+    if (other.Empty()) return;
+    if (Empty()) {
+      *this = other;
+      return;
+    }
+    x1 = std::min(x1, other.x1);
+    y1 = std::min(y1, other.y1);
+    x2 = std::max(x2, other.x2);
+    y2 = std::max(y2, other.y2);
+  }
+  bool operator==(const PictureRect&) const = default;
+};
 
 class Framebuffer {
  public:
@@ -14,6 +38,10 @@ class Framebuffer {
   Framebuffer() : pixels_(static_cast<std::size_t>(kWidth) * kHeight, kBlackPixel) {}
 
   static constexpr bool Contains(int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }
+  // The part of the rectangle inside the area.
+  static PictureRect Clip(PictureRect r) {
+    return {std::max(r.x1, 0), std::max(r.y1, 0), std::min(r.x2, kWidth), std::min(r.y2, kHeight)};
+  }
 
   // The pixel at (x, y); black outside the area.
   Pixel At(int x, int y) const { return Contains(x, y) ? pixels_[Index(x, y)] : kBlackPixel; }
@@ -21,18 +49,22 @@ class Framebuffer {
   void Set(int x, int y, Pixel p) {
     if (!Contains(x, y)) return;
     pixels_[Index(x, y)] = p;
-    ++generation_;
+    unshown_.Add({x, y, x + 1, y + 1});
   }
   // Paints columns x1 .. x2-1 of rows y1 .. y2-1, clipped to the area.
   void FillRect(int x1, int y1, int x2, int y2, Pixel p);
 
   const Pixel* Data() const { return pixels_.data(); }
-  Pixel* MutableRow(int y) {
-    ++generation_;
-    return pixels_.data() + Index(0, y);
+  // The first row of a rectangle inside the area that the caller is about to paint, and nothing outside it;
+  // the next rows follow kWidth pixels apart.
+  Pixel* MutableRows(const PictureRect& inside) {
+    unshown_.Add(inside);
+    return pixels_.data() + Index(0, inside.y1);
   }
-  // Grows with every change, so a viewer can tell whether there is anything new to show.
-  std::uint64_t Generation() const { return generation_; }
+
+  // Everything painted since the viewer last showed the picture, as one rectangle (empty when nothing was).
+  const PictureRect& Unshown() const { return unshown_; }
+  void MarkShown() { unshown_ = {}; }
 
   bool operator==(const Framebuffer& other) const { return pixels_ == other.pixels_; }
 
@@ -41,5 +73,6 @@ class Framebuffer {
     return static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x);
   }
   std::vector<Pixel> pixels_;
-  std::uint64_t generation_ = 0;
+  // A new picture has never been shown.
+  PictureRect unshown_{0, 0, kWidth, kHeight};
 };

@@ -77,11 +77,18 @@ bool WaitForEvent(SDL_Event& event, const Clock& clock, std::int64_t deadline, b
 
 struct TApplication::Window {
   SDL_Window* window = nullptr;
+  // Unscaled, the picture goes straight into the window's own framebuffer, and only its changed part:
+  // a flight frame is then a few thousand pixels instead of the whole picture twice over.
+  bool direct = false;
+  SDL_Surface* picture = nullptr;  // the form's picture as SDL sees it, without a copy
+  SDL_Surface* screen = nullptr;   // the window's framebuffer the picture was last copied into
+  // Scaled (or where the window system offers no framebuffer), a renderer scales the whole picture.
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   std::int64_t refreshNs = 1'000'000'000 / 60;
 
   ~Window() {
+    if (picture) SDL_FreeSurface(picture);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -102,20 +109,25 @@ struct TApplication::Window {
         SDL_FreeSurface(surface);
       }
     }
-    // Unscaled, the picture is only copied: SDL's software renderer on the window's own framebuffer does that
-    // without starting a GL driver, which (a software GL, as under Xvfb) costs over 100 ms at start-up, about
-    // 85 MB of memory and 2.7 ms a present. A scaled window gets the accelerated renderer, which scales.
+    // The window's own framebuffer needs no GL driver, which (a software GL, as under Xvfb) costs over 100 ms
+    // at start-up, about 85 MB of memory and 2.7 ms a present.
     if (scale == 1) {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-      if (!renderer) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);  // no framebuffer of its own (Wayland)
+      picture = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<Pixel*>(form.Picture().Data()), Framebuffer::kWidth, Framebuffer::kHeight, 32,
+          Framebuffer::kWidth * static_cast<int>(sizeof(Pixel)), SDL_PIXELFORMAT_ARGB8888);
+      direct = picture && SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE) == 0 &&
+               SDL_GetWindowSurface(window) != nullptr;
+      if (!direct) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);  // no framebuffer of its own (Wayland)
     }
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) return false;
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                Framebuffer::kWidth, Framebuffer::kHeight);
-    if (!texture) return false;
+    if (!direct) {
+      renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+      if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+      if (!renderer) return false;
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  Framebuffer::kWidth, Framebuffer::kHeight);
+      if (!texture) return false;
+    }
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 &&
         mode.refresh_rate > 0)
@@ -129,9 +141,21 @@ struct TApplication::Window {
     return true;
   }
 
-  void Present(const Framebuffer& picture) {
-    SDL_UpdateTexture(texture, nullptr, picture.Data(),
-                      Framebuffer::kWidth * static_cast<int>(sizeof(Pixel)));
+  // Shows the picture; what lies outside `changed` is already on screen as it is in the picture.
+  void Present(const Framebuffer& from, PictureRect changed) {
+    if (direct) {
+      SDL_Surface* now = SDL_GetWindowSurface(window);
+      if (!now) return;
+      // A framebuffer made anew (the window's size changed) holds nothing of the picture yet.
+      if (now != screen) changed = {0, 0, Framebuffer::kWidth, Framebuffer::kHeight};
+      screen = now;
+      SDL_Rect area{changed.x1, changed.y1, changed.x2 - changed.x1, changed.y2 - changed.y1};
+      SDL_Rect to = area;
+      SDL_BlitSurface(picture, &area, screen, &to);
+      SDL_UpdateWindowSurfaceRects(window, &area, 1);
+      return;
+    }
+    SDL_UpdateTexture(texture, nullptr, from.Data(), Framebuffer::kWidth * static_cast<int>(sizeof(Pixel)));
     int outW = 0;
     int outH = 0;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
@@ -253,7 +277,6 @@ void TApplication::Run() {
   const bool exitAfterFirstFrame = exitRequest && std::string(exitRequest) == "1";
   const bool headless = IsHeadlessDriver(SDL_GetCurrentVideoDriver());
   guarded([&] { form.Repaint(); });
-  std::uint64_t shownGeneration = std::numeric_limits<std::uint64_t>::max();
   std::int64_t nextPresentNs = 0;
   while (!terminated_) {
     std::int64_t now = clock_->NowNs();
@@ -263,11 +286,11 @@ void TApplication::Run() {
     }
     if (terminated_) break;
     now = clock_->NowNs();
-    const bool changed = form.Picture().Generation() != shownGeneration;
-    if (changed && now >= nextPresentNs) {
-      window.Present(form.Picture());
+    const PictureRect changed = form.Picture().Unshown();
+    if (!changed.Empty() && now >= nextPresentNs) {
+      window.Present(form.Picture(), changed);
+      form.PictureShown();
       presents_.fetch_add(1, std::memory_order_relaxed);
-      shownGeneration = form.Picture().Generation();
       nextPresentNs = now + window.refreshNs;
       if (exitAfterFirstFrame) {
         std::fprintf(stderr, "%s: first frame presented at monotonic %lld ns\n", Title.c_str(),
@@ -278,7 +301,7 @@ void TApplication::Run() {
     std::int64_t deadline = kNever;
     for (TTimer* timer : form.Timers())
       if (const auto due = timer->NextDueNs()) deadline = std::min(deadline, *due);
-    if (form.Picture().Generation() != shownGeneration) deadline = std::min(deadline, nextPresentNs);
+    if (!form.Picture().Unshown().Empty()) deadline = std::min(deadline, nextPresentNs);
     SDL_Event event;
     if (!WaitForEvent(event, *clock_, deadline, headless)) continue;
     handle(event);

@@ -14,11 +14,8 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
   if (cell.width == 0 || cell.height == 0) return;
   const Pixel paper = ToPixel(Brush.Color);
   const Pixel ink = ToPixel(Font.Color);
-  const int y0 = std::max(Y, 0);
-  const int y1 = std::min(Y + cell.height, Framebuffer::kHeight);
-  const int x0 = std::max(X, 0);
-  const int x1 = std::min(X + cell.width, Framebuffer::kWidth);
-  if (x0 >= x1 || y0 >= y1) return;
+  const PictureRect area = Framebuffer::Clip({X, Y, X + cell.width, Y + cell.height});
+  if (area.Empty()) return;
   // The game draws its texts in the same colours every time: the cell is coloured once and then copied
   // row by row (colouring each pixel at every draw took most of a landing tick).
   const std::size_t size = static_cast<std::size_t>(cell.width) * static_cast<std::size_t>(cell.height);
@@ -28,11 +25,11 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
     cell.paintedInk = ink;
     cell.paintedPaper = paper;
   }
-  Pixel* row = target_.MutableRow(y0);  // the picture's rows follow each other kWidth pixels apart
-  for (int y = y0; y < y1; ++y, row += Framebuffer::kWidth) {
+  Pixel* row = target_.MutableRows(area);
+  for (int y = area.y1; y < area.y2; ++y, row += Framebuffer::kWidth) {
     const Pixel* src =
         cell.painted.data() + static_cast<std::size_t>(y - Y) * static_cast<std::size_t>(cell.width);
-    std::copy(src + (x0 - X), src + (x1 - X), row + x0);
+    std::copy(src + (area.x1 - X), src + (area.x2 - X), row + area.x1);
   }
 }
 
@@ -40,21 +37,18 @@ void TCanvas::Draw(int X, int Y, const TBitmap* Graphic) {
   if (Graphic == nullptr || Graphic->Empty()) return;
   const bool transparent = Graphic->Transparent;
   const Pixel key = ToPixel(Graphic->TransparentColor) & 0x00FFFFFFu;
-  const int y0 = std::max(Y, 0);
-  const int y1 = std::min(Y + Graphic->Height(), Framebuffer::kHeight);
-  const int x0 = std::max(X, 0);
-  const int x1 = std::min(X + Graphic->Width(), Framebuffer::kWidth);
-  if (x0 >= x1 || y0 >= y1) return;
+  const PictureRect area = Framebuffer::Clip({X, Y, X + Graphic->Width(), Y + Graphic->Height()});
+  if (area.Empty()) return;
   // The ship is drawn at every step of a flight tick: a picture without transparency is copied a whole row
-  // at a time, and the picture's rows follow each other kWidth pixels apart.
-  Pixel* row = target_.MutableRow(y0);
-  for (int y = y0; y < y1; ++y, row += Framebuffer::kWidth) {
+  // at a time.
+  Pixel* row = target_.MutableRows(area);
+  for (int y = area.y1; y < area.y2; ++y, row += Framebuffer::kWidth) {
     const Pixel* src = Graphic->Row(y - Y);
     if (!transparent) {
-      std::copy(src + (x0 - X), src + (x1 - X), row + x0);
+      std::copy(src + (area.x1 - X), src + (area.x2 - X), row + area.x1);
       continue;
     }
-    for (int x = x0; x < x1; ++x) {
+    for (int x = area.x1; x < area.x2; ++x) {
       const Pixel p = src[x - X];
       if ((p & 0x00FFFFFFu) != key) row[x] = p;
     }

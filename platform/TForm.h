@@ -36,6 +36,8 @@ class TForm : public TObject {
   std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> OnMouseDown;
 
   const Framebuffer& Picture() const { return picture_; }
+  // Called by the window once it shows the picture as it is now.
+  void PictureShown() { picture_.MarkShown(); }
   // The form's timers, which the message loop runs.
   const std::vector<TTimer*>& Timers() const { return timers_; }
 

@@ -1,6 +1,8 @@
 // The canvas operations, checked pixel by pixel on an in-memory picture.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/TBitmap.h"
 #include "platform/TCanvas.h"
 #include "platform/TextRenderer.h"
@@ -161,6 +163,58 @@ TEST_F(CanvasTest, MissingOrEmptyPicturesDrawNothingAndDrawingIsClipped) {
   canvas.TextOut(495, 545, "Press Space to begin...");  // runs off the area without harm
   canvas.MoveTo(-10, 600);
   canvas.LineTo(600, -10);
+}
+
+// The window copies only the part of the picture painted since it last showed it: every operation must mark
+// all it paints (or the screen keeps old pixels) and no more than that (or each frame copies too much).
+TEST_F(CanvasTest, EachOperationMarksExactlyWhatItPaints) {
+  const TBitmap b = MakeBitmap(3, 2, {kRed, kRed, kRed, kRed, kRed, kRed});
+  const int textW = canvas.TextWidth("Page Up");
+  const int textH = canvas.TextHeight("Page Up");
+  struct Case {
+    const char* what;
+    std::function<void()> paint;
+    PictureRect marked;
+  };
+  const Case cases[] = {
+      {"a line, its end point left out",
+       [&] { canvas.MoveTo(10, 5), canvas.LineTo(10, 40); },
+       {10, 5, 11, 40}},
+      {"a line to the left", [&] { canvas.MoveTo(30, 7), canvas.LineTo(20, 7); }, {21, 7, 31, 8}},
+      {"a rectangle", [&] { canvas.Rectangle(20, 30, 60, 45); }, {20, 30, 60, 45}},
+      {"a picture", [&] { canvas.Draw(100, 50, &b); }, {100, 50, 103, 52}},
+      {"a picture over the bottom right corner", [&] { canvas.Draw(499, 549, &b); }, {499, 549, 500, 550}},
+      {"a picture over the top left corner", [&] { canvas.Draw(-2, -1, &b); }, {0, 0, 1, 1}},
+      {"a text", [&] { canvas.TextOut(100, 200, "Page Up"); }, {100, 200, 100 + textW, 200 + textH}},
+      {"a fill running off the area", [&] { fb.FillRect(490, -5, 600, 3, kRed); }, {490, 0, 500, 3}},
+      {"a picture off the area", [&] { canvas.Draw(500, 10, &b); }, {}},
+      {"no picture", [&] { canvas.Draw(10, 10, nullptr); }, {}},
+      {"a line off the area", [&] { canvas.MoveTo(-10, -10), canvas.LineTo(-5, -20); }, {}},
+      {"a rectangle with no inside and no outline", [&] { canvas.Rectangle(5, 5, 5, 40); }, {}},
+      {"a text off the area", [&] { canvas.TextOut(-200, 10, "Page Up"); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fb.MarkShown();
+    c.paint();
+    const PictureRect got = fb.Unshown();
+    EXPECT_EQ(got.Empty(), c.marked.Empty());
+    if (!c.marked.Empty()) {
+      EXPECT_EQ(got, c.marked) << got.x1 << "," << got.y1 << " .. " << got.x2 << "," << got.y2;
+    }
+  }
+}
+
+TEST_F(CanvasTest, TheUnshownPartHoldsEveryChangeUntilShown) {
+  EXPECT_EQ(Framebuffer().Unshown(), (PictureRect{0, 0, 500, 550}));  // a new picture was never shown
+  fb.MarkShown();
+  EXPECT_TRUE(fb.Unshown().Empty());
+  canvas.Rectangle(40, 300, 50, 310);
+  canvas.MoveTo(200, 20);
+  canvas.LineTo(210, 25);
+  EXPECT_EQ(fb.Unshown(), (PictureRect{40, 20, 210, 310}));
+  fb.MarkShown();
+  EXPECT_TRUE(fb.Unshown().Empty());
 }
 
 }  // namespace
