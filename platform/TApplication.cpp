@@ -4,6 +4,9 @@
 #include <SDL.h>
 
 #include <strings.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -201,6 +204,10 @@ void TApplication::Initialize(const char* argv0) {
     std::exit(1);
   }
   videoReady_ = true;
+#if defined(__linux__)
+  // Linux may let a sleep run 50 us past its end to batch wake-ups; the ticks want their deadlines.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
   PrepareSoundOutput();
 }
 
