@@ -53,10 +53,6 @@ if command -v xvfb-run >/dev/null; then
   echo
   echo "== Message loop and start-up in a real X window on Xvfb (no graphics card: GL is Mesa's software rasterizer)"
   "${xvfb[@]}" "$build/bench/orvex_loop_bench" --display --seconds "$seconds" --startup "$build/rudo" --runs "$runs"
-  echo
-  echo "== Start-up on Xvfb with SDL's software renderer on the window framebuffer (no GL driver started)"
-  "${xvfb[@]}" env SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 \
-    "$build/bench/orvex_loop_bench" --display --no-loops --startup "$build/rudo" --runs "$runs"
 else
   echo
   echo "(Xvfb is not installed: the real-window measurements are left out; Debian package xvfb)"
