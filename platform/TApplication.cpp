@@ -81,7 +81,7 @@ bool WaitForEvent(SDL_Event& event, const Clock& clock, std::int64_t deadline, b
 struct TApplication::Window {
   SDL_Window* window = nullptr;
   // Unscaled, the picture goes straight into the window's own framebuffer, and only its changed part:
-  // a flight frame is then a few thousand pixels instead of the whole picture twice over.
+  // a flight frame is then the ship's few rows instead of the whole picture twice over.
   bool direct = false;
   SDL_Surface* picture = nullptr;  // the form's picture as SDL sees it, without a copy
   SDL_Surface* screen = nullptr;   // the window's framebuffer the picture was last copied into
@@ -148,10 +148,10 @@ struct TApplication::Window {
   void Present(const Framebuffer& from, PictureRect changed) {
     if (direct) {
       SDL_Surface* now = SDL_GetWindowSurface(window);
-      if (!now) return;
-      // A framebuffer made anew (the window's size changed) holds nothing of the picture yet.
+      // A framebuffer lost or made anew (the window's size changed) holds none of the picture.
       if (now != screen) changed = {0, 0, Framebuffer::kWidth, Framebuffer::kHeight};
       screen = now;
+      if (!now) return;
       SDL_Rect area{changed.x1, changed.y1, changed.x2 - changed.x1, changed.y2 - changed.y1};
       SDL_Rect to = area;
       SDL_BlitSurface(picture, &area, screen, &to);

@@ -8,7 +8,6 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "platform/TApplication.h"
 #include "platform/TForm.h"
