@@ -1,13 +1,13 @@
 // Reading bitmap files: good pictures load whole, every kind of bad file gives the game's error.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/Exceptions.h"
 #include "platform/TBitmap.h"
+#include "robustness/ChildProcess.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -60,9 +60,8 @@ TEST_F(BitmapFileTest, FilesThatCannotBeOpenedNameTheFile) {
   fs::create_directory("qor5.bmp");
   WriteFile("qor6.bmp", ship);
   chmod("qor6.bmp", 0);
-  const bool rootReadsAnything = access("qor6.bmp", R_OK) == 0;
+  if (RanAgainWherePermissionsHold("qor6.bmp")) return;
   for (const std::string name : {"qor3.bmp", "qor5.bmp", "qor6.bmp"}) {
-    if (name == "qor6.bmp" && rootReadsAnything) continue;  // permissions do not stop root
     SCOPED_TRACE(name);
     TBitmap bitmap;
     try {

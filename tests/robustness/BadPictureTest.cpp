@@ -1,11 +1,11 @@
 // Every picture of the game replaced by every kind of broken file: start-up names the error and stops there.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <tuple>
 
 #include "platform/Framebuffer.h"
 #include "robustness/BadFiles.h"
+#include "robustness/ChildProcess.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -22,9 +22,7 @@ TEST_P(BadPictureTest, StartUpRaisesThePicturesErrorAndStopsThere) {
   folder.CopyAssets({name});
   const std::string path = folder.path + "/" + name;
   fault.make(path, ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/" + name));
-  if (IsUnreadableFault(fault) && access(path.c_str(), R_OK) == 0)
-    GTEST_SKIP() << "running as root, which reads any file whatever its permissions: " << name
-                 << " without read permission cannot be tried here";
+  if (IsUnreadableFault(fault) && RanAgainWherePermissionsHold(path)) return;
 
   Game game(folder.path);
   const std::string expected =

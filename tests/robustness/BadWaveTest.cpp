@@ -1,12 +1,12 @@
 // Every sound cue replaced by every kind of broken file: the verdict reports it and still draws the result.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <tuple>
 #include <typeinfo>
 
 #include "platform/Exceptions.h"
 #include "robustness/BadFiles.h"
+#include "robustness/ChildProcess.h"
 #include "robustness/Landing.h"
 #include "support/GameFixture.h"
 
@@ -24,9 +24,7 @@ TEST_P(BadWaveTest, TheVerdictReportsTheCueAndStillDrawsTheResult) {
   folder.CopyAssets({cue.file});
   const std::string path = folder.path + "/" + cue.file;
   fault.make(path, ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/" + cue.file));
-  if (IsUnreadableFault(fault) && access(path.c_str(), R_OK) == 0)
-    GTEST_SKIP() << "running as root, which reads any file whatever its permissions: " << cue.file
-                 << " without read permission cannot be tried here";
+  if (IsUnreadableFault(fault) && RanAgainWherePermissionsHold(path)) return;
 
   Game game(folder.path, {0.5, 0.5}, MakeMixerSoundDevice());
   ASSERT_TRUE(game.createErrors.empty());
@@ -49,9 +47,7 @@ TEST_P(BadWaveTest, OtherCuesStillPlayAfterABrokenOne) {
   folder.CopyAssets({broken.file});
   const std::string path = folder.path + "/" + broken.file;
   fault.make(path, ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/" + broken.file));
-  if (IsUnreadableFault(fault) && access(path.c_str(), R_OK) == 0)
-    GTEST_SKIP() << "running as root, which reads any file whatever its permissions: " << broken.file
-                 << " without read permission cannot be tried here";
+  if (IsUnreadableFault(fault) && RanAgainWherePermissionsHold(path)) return;
 
   Game game(folder.path, {0.5, 0.5}, MakeMixerSoundDevice());
   ASSERT_EQ(TouchDownWithSound(game, broken.touchdown).size(), 1u);

@@ -1,12 +1,17 @@
-// Child processes and stderr capture for the tests of the game's environment.
+// Child processes and stderr capture for the tests of the game's environment, and cases run again without
+// root's powers.
 #include "robustness/ChildProcess.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +25,7 @@ extern char** environ;
 
 ChildResult RunChild(const std::string& program, const std::string& folder,
                      const std::vector<std::string>& unset, const std::map<std::string, std::string>& set,
-                     int deadlineSeconds) {
+                     int deadlineSeconds, const std::vector<std::string>& args) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -33,8 +38,11 @@ ChildResult RunChild(const std::string& program, const std::string& folder,
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string argv0 = program;
-  char* argv[] = {argv0.data(), nullptr};
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   int pipeFds[2];
   if (pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
@@ -45,7 +53,7 @@ ChildResult RunChild(const std::string& program, const std::string& folder,
     close(pipeFds[0]);
     close(pipeFds[1]);
     if (chdir(folder.c_str()) != 0) _exit(127);
-    execve(program.c_str(), argv, envp.data());
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(pipeFds[1]);
@@ -83,6 +91,71 @@ ChildResult RunChild(const std::string& program, const std::string& folder,
     result.signal = WTERMSIG(status);
   }
   return result;
+}
+
+namespace {
+
+// Set in the child process that runs a case again without capabilities.
+constexpr char kWithoutCapabilities[] = "ORVEX_TEST_WITHOUT_CAPABILITIES";
+// What that child writes to stderr once it has given them up and found the file unreadable.
+constexpr char kRunsWithoutCapabilities[] = "runs where file permissions hold: ";
+
+bool CanOpen(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+// Clears the effective, permitted and inheritable capabilities of the calling thread, for good; the threads
+// it starts later inherit the empty sets. Returns why it could not, or "".
+std::string GiveUpCapabilities() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capset, &header, sets) != 0) return std::string("capset: ") + std::strerror(errno);
+  return "";
+}
+
+}  // namespace
+
+bool RanAgainWherePermissionsHold(const std::string& path) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  if (std::getenv(kWithoutCapabilities) != nullptr) {
+    const std::string refused = GiveUpCapabilities();
+    if (!refused.empty()) {
+      ADD_FAILURE() << "cannot give up the capabilities that let root read any file (" << refused << "), so "
+                    << path << " cannot be made unreadable here";
+      return true;
+    }
+    if (CanOpen(path)) {
+      ADD_FAILURE() << path
+                    << " still opens without any capability, though the case took its read permission away";
+      return true;
+    }
+    std::fprintf(stderr, "%s%s\n", kRunsWithoutCapabilities, name.c_str());
+    std::fflush(stderr);
+    return false;
+  }
+  if (!CanOpen(path)) return false;
+
+  const ChildResult r = RunChild(std::filesystem::read_symlink("/proc/self/exe").string(),
+                                 std::filesystem::current_path().string(), {}, {{kWithoutCapabilities, "1"}},
+                                 300, {"--gtest_filter=" + name, "--gtest_brief=1"});
+  const std::string why = path +
+                          " opens in this process, as it does for root whatever its permissions, so "
+                          "the case ran again in a child process without capabilities: ";
+  if (r.hung) {
+    ADD_FAILURE() << why << "it did not end within 300 s\n" << r.errorOutput;
+  } else if (!r.exited) {
+    ADD_FAILURE() << why << "it was killed by signal " << r.signal << "\n" << r.errorOutput;
+  } else if (r.exitCode != 0) {
+    ADD_FAILURE() << why << "it failed with exit code " << r.exitCode << " (its failures are above)\n"
+                  << r.errorOutput;
+  } else if (r.errorOutput.find(kRunsWithoutCapabilities + name) == std::string::npos) {
+    ADD_FAILURE() << why << "it never reached the file\n" << r.errorOutput;
+  }
+  return true;
 }
 
 StderrCapture::StderrCapture() {

@@ -14,11 +14,20 @@ struct ChildResult {
   std::string errorOutput;  // everything written to stderr
 };
 
-// Starts `program` in `folder` with this process's environment less `unset`, plus `set`; waits at most
-// `deadlineSeconds` for it to end.
+// Starts `program` with `args` in `folder` with this process's environment less `unset`, plus `set`; waits at
+// most `deadlineSeconds` for it to end.
 ChildResult RunChild(const std::string& program, const std::string& folder,
                      const std::vector<std::string>& unset, const std::map<std::string, std::string>& set,
-                     int deadlineSeconds);
+                     int deadlineSeconds, const std::vector<std::string>& args = {});
+
+// For a test case about a file the game must find unreadable at `path`. Root reads any file whatever its
+// permissions, so where this process can still open the file, the case runs again in a child process of this
+// test program that gives up every capability (CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH among them) before
+// the game loads; then this returns true here, where the case passes or fails with the child's run, and goes
+// no further. Where the file is unreadable already, and in that child once it is, this returns false: the
+// case goes on in this process. A child that cannot give the capabilities up, or can still open the file
+// without them, fails the case saying why.
+bool RanAgainWherePermissionsHold(const std::string& path);
 
 // Collects what this process writes to stderr between construction and Finish().
 class StderrCapture {
