@@ -35,7 +35,7 @@ run --help
 [ -z "$err" ] || fail "--help wrote to stderr: $err"
 [ ! -e "$STARTED" ] || fail "--help started the game"
 for want in "Usage: rudo [--help | --version]" "man 6 rudo" ORVEX_DATA_DIR SDL_VIDEODRIVER SDL_AUDIODRIVER \
-            "$scratch/games/../share/games/orvex"; do
+            "(now: $(cd "$scratch/share/games/orvex" && pwd))"; do
   case $out in *"$want"*) ;; *) fail "--help does not say \"$want\": $out" ;; esac
 done
 echo "ok: --help"
