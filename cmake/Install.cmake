@@ -15,6 +15,8 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/rudo.in ${CMAKE_BINARY_DIR}/packagi
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The manual page carries the date of this version's entry in the AppStream releases.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/packaging/studio.moonworks.Orvex.metainfo.xml)
 file(STRINGS ${CMAKE_SOURCE_DIR}/packaging/studio.moonworks.Orvex.metainfo.xml ORVEX_RELEASE_LINE
   REGEX "<release version=\"${PROJECT_VERSION}\" date=\"[0-9-]+\"")
 if(ORVEX_RELEASE_LINE MATCHES "date=\"([0-9-]+)\"")

@@ -96,6 +96,11 @@ launch() {
   local class
   class=$(xprop -id "$win" WM_CLASS)
   [ "$class" = "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ] || { kill "$pid"; fail "$label: the window's $class"; }
+  # and it carries the 48 x 48 icon itself, for window managers that do not look up the menu entry
+  case $(xprop -id "$win" _NET_WM_ICON | head -2) in
+    "_NET_WM_ICON(CARDINAL) = "*"Icon (48 x 48):"*) ;;
+    *) kill "$pid"; fail "$label: the window has no 48 x 48 icon" ;;
+  esac
   # One server serves every launch: give the window the keyboard, then press Esc as a real key (XTEST)
   timeout 5 xdotool windowfocus --sync "$win" key Escape || { kill "$pid"; fail "$label: xdotool could not press Esc"; }
   local code=
