@@ -3,10 +3,10 @@
 # playing, `install-deps.sh --test` for the tests as well. Runs apt-get update once, through sudo when not root.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev fonts-liberation)
+packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev zlib1g-dev fonts-liberation)
 if [ "${1:-}" = "--test" ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-utils appstream
-    desktop-file-utils file dpkg-dev clang libclang-rt-14-dev)
+    desktop-file-utils file dpkg-dev lintian man-db clang libclang-rt-14-dev)
 fi
 
 missing=()

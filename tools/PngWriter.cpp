@@ -1,9 +1,11 @@
 #include "PngWriter.h"
 
-#include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+
+#include <zlib.h>
 
 #include "ByteWriter.h"
 
@@ -24,9 +26,6 @@ constexpr std::array<std::uint32_t, 256> makeCrcTable() {
 }
 
 constexpr std::array<std::uint32_t, 256> kCrcTable = makeCrcTable();
-
-// Largest payload of one stored deflate block: its length field is 16 bits.
-constexpr std::size_t kStoredBlockMax = 65535;
 
 // One chunk: length, type, data, and the CRC of type and data.
 void putChunk(std::vector<std::uint8_t>& out, std::string_view type, const std::vector<std::uint8_t>& data) {
@@ -56,27 +55,17 @@ std::vector<std::uint8_t> filteredRows(const ArgbImage& image) {
   return raw;
 }
 
-// A zlib stream holding `raw` in stored deflate blocks.
-std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t>& raw) {
-  std::vector<std::uint8_t> out;
-  const std::size_t blocks = std::max<std::size_t>(1, (raw.size() + kStoredBlockMax - 1) / kStoredBlockMax);
-  out.reserve(2 + raw.size() + 5 * blocks + 4);
-  // CMF: deflate with a 32 KiB window; FLG: no preset dictionary, fastest level, and the
-  // check bits that make CMF * 256 + FLG a multiple of 31.
-  out.push_back(0x78);
-  out.push_back(0x01);
-  std::size_t at = 0;
-  do {
-    const std::size_t length = std::min(kStoredBlockMax, raw.size() - at);
-    const bool last = at + length == raw.size();
-    out.push_back(last ? 0x01 : 0x00);  // BFINAL, then BTYPE 00 (stored)
-    putU16(out, static_cast<std::uint16_t>(length));
-    putU16(out, static_cast<std::uint16_t>(~length & 0xFFFFU));
-    out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-               raw.begin() + static_cast<std::ptrdiff_t>(at + length));
-    at += length;
-  } while (at < raw.size());
-  putU32BigEndian(out, adler32(raw.data(), raw.size()));
+// `raw` as a zlib stream, compressed by zlib at its best level. The bytes depend only on the input
+// and zlib's deflate (Debian 12's zlib 1.2.13 and Debian 13's 1.3.1 give the same ones).
+std::vector<std::uint8_t> zlibCompressed(const std::vector<std::uint8_t>& raw) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<std::uint8_t> out(size);
+  const int result =
+      compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION);
+  if (result != Z_OK) {
+    throw std::runtime_error(std::string("zlib could not compress the picture: ") + zError(result));
+  }
+  out.resize(size);
   return out;
 }
 
@@ -88,24 +77,6 @@ std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
     c = kCrcTable[(c ^ data[i]) & 0xFFU] ^ (c >> 8);
   }
   return c ^ 0xFFFFFFFFU;
-}
-
-std::uint32_t adler32(const std::uint8_t* data, std::size_t size) {
-  constexpr std::uint32_t kModulus = 65521;
-  // 5552 bytes is the longest run whose sums cannot overflow 32 bits before reducing.
-  constexpr std::size_t kRun = 5552;
-  std::uint32_t a = 1;
-  std::uint32_t b = 0;
-  for (std::size_t start = 0; start < size; start += kRun) {
-    const std::size_t end = std::min(size, start + kRun);
-    for (std::size_t i = start; i < end; ++i) {
-      a += data[i];
-      b += a;
-    }
-    a %= kModulus;
-    b %= kModulus;
-  }
-  return (b << 16) | a;
 }
 
 std::vector<std::uint8_t> encodePng(const ArgbImage& image) {
@@ -126,7 +97,7 @@ std::vector<std::uint8_t> encodePng(const ArgbImage& image) {
   header.push_back(0);  // filter method: adaptive, here always type 0
   header.push_back(0);  // no interlace
 
-  const std::vector<std::uint8_t> pixels = zlibStored(filteredRows(image));
+  const std::vector<std::uint8_t> pixels = zlibCompressed(filteredRows(image));
 
   std::vector<std::uint8_t> out(std::begin(kSignature), std::end(kSignature));
   out.reserve(out.size() + 3 * 12 + header.size() + pixels.size());

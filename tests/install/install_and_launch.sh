@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the game with `cmake --install` and from its Debian package into scratch folders, validates the
-# desktop files, then starts each installed launcher from an unrelated folder in a real X window and checks
-# that the title screen is drawn and that Esc ends it with exit code 0.
+# Installs the game with `cmake --install` and from its Debian package into scratch folders, both in the Debian
+# games layout, validates the desktop files, then starts each installed launcher from an unrelated folder in a
+# real X window and checks that the title screen is drawn, that the window's class is the menu entry's name
+# (which docks use to show its name and icon), and that Esc ends it with exit code 0.
 set -u
 build=$1
 source=$2
@@ -17,12 +18,16 @@ fail() { echo "FAIL: $*"; exit 1; }
 # 1. cmake --install into a prefix
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
-for f in bin/rudo libexec/orvex/rudo share/orvex/qor0.bmp share/orvex/qor10.bmp share/orvex/rudo02.wav \
-         share/applications/studio.moonworks.Orvex.desktop share/metainfo/studio.moonworks.Orvex.metainfo.xml \
-         share/icons/hicolor/48x48/apps/studio.moonworks.Orvex.png; do
+installed_files="games/rudo lib/games/orvex/rudo share/games/orvex/qor0.bmp share/games/orvex/qor10.bmp
+  share/games/orvex/rudo02.wav share/applications/studio.moonworks.Orvex.desktop
+  share/metainfo/studio.moonworks.Orvex.metainfo.xml share/icons/hicolor/48x48/apps/studio.moonworks.Orvex.png
+  share/icons/hicolor/256x256/apps/studio.moonworks.Orvex.png share/man/man6/rudo.6.gz
+  share/doc/orvex/copyright share/doc/orvex/changelog.gz"
+for f in $installed_files; do
   [ -e "$prefix/$f" ] || fail "cmake --install left out $f"
 done
-[ "$(ls "$prefix/share/orvex" | wc -l)" -eq 14 ] || fail "the data folder should hold the 11 pictures and 3 sounds only"
+[ -x "$prefix/games/rudo" ] && [ -x "$prefix/lib/games/orvex/rudo" ] || fail "the launcher or the program is not executable"
+[ "$(ls "$prefix/share/games/orvex" | wc -l)" -eq 14 ] || fail "the data folder should hold the 11 pictures and 3 sounds only"
 desktop-file-validate "$prefix/share/applications/studio.moonworks.Orvex.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/studio.moonworks.Orvex.metainfo.xml" || fail "appstreamcli validate"
 file=$(file -b "$prefix/share/icons/hicolor/48x48/apps/studio.moonworks.Orvex.png")
@@ -33,11 +38,16 @@ case $file in "PNG image data, 48 x 48"*) ;; *) fail "the icon is no 48 x 48 PNG
 deb=$(ls "$scratch"/deb/orvex_*.deb 2>/dev/null | head -1)
 [ -f "$deb" ] || fail "no .deb was made"
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libfontconfig1 fonts-liberation; do
+for p in "libsdl2-2.0-0 (>=" "libsdl2-ttf-2.0-0 (>=" "libsdl2-mixer-2.0-0 (>=" "libfontconfig1 (>=" "libc6 (>=" \
+         "fonts-liberation-sans-narrow | fonts-liberation (<< 1:2)"; do
   case $depends in *"$p"*) ;; *) fail "the package does not depend on $p: $depends" ;; esac
 done
 dpkg -x "$deb" "$scratch/root" || fail "dpkg -x"
-[ -x "$scratch/root/usr/bin/rudo" ] || fail "the package has no /usr/bin/rudo"
+for f in $installed_files; do
+  [ -e "$scratch/root/usr/$f" ] || fail "the package has no /usr/$f"
+done
+case $(file -b "$scratch/root/usr/lib/games/orvex/rudo") in *", stripped"*) ;; *) fail "the packaged program is not stripped" ;; esac
+zcat "$scratch/root/usr/share/doc/orvex/changelog.gz" | head -1 | grep -q "^orvex (" || fail "changelog.gz is no Debian changelog"
 
 # 3. each launcher, from another folder, in a real window (-noreset: the server must not reset, and refuse the
 #    game's connection, when the readiness probe leaves)
@@ -82,6 +92,15 @@ launch() {
   [ "$frame" = 500 ] || { cp "$scratch/shot.png" /tmp/install-fail.png 2>/dev/null; kill "$pid"; fail "$label: the top frame line is not drawn ($frame of 500 pixels)"; }
   [ "$(yellow_in_row 540)" = 500 ] || { kill "$pid"; fail "$label: the bottom frame line is not drawn"; }
   [ -s "$scratch/err" ] && { kill "$pid"; fail "$label: stderr: $(cat "$scratch/err")"; }
+  # The class (and instance) of the window is the menu entry's name, as its StartupWMClass says
+  local class
+  class=$(xprop -id "$win" WM_CLASS)
+  [ "$class" = "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ] || { kill "$pid"; fail "$label: the window's $class"; }
+  # and it carries the 48 x 48 icon itself, for window managers that do not look up the menu entry
+  case $(xprop -id "$win" _NET_WM_ICON | head -2) in
+    "_NET_WM_ICON(CARDINAL) = "*"Icon (48 x 48):"*) ;;
+    *) kill "$pid"; fail "$label: the window has no 48 x 48 icon" ;;
+  esac
   # One server serves every launch: give the window the keyboard, then press Esc as a real key (XTEST)
   timeout 5 xdotool windowfocus --sync "$win" key Escape || { kill "$pid"; fail "$label: xdotool could not press Esc"; }
   local code=
@@ -89,15 +108,17 @@ launch() {
   kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$label: Esc did not end the game"; }
   wait "$pid"; code=$?
   [ "$code" -eq 0 ] || fail "$label: exit code $code"
-  echo "ok: $label drew the title screen and ended with 0"
+  echo "ok: $label drew the title screen in a window of class $app_id and ended with 0"
 }
 
-launch "$prefix/bin/rudo" "cmake --install launcher"
-launch "$scratch/root/usr/bin/rudo" "Debian package launcher"
+app_id=$(basename "$prefix/share/applications/"*.desktop .desktop)
+grep -qx "StartupWMClass=$app_id" "$prefix/share/applications/$app_id.desktop" || fail "StartupWMClass is not $app_id"
+launch "$prefix/games/rudo" "cmake --install launcher"
+launch "$scratch/root/usr/games/rudo" "Debian package launcher"
 
 # 4. the data folder can be chosen; a wrong one is said plainly
-ORVEX_DATA_DIR=$scratch/nowhere "$prefix/bin/rudo" 2>"$scratch/err" && fail "a missing data folder started the game"
+ORVEX_DATA_DIR=$scratch/nowhere "$prefix/games/rudo" 2>"$scratch/err" && fail "a missing data folder started the game"
 grep -q "cannot enter the game's data folder $scratch/nowhere" "$scratch/err" || fail "unclear message: $(cat "$scratch/err")"
-cp -r "$prefix/share/orvex" "$scratch/mydata"
-ORVEX_DATA_DIR=$scratch/mydata launch "$prefix/bin/rudo" "launcher with ORVEX_DATA_DIR"
+cp -r "$prefix/share/games/orvex" "$scratch/mydata"
+ORVEX_DATA_DIR=$scratch/mydata launch "$prefix/games/rudo" "launcher with ORVEX_DATA_DIR"
 echo "install tests passed"

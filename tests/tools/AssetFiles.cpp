@@ -1,10 +1,14 @@
 #include "AssetFiles.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <utility>
+
+#define ZLIB_CONST
+#include <zlib.h>
 
 namespace assettest {
 
@@ -178,40 +182,37 @@ std::uint32_t bigEndian32(const std::vector<std::uint8_t>& bytes, std::size_t at
          (static_cast<std::uint32_t>(bytes[at + 2]) << 8) | static_cast<std::uint32_t>(bytes[at + 3]);
 }
 
+// The zlib header is checked by pngProblems; the deflate data after it is inflated by zlib as raw
+// deflate, so the reader sees where it ends and checks the Adler-32 after it itself.
 void readZlibStream(const std::vector<std::uint8_t>& z, Png& png) {
   if (z.size() < 2) {
     throw std::runtime_error("zlib stream shorter than its header");
   }
   png.cmf = z[0];
   png.flg = z[1];
-  std::size_t at = 2;
-  bool final = false;
-  while (!final) {
-    if (at >= z.size()) {
-      throw std::runtime_error("zlib stream ends before its final block");
-    }
-    // Stored blocks start on a byte, so the three header bits are the low bits of one.
-    DeflateBlock block;
-    block.final = (z[at] & 1U) != 0;
-    block.type = (z[at] >> 1) & 3U;
-    final = block.final;
-    if (block.type != 0) {
-      png.blocks.push_back(block);
-      return;
-    }
-    if (at + 5 > z.size()) {
-      throw std::runtime_error("stored block header runs past the stream");
-    }
-    block.length = static_cast<std::uint16_t>(z[at + 1] | (z[at + 2] << 8));
-    block.complement = static_cast<std::uint16_t>(z[at + 3] | (z[at + 4] << 8));
-    at += 5;
-    if (at + block.length > z.size()) {
-      throw std::runtime_error("stored block runs past the stream");
-    }
-    png.inflated.insert(png.inflated.end(), z.begin() + static_cast<std::ptrdiff_t>(at),
-                        z.begin() + static_cast<std::ptrdiff_t>(at + block.length));
-    at += block.length;
-    png.blocks.push_back(block);
+  png.compressedSize = z.size();
+  z_stream stream{};
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+    throw std::runtime_error("zlib could not start inflating");
+  }
+  stream.next_in = z.data() + 2;
+  stream.avail_in = static_cast<uInt>(z.size() - 2);
+  std::array<std::uint8_t, 16384> buffer{};
+  int result = Z_OK;
+  while (result == Z_OK) {
+    stream.next_out = buffer.data();
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    result = inflate(&stream, Z_NO_FLUSH);
+    png.inflated.insert(png.inflated.end(), buffer.begin(),
+                        buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() - stream.avail_out));
+  }
+  const std::size_t at = z.size() - stream.avail_in;
+  if (result != Z_STREAM_END) {
+    png.inflateError = stream.msg != nullptr ? stream.msg : "deflate data ends early";
+  }
+  inflateEnd(&stream);
+  if (result != Z_STREAM_END || at + 4 > z.size()) {
+    return;
   }
   png.adlerField = bigEndian32(z, at);
   png.bytesAfterStream = z.size() - (at + 4);
@@ -312,16 +313,8 @@ std::vector<std::string> pngProblems(const Png& png) {
       (png.cmf * 256U + png.flg) % 31U != 0) {
     problem("zlib header");
   }
-  for (std::size_t i = 0; i < png.blocks.size(); ++i) {
-    const DeflateBlock& b = png.blocks[i];
-    if (b.type != 0) {
-      problem("deflate block " + std::to_string(i) + " is not stored");
-    } else if (static_cast<std::uint16_t>(~b.complement) != b.length) {
-      problem("stored block " + std::to_string(i) + " length complement");
-    }
-    if (b.final != (i + 1 == png.blocks.size())) {
-      problem("stored block " + std::to_string(i) + " final flag");
-    }
+  if (!png.inflateError.empty()) {
+    problem("deflate data: " + png.inflateError);
   }
   if (!png.streamComplete) {
     problem("zlib stream incomplete");

@@ -83,19 +83,12 @@ struct Rgba {
   friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
-// What a PNG reader that only understands stored deflate blocks sees in a file.
+// What a PNG reader sees in a file: its chunks, and the pixel data inflated by zlib.
 struct PngChunk {
   std::string type;
   std::uint32_t length = 0;
   std::size_t offset = 0;  // of the chunk's length field
   bool crcMatches = false;
-};
-
-struct DeflateBlock {
-  bool final = false;
-  int type = 0;                  // 0 stored, 1 fixed, 2 dynamic, 3 reserved
-  std::uint16_t length = 0;      // stored blocks only
-  std::uint16_t complement = 0;  // stored blocks only: must be ~length
 };
 
 struct Png {
@@ -115,22 +108,23 @@ struct Png {
   // The zlib stream made of every IDAT chunk's data in order.
   std::uint8_t cmf = 0;
   std::uint8_t flg = 0;
-  std::vector<DeflateBlock> blocks;  // reading stops at the first block that is not stored
-  bool streamComplete = false;       // a final block was reached and the Adler-32 read
+  std::string inflateError;     // zlib's message when the deflate data does not decode to its end
+  bool streamComplete = false;  // the deflate data ended and the Adler-32 after it was read
   std::uint32_t adlerField = 0;
   std::size_t bytesAfterStream = 0;
-  std::vector<std::uint8_t> inflated;  // what the stored blocks hold
+  std::size_t compressedSize = 0;      // of the zlib stream, header and Adler-32 included
+  std::vector<std::uint8_t> inflated;  // what the deflate data decodes to
 
   // Filled when `inflated` is exactly height rows of (1 + 4 x width) bytes.
   std::vector<std::uint8_t> rowFilters;
   std::vector<Rgba> pixels;  // row by row from the top, filter bytes stripped
 };
 
-// Throws std::runtime_error when a chunk or stored block runs past the end of the bytes.
+// Throws std::runtime_error when a chunk runs past the end of the bytes.
 Png parsePng(const std::vector<std::uint8_t>& bytes);
 
 // Everything wrong with a parsed PNG for a non-interlaced 8-bit RGBA picture written with
-// stored blocks and filter type 0: empty when the file is sound.
+// filter type 0: empty when the file is sound.
 std::vector<std::string> pngProblems(const Png& png);
 
 }  // namespace assettest

@@ -19,6 +19,8 @@
 #include "AssetSet.h"
 #include "PngWriter.h"
 
+#include <zlib.h>
+
 namespace committed_icon {
 #include ORVEX_ICON_INC
 }  // namespace committed_icon
@@ -59,12 +61,11 @@ std::vector<std::uint8_t> bytesOf(const std::string& text) {
 
 class Checksums : public ::testing::TestWithParam<ChecksumCase> {};
 
-// The writer's table-driven CRC and run-reduced Adler-32, and the tests' slow ones, all agree
-// with the published check values.
+// The writer's table-driven CRC, and the tests' slow CRC and Adler-32, all agree with the
+// published check values.
 TEST_P(Checksums, MatchKnownValues) {
   const ChecksumCase& c = GetParam();
   EXPECT_EQ(assetgen::crc32(c.data.data(), c.data.size()), c.crc);
-  EXPECT_EQ(assetgen::adler32(c.data.data(), c.data.size()), c.adler);
   EXPECT_EQ(assettest::referenceCrc32(c.data.data(), c.data.size()), c.crc);
   EXPECT_EQ(assettest::referenceAdler32(c.data.data(), c.data.size()), c.adler);
 }
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChecksumCase{"Digits", bytesOf("123456789"), 0xCBF43926U, 0x091E01DEU},
         ChecksumCase{"Wikipedia", bytesOf("Wikipedia"), 0xADAAC02EU, 0x11E60398U},
         ChecksumCase{"Fox", bytesOf("The quick brown fox jumps over the lazy dog"), 0x414FA339U, 0x5BDC0FDAU},
-        // Long enough that the Adler sums must be reduced many times on the way.
+        // Long enough that the Adler sums must be reduced on the way.
         ChecksumCase{"ManyFullBytes", std::vector<std::uint8_t>(100000, 0xFF), 0x68C6CEC4U, 0x149A302CU}),
     [](const auto& param) { return param.param.name; });
 
@@ -121,10 +122,6 @@ TEST_P(PngWriterSize, WritesASoundRgbaFileHoldingEveryPixel) {
   EXPECT_EQ(png.height, static_cast<std::uint32_t>(h));
   const std::size_t raw = static_cast<std::size_t>(h) * (1 + 4 * static_cast<std::size_t>(w));
   ASSERT_EQ(png.inflated.size(), raw);
-  EXPECT_EQ(png.blocks.size(), (raw + 65534) / 65535) << "stored blocks should be as full as they can";
-  for (const assettest::DeflateBlock& b : png.blocks) {
-    EXPECT_LE(b.length, 65535U);
-  }
   ASSERT_EQ(png.rowFilters.size(), static_cast<std::size_t>(h));
   EXPECT_TRUE(std::all_of(png.rowFilters.begin(), png.rowFilters.end(), [](auto f) { return f == 0; }));
   ASSERT_EQ(png.pixels.size(), image.pixels.size());
@@ -133,8 +130,8 @@ TEST_P(PngWriterSize, WritesASoundRgbaFileHoldingEveryPixel) {
   }
 }
 
-// Small pictures in one block; 64 x 255 fills exactly one block (255 rows of 257 bytes); the
-// others need a second block, 16384 x 1 by just two bytes.
+// From a single pixel to pictures whose rows are longer than zlib's 32 KiB window (16384 x 1)
+// or whose data takes several deflate blocks.
 INSTANTIATE_TEST_SUITE_P(Sizes, PngWriterSize,
                          ::testing::Values(PngSize{1, 1}, PngSize{2, 3}, PngSize{3, 2}, PngSize{5, 4},
                                            PngSize{64, 255}, PngSize{16384, 1}, PngSize{200, 100},
@@ -166,20 +163,47 @@ void PrintTo(const Damage& d, std::ostream* os) {
 }
 
 // Offsets in the file of a 3 x 2 picture: signature 8 bytes, IHDR chunk 4 + 4 + 13 + 4 = 25, so the
-// IDAT chunk starts at 33, its data at 41: zlib header 41-42, block header 43-47, rows from 48.
+// IDAT chunk starts at 33, its data (the zlib stream: 2 header bytes, the deflate data, the
+// Adler-32) at 41.
 constexpr std::size_t kIhdrData = 16;
 constexpr std::size_t kIdatChunk = 33;
 constexpr std::size_t kZlib = 41;
 
+std::uint32_t idatLength(const std::vector<std::uint8_t>& f) {
+  return (std::uint32_t{f[kIdatChunk]} << 24) | (std::uint32_t{f[kIdatChunk + 1]} << 16) |
+         (std::uint32_t{f[kIdatChunk + 2]} << 8) | f[kIdatChunk + 3];
+}
+
 void fixIdatCrc(std::vector<std::uint8_t>& f) {
-  const std::uint32_t length = (std::uint32_t{f[kIdatChunk]} << 24) |
-                               (std::uint32_t{f[kIdatChunk + 1]} << 16) |
-                               (std::uint32_t{f[kIdatChunk + 2]} << 8) | f[kIdatChunk + 3];
+  const std::uint32_t length = idatLength(f);
   const std::uint32_t crc = assettest::referenceCrc32(f.data() + kIdatChunk + 4, 4 + length);
   const std::size_t at = kIdatChunk + 8 + length;
   for (int i = 0; i < 4; ++i) {
     f[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
   }
+}
+
+// Inflates the file's pixel data, lets `change` alter the filtered rows, and writes them back
+// compressed, with the IDAT chunk's length and CRC made right again.
+void rewritePixelData(std::vector<std::uint8_t>& f,
+                      const std::function<void(std::vector<std::uint8_t>&)>& change) {
+  const std::uint32_t length = idatLength(f);
+  const auto data = f.begin() + static_cast<std::ptrdiff_t>(kZlib);
+  std::vector<std::uint8_t> raw(1U << 16);
+  uLongf rawSize = raw.size();
+  ASSERT_EQ(uncompress(raw.data(), &rawSize, &*data, length), Z_OK);
+  raw.resize(rawSize);
+  change(raw);
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<std::uint8_t> z(size);
+  ASSERT_EQ(compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
+  z.resize(size);
+  f.erase(data, data + static_cast<std::ptrdiff_t>(length));
+  f.insert(f.begin() + static_cast<std::ptrdiff_t>(kZlib), z.begin(), z.end());
+  for (int i = 0; i < 4; ++i) {
+    f[kIdatChunk + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(z.size() >> (24 - 8 * i));
+  }
+  fixIdatCrc(f);
 }
 
 class DamagedPng : public ::testing::TestWithParam<Damage> {};
@@ -199,9 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Damage{"Signature", [](auto& f) { f[1] = 'Q'; }, "signature"},
                       Damage{"IhdrWidth", [](auto& f) { f[kIhdrData + 3] ^= 1U; }, "IHDR CRC"},
                       Damage{"IendCrc", [](auto& f) { f.back() ^= 0x80U; }, "IEND CRC"},
-                      Damage{"PixelWithChunkCrcRedone",
+                      Damage{"AdlerWithChunkCrcRedone",
                              [](auto& f) {
-                               f[kZlib + 9] ^= 0x10U;
+                               f[kIdatChunk + 8 + idatLength(f) - 1] ^= 0x10U;
                                fixIdatCrc(f);
                              },
                              "Adler-32"},
@@ -211,18 +235,33 @@ INSTANTIATE_TEST_SUITE_P(
                                fixIdatCrc(f);
                              },
                              "zlib header"},
-                      Damage{"BlockLengthComplement",
+                      Damage{"ReservedBlockType",
                              [](auto& f) {
-                               f[kZlib + 5] ^= 0x01U;
+                               f[kZlib + 2] |= 0x06U;  // BTYPE 11 in the first block's header
                                fixIdatCrc(f);
                              },
-                             "stored block 0 length complement"},
+                             "deflate data: invalid block type"},
+                      Damage{"DeflateDataCutShort",
+                             [](auto& f) {
+                               // keep the header and 3 bytes of deflate data, still a whole chunk
+                               const std::uint32_t cut = idatLength(f) - 5;
+                               f.erase(f.begin() + static_cast<std::ptrdiff_t>(kZlib + 5),
+                                       f.begin() + static_cast<std::ptrdiff_t>(kZlib + 5 + cut));
+                               f[kIdatChunk] = f[kIdatChunk + 1] = f[kIdatChunk + 2] = 0;
+                               f[kIdatChunk + 3] = 5;
+                               fixIdatCrc(f);
+                             },
+                             "zlib stream incomplete"},
                       Damage{"RowFilter",
                              [](auto& f) {
-                               f[kZlib + 7] = 1;  // the first row's filter byte
-                               fixIdatCrc(f);
+                               rewritePixelData(f, [](auto& raw) { raw[0] = 1; });  // the first row's filter
                              },
                              "row filter 1"},
+                      Damage{"RowMissing",
+                             [](auto& f) {
+                               rewritePixelData(f, [](auto& raw) { raw.resize(raw.size() - 13); });
+                             },
+                             "pixel data size"},
                       Damage{"NotRgba", [](auto& f) { f[kIhdrData + 9] = 2; }, "IHDR fields"},
                       Damage{"TrailingBytes", [](auto& f) { f.push_back(0); }, "bytes after IEND"},
                       Damage{"IendMissing", [](auto& f) { f.resize(f.size() - 12); }, "chunk order HD"}),
@@ -259,6 +298,16 @@ TEST(CommittedIconPngs, AreByteForByteWhatTheGeneratorMakes) {
 assettest::Png committedPng(const std::string& size) {
   return assettest::parsePng(
       assettest::readBytes(assettest::committedIconPngDir() / (size + "/studio.moonworks.Orvex.png")));
+}
+
+// Through a real compressor: a drawing with large even areas takes far less than its pixels.
+TEST(CommittedIconPngs, AreCompressed) {
+  for (const std::string size : {"48x48", "256x256"}) {
+    const assettest::Png png = committedPng(size);
+    ASSERT_FALSE(png.inflated.empty()) << size;
+    EXPECT_LT(png.compressedSize * 2, png.inflated.size())
+        << size << ": " << png.compressedSize << " bytes of zlib data for " << png.inflated.size();
+  }
 }
 
 TEST(CommittedIconPngs, SmallOneHoldsExactlyTheWindowIconsPixels) {

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The launcher's command line: --help and --version print and exit 0, anything else is refused in one line that
+# names --help, with exit code 2, and the game is not started. Without arguments it starts the program in the
+# data folder with no arguments and the window class of the menu entry. The launcher is put into a scratch tree
+# laid out as installed, with a stand-in program that records how it was started.
+set -u
+launcher=$1
+version=$2
+desktop_file=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+mkdir -p "$scratch/games" "$scratch/lib/games/orvex" "$scratch/share/games/orvex"
+cp "$launcher" "$scratch/games/rudo"
+cat >"$scratch/lib/games/orvex/rudo" <<'PROGRAM'
+#!/bin/sh
+{ echo "dir=$(pwd)"; echo "args=$#"; echo "x11=${SDL_VIDEO_X11_WMCLASS-unset}"
+  echo "wayland=${SDL_VIDEO_WAYLAND_WMCLASS-unset}"; } >"$STARTED"
+PROGRAM
+chmod +x "$scratch/lib/games/orvex/rudo"
+rudo=$scratch/games/rudo
+export STARTED=$scratch/started
+
+run() {  # runs the launcher with the given arguments; sets code, out, err
+  rm -f "$STARTED"
+  (cd / && "$rudo" "$@") >"$scratch/out" 2>"$scratch/err"
+  code=$?
+  out=$(cat "$scratch/out")
+  err=$(cat "$scratch/err")
+}
+
+run --help
+[ "$code" -eq 0 ] || fail "--help: exit code $code"
+[ -z "$err" ] || fail "--help wrote to stderr: $err"
+[ ! -e "$STARTED" ] || fail "--help started the game"
+for want in "Usage: rudo [--help | --version]" "man 6 rudo" ORVEX_DATA_DIR SDL_VIDEODRIVER SDL_AUDIODRIVER \
+            "(now: $(cd "$scratch/share/games/orvex" && pwd))"; do
+  case $out in *"$want"*) ;; *) fail "--help does not say \"$want\": $out" ;; esac
+done
+echo "ok: --help"
+
+run --version
+[ "$code" -eq 0 ] || fail "--version: exit code $code"
+[ "$out" = "rudo (Orvex) $version" ] || fail "--version printed \"$out\", not \"rudo (Orvex) $version\""
+[ -z "$err" ] && [ ! -e "$STARTED" ] || fail "--version: stderr \"$err\" or the game started"
+echo "ok: --version"
+
+# Wrong arguments, one per line (an empty line is one empty argument)
+while IFS= read -r line; do
+  read -ra args <<<"$line"
+  [ -z "$line" ] && args=("")
+  run "${args[@]}"
+  [ "$code" -eq 2 ] || fail "\"$line\": exit code $code, not 2"
+  [ -z "$out" ] || fail "\"$line\" printed on stdout: $out"
+  [ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "\"$line\": not a one-line error: $err"
+  case $err in "rudo: "*"--help"*) ;; *) fail "\"$line\": the error does not name --help: $err" ;; esac
+  [ ! -e "$STARTED" ] || fail "\"$line\" started the game"
+done <<'CASES'
+-h
+-v
+--HELP
+--help=1
+--helpx
+--version2
+--help --version
+--version extra
+--
+-
+
+play
+CASES
+echo "ok: wrong arguments are refused"
+
+run
+[ "$code" -eq 0 ] || fail "no argument: exit code $code: $err"
+[ -e "$STARTED" ] || fail "no argument: the program was not started"
+class=$(basename "$desktop_file" .desktop)
+grep -qx "StartupWMClass=$class" "$desktop_file" || fail "$desktop_file has no StartupWMClass=$class"
+expected="dir=$(cd "$scratch/share/games/orvex" && pwd -P)
+args=0
+x11=$class
+wayland=$class"
+[ "$(cat "$STARTED")" = "$expected" ] || fail "the program was started as: $(cat "$STARTED")"
+echo "ok: the program starts in the data folder, with no arguments and the window class $class"
+echo "launcher tests passed"

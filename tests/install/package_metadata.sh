@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The files that describe the package agree with each other and with the project: the AppStream description
+# validates without a warning and has a release entry for the project's version, dated as the changelog's
+# entry for it; the changelog parses; the menu entry validates and names the window class; the copyright file
+# is machine-readable and carries the licence of LICENSE; every screenshot it names is in docs/screenshots/.
+set -u
+source=$1
+version=$2
+packaging=$source/packaging
+metainfo=$packaging/studio.moonworks.Orvex.metainfo.xml
+desktop=$packaging/studio.moonworks.Orvex.desktop
+fail() { echo "FAIL: $*"; exit 1; }
+
+report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
+echo "$report"
+if grep -Eq "^[EW]: " <<<"$report"; then fail "appstreamcli reports errors or warnings"; fi
+
+newest=$(grep -o '<release version="[^"]*" date="[^"]*"' "$metainfo" | head -1)
+[ "$newest" = "<release version=\"$version\" date=\"${newest##*date=\"}" ] ||
+  fail "the newest release in the AppStream description is not $version: $newest"
+release_date=${newest##*date=\"}
+release_date=${release_date%\"}
+grep -q '<release version="'"$version"'" date="[^"]*">' "$metainfo" &&
+  grep -A3 '<release version="'"$version"'"' "$metainfo" | grep -q "<description>" ||
+  fail "the release $version has no description"
+
+changelog_version=$(dpkg-parsechangelog -l "$packaging/changelog" -S Version) || fail "dpkg-parsechangelog"
+[ "$changelog_version" = "$version" ] || fail "the changelog's newest entry is $changelog_version, not $version"
+changelog_date=$(date -u -d "$(dpkg-parsechangelog -l "$packaging/changelog" -S Date)" +%F)
+[ "$changelog_date" = "$release_date" ] ||
+  fail "the changelog dates $version $changelog_date, the AppStream description $release_date"
+[ "$(dpkg-parsechangelog -l "$packaging/changelog" -S Source)" = orvex ] || fail "the changelog is not orvex's"
+
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+grep -qx "StartupWMClass=$(basename "$desktop" .desktop)" "$desktop" ||
+  fail "StartupWMClass is not the menu entry's name"
+
+copyright=$packaging/copyright
+head -1 "$copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+  fail "the copyright file is not machine-readable"
+grep -qx "License: Expat" "$copyright" || fail "the copyright file does not name the Expat (MIT) licence"
+# The licence text of both, without the title, the copyright line and the layout.
+words() { tr -s ' \n.' '\n\n\n' | grep -v '^$'; }
+from_license=$(sed '1,/^Copyright/d' "$source/LICENSE" | words)
+from_copyright=$(awk '/^License: Expat$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
+  "$copyright" | words)
+[ -n "$from_license" ] && [ "$from_license" = "$from_copyright" ] ||
+  fail "the licence text in packaging/copyright is not that of LICENSE"
+
+if [ -d "$source/docs/screenshots" ]; then
+  for url in $(grep -o 'https://moonworks.studio/orvex/screenshots/[^<]*' "$metainfo"); do
+    [ -f "$source/docs/screenshots/${url##*/}" ] || fail "the screenshot ${url##*/} is not in docs/screenshots/"
+  done
+fi
+echo "package metadata agree: version $version of $release_date"
