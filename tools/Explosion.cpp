@@ -15,14 +15,17 @@ namespace assetgen {
 
 namespace {
 
+// The blast's heart lies a little below the ship's middle, so that it spreads over the ground or
+// the pad the ship was lost on.
 constexpr double kBlastX = kLanderCentreX;
-constexpr double kBlastY = kLanderCentreY;
+constexpr double kBlastY = 14.5;
 // The blast spreads sideways more than up and down: distances are measured with x squeezed.
 constexpr double kSpread = 1.7;
-// The largest ellipse any frame reaches; outside it every frame is pure black, which leaves
-// four black columns at each side and three black rows at the top and bottom.
+// The largest (egg-shaped) ellipse any frame reaches; outside it every frame is pure black,
+// which leaves four black columns at each side and three black rows at the top and bottom.
 constexpr double kReachX = 21.0;
-constexpr double kReachY = 10.0;
+constexpr double kReachUp = 11.5;
+constexpr double kReachDown = 8.5;
 
 // Black through dark red, red, orange and yellow to white as heat rises from 0 to 1.1.
 Colour fire(double heat) {
@@ -58,9 +61,10 @@ double blastRadius(double x, double y) {
   return std::hypot((x - kBlastX) / kSpread, y - kBlastY);
 }
 
-// 1 well inside an ellipse of `size` times the largest reach, falling smoothly to 0 at its rim.
+// 1 well inside the ellipse of `size` times the largest reach, falling smoothly to 0 at its rim.
 double envelope(double x, double y, double size) {
-  const double e = std::hypot((x - kBlastX) / (kReachX * size), (y - kBlastY) / (kReachY * size));
+  const double reachY = y < kBlastY ? kReachUp : kReachDown;
+  const double e = std::hypot((x - kBlastX) / (kReachX * size), (y - kBlastY) / (reachY * size));
   return 1.0 - smoothstep(0.5, 1.0, e);
 }
 
@@ -136,7 +140,8 @@ Colour breakUp(double x, double y) {
   for (const Fragment& f : kFragments) {
     const double ux = std::cos(f.angle) * kSpread;
     const double uy = std::sin(f.angle);
-    const double d = 8.0 * f.distance;
+    // Pieces thrown downwards soon hit the surface under the ship.
+    const double d = 8.0 * f.distance * (uy > 0.0 ? 0.6 : 1.0);
     const double fx = kBlastX + ux * d;
     const double fy = kBlastY + uy * d;
     const double px = x - fx;
@@ -179,22 +184,23 @@ Colour embers(double x, double y) {
   return c * envelope(x, y, 0.95);
 }
 
-// All that is left: a faint grey wisp curling up from a thin haze where the ship was.
+// All that is left: a faint grey wisp of smoke curling up where the ship was. It keeps to the
+// upper rows: on the ground the strip's black sky rows are drawn over the lower ones when the next
+// game starts, and in mid-air it needs nothing under it.
 Colour wisp(double x, double y) {
   const double haze = fractalNoise(x * 0.3, y * 0.35 + 11.0, 97U, 2);
-  // The wisp climbs from the lower middle, swaying from side to side and drifting right.
-  const double rise = clamp01((21.5 - y) / 18.0);
-  const double centre = kBlastX - 1.0 + 2.4 * std::sin(rise * 7.5) + 3.5 * rise;
-  const double width = 0.9 + 1.4 * rise;
+  // The wisp climbs from the middle, swaying from side to side and drifting right as it spreads.
+  const double rise = clamp01((17.5 - y) / 15.0);
+  const double centre = kBlastX - 1.5 + 2.2 * std::sin(rise * 6.5) + 5.0 * rise;
+  const double width = 1.2 + 3.0 * rise * rise;
   const double strand = std::exp(-std::pow((x - centre) / width, 2.0));
-  // Thickest low down, thinning to nothing towards the top.
-  const double along = 1.0 - smoothstep(0.4, 1.0, rise);
-  // A low, flat puff at its foot.
-  const double puff = std::exp(-std::pow((x - kBlastX) / 6.5, 2.0) - std::pow((y - 20.0) / 1.6, 2.0));
-  const double density = (0.9 * strand * along + 0.45 * puff) * (0.55 + 0.7 * haze);
-  // It fades out above the black bottom rows, so on the ground it rises from the surface.
-  const double foot = smoothstep(22.6, 20.6, y);
-  return mix(kSmokeDark, kSmokeLight, haze) * (1.5 * clamp01(density) * foot) * envelope(x, y, 1.3);
+  // It thickens from its foot and thins out to nothing at the top.
+  const double along = smoothstep(17.5, 14.0, y) * (1.0 - smoothstep(0.55, 1.0, rise)) * (1.0 - 0.45 * rise);
+  // A thin haze spreading round its upper part.
+  const double spread = std::exp(-std::pow((x - centre) / (3.0 + 5.0 * rise), 2.0)) *
+                        smoothstep(0.05, 0.4, rise) * (1.0 - smoothstep(0.6, 1.0, rise));
+  const double density = (strand * along + 0.3 * spread) * (0.55 + 0.7 * haze);
+  return mix(kSmokeDark, kSmokeLight, haze) * (1.8 * clamp01(density));
 }
 
 Colour explosionColour(int frame, double x, double y) {
@@ -202,9 +208,9 @@ Colour explosionColour(int frame, double x, double y) {
     case 1:
       return flash(x, y);
     case 2:
-      return fireball(x, y, 7.2, 1.5, 0.85, 21U);
+      return fireball(x, y, 8.0, 1.5, 0.85, 21U);
     case 3:
-      return fireball(x, y, 9.0, 1.1, 1.0, 23U);
+      return fireball(x, y, 10.5, 1.1, 1.0, 23U);
     case 4:
       return breakUp(x, y);
     case 5:

@@ -20,7 +20,7 @@ double rawHorizon(double x) {
 }
 
 // Row (fractional) where the ground begins at column x: a ragged, hilly horizon spread from
-// just below the sky rows down about three rows more. The sky rows are the ones a ship lost on
+// just below the sky rows down two or three rows more. The sky rows are the ones a ship lost on
 // the ground covers with its black margin, so what it leaves there stands on the surface.
 double horizonAt(double x) {
   struct Range {
@@ -37,7 +37,7 @@ double horizonAt(double x) {
     return r;
   }();
   const double t = (rawHorizon(x) - range.low) / (range.high - range.low);
-  return kGroundSkyRows + 0.05 + 3.2 * t;
+  return kGroundSkyRows + 0.05 + 2.4 * t;
 }
 
 struct Crater {

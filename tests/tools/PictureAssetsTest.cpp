@@ -255,10 +255,15 @@ TEST(ExplosionPictures, LastFrameIsAFaintGreyWispOfSmoke) {
         continue;
       }
       ++drawn;
+      // A new game draws the ground strip over the frame's lowest rows when the ship was lost on
+      // the ground: the wisp keeps above them.
+      EXPECT_LT(y, assetgen::kShipHeight - assetgen::kGroundSkyRows)
+          << "hidden by the ground at " << x << "," << y;
       top = std::min(top, y);
       bottom = std::max(bottom, y);
       EXPECT_LE(p.brightness(), 330) << "too bright for a wisp of smoke at " << x << "," << y;
-      EXPECT_LE(std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}), 24)
+      const int high = std::max({p.r, p.g, p.b});
+      EXPECT_LE(high - std::min({p.r, p.g, p.b}), high / 4 + 2)
           << "not grey at " << x << "," << y << ": " << int{p.r} << "," << int{p.g} << "," << int{p.b};
     }
   }
