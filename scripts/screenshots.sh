@@ -53,8 +53,9 @@ done
 if [ ! -x "$rudo" ]; then
   [ "$rudo" = "$root/build/rudo" ] || fail "no game program at $rudo"
   echo "building the game in $root/build"
-  cmake -S "$root" -B "$root/build" >/dev/null && cmake --build "$root/build" --target rudo -j"$(nproc)" >/dev/null ||
+  if ! { cmake -S "$root" -B "$root/build" >/dev/null && cmake --build "$root/build" --target rudo -j"$(nproc)" >/dev/null; }; then
     fail "the game could not be built"
+  fi
 fi
 rudo=$(realpath "$rudo")
 mkdir -p "$out" || fail "cannot make $out"
@@ -111,7 +112,16 @@ wait_for() {
 frame_lines() { [ "$(count "rgb(255,255,0)" 0 20 500 1)" = 500 ] && [ "$(count "rgb(255,255,0)" 0 540 500 1)" = 500 ]; }
 verdict_shown() { [ "$(count "rgb(255,255,0)" 230 50 270 26)" -gt 0 ]; }
 result_cleared() { [ "$(count "rgb(255,255,0)" 230 50 270 86)" = 0 ]; }
-at_start_place() { xwininfo -id "$win" 2>/dev/null | grep -q "Absolute upper-left X:  240$"; }
+# Once the frame lines are on screen at the start place, the game no longer moves its window itself.
+painted_at_start_place() {
+  xwininfo -id "$win" 2>/dev/null | grep -q "Absolute upper-left X:  240$" || return 1
+  import -silent -window root "$work/root.png" 2>/dev/null || return 1
+  [ "$(yellow_rows_at_start 15)" = 500 ] && [ "$(yellow_rows_at_start 535)" = 500 ]
+}
+yellow_rows_at_start() {
+  convert "$work/root.png" -crop "500x1+240+$1" +repage -fill black +opaque "rgb(255,255,0)" -fill white \
+    -opaque "rgb(255,255,0)" -format "%[fx:round(mean*w*h)]" info:
+}
 moved() { xwininfo -id "$win" 2>/dev/null | grep -q "Absolute upper-left X:  $AREA_X$"; }
 # The flame of the thrust picture (its hottest orange) in the ship's column above the pad.
 thrusting() { [ "$(convert "$work/area.png" -crop "50x$((FIRST_PAD_Y - 26))+180+26" +repage \
@@ -125,9 +135,7 @@ start_game() {
   win=$(timeout "$WAIT" xdotool search --sync --name '^Orvex$' 2>/dev/null | head -n 1)
   [ -n "$win" ] || fail "the game window did not appear"
   # The game places its window at (240,-5) and paints it: then it is moved wholly on screen (no window manager).
-  wait_for "$WAIT" "the window was not shown at its start place" at_start_place || return 1
-  import -silent -window root "$work/root.png" 2>/dev/null
-  sleep 0.3
+  wait_for "$WAIT" "the window was not shown at its start place" painted_at_start_place || return 1
   xdotool windowmove "$win" "$AREA_X" "$AREA_Y" 2>/dev/null
   wait_for "$WAIT" "the window did not move" moved || return 1
   wait_for "$WAIT" "the frame lines are not drawn" frame_lines
