@@ -1,9 +1,33 @@
-// A small, fast generator (splitmix64) seeded from the high-resolution clock.
+// A small, fast generator (splitmix64) seeded from the high-resolution clock, or once from a fixed seed.
 #include "platform/Random.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+ClockSeededRandom::ClockSeededRandom() : fixedSeed_(SeedFromEnvironment()) {}
+
+std::optional<std::uint64_t> ClockSeededRandom::SeedFromEnvironment() {
+  const char* text = std::getenv("ORVEX_RANDOM_SEED");
+  if (!text || !*text) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long seed = std::strtoull(text, &end, 10);
+  if (*text < '0' || *text > '9' || *end != '\0' || errno == ERANGE) {
+    std::fprintf(stderr, "Rudo: ORVEX_RANDOM_SEED=%s is not a decimal number; the clock seeds the pads.\n",
+                 text);
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(seed);
+}
 
 void ClockSeededRandom::Randomize() {
+  if (fixedSeed_) {
+    if (!seeded_) state_ = *fixedSeed_;
+    seeded_ = true;
+    return;
+  }
   state_ = static_cast<std::uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
 }
 

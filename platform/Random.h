@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 class RandomSource {
  public:
@@ -14,13 +15,26 @@ class RandomSource {
 
 // Draws have 32 bits, like the run-time library's: the largest, 1 - 2^-32, stays below 1 after any
 // small scaling and offset (a 53-bit draw just below 1 would round 80 x r + 430 up to 510).
+//
+// For screenshots and scripted play, the environment variable ORVEX_RANDOM_SEED (a decimal number)
+// makes the draws reproducible: the first Randomize starts the generator from that number and later
+// ones leave it running, so every run draws the same sequence (a new pad for each game, the same pads
+// in every run). Without it every Randomize reseeds from the clock.
 class ClockSeededRandom final : public RandomSource {
  public:
   static constexpr double kLargestDraw = 1.0 - 0x1.0p-32;
 
+  // Reads ORVEX_RANDOM_SEED; a value that is not a decimal number is reported on stderr and ignored.
+  ClockSeededRandom();
+
   void Randomize() override;
   double Random() override;
 
+  // The seed given through ORVEX_RANDOM_SEED, if any.
+  static std::optional<std::uint64_t> SeedFromEnvironment();
+
  private:
   std::uint64_t state_ = 0x9E3779B97F4A7C15u;
+  std::optional<std::uint64_t> fixedSeed_;
+  bool seeded_ = false;
 };

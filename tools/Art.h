@@ -20,9 +20,13 @@ struct PixelBox {
 inline constexpr PixelBox kFlameBox{17, 17, 32, 24};
 
 inline constexpr int kExplosionFrames = 6;
+// Every explosion frame is pure black this many pixels in from each edge: it fades out inside.
+inline constexpr int kExplosionBlackMargin = 3;
 
 inline constexpr int kGroundWidth = 500;
 inline constexpr int kGroundHeight = 22;
+// The ground strip's top rows are black sky, the rows a ship lost on the ground covers.
+inline constexpr int kGroundSkyRows = 8;
 
 inline constexpr int kPadWidth = 70;
 inline constexpr int kPadHeight = 12;
@@ -35,7 +39,7 @@ inline constexpr int kTitleHeight = 125;
 inline constexpr int kIconSize = 48;
 
 Image drawShip(bool thrusting);
-// frame runs from 1 (the flash) to kExplosionFrames (the wreck left on the ground).
+// frame runs from 1 (the flash) to kExplosionFrames (the last wisp of smoke).
 Image drawExplosion(int frame);
 Image drawGround();
 Image drawPad();

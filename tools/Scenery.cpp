@@ -20,7 +20,8 @@ double rawHorizon(double x) {
 }
 
 // Row (fractional) where the ground begins at column x: a ragged, hilly horizon spread from
-// near the strip's top down to about row 8.
+// just below the sky rows down two or three rows more. The sky rows are the ones a ship lost on
+// the ground covers with its black margin, so what it leaves there stands on the surface.
 double horizonAt(double x) {
   struct Range {
     double low;
@@ -36,7 +37,7 @@ double horizonAt(double x) {
     return r;
   }();
   const double t = (rawHorizon(x) - range.low) / (range.high - range.low);
-  return 0.4 + 8.0 * t;
+  return kGroundSkyRows + 0.05 + 2.4 * t;
 }
 
 struct Crater {
@@ -57,12 +58,12 @@ std::vector<Crater> makeCraters() {
   Rng rng(0xC0A7E125ULL);
   std::vector<Crater> craters;
   for (int i = 0; i < 16; ++i) {
-    const double rx = rng.range(3.5, 13.0);
+    const double rx = rng.range(3.5, 10.0);
     const double x = 15.0 + 470.0 * (static_cast<double>(i) + rng.range(0.1, 0.9)) / 16.0;
-    const double ry = rx * rng.range(0.26, 0.34);
+    const double ry = rx * rng.range(0.22, 0.28);
     const double rim = std::max(horizonAt(x - rx), horizonAt(x + rx));
-    const double y = std::max(rng.range(10.0, 17.0), std::max(horizonAt(x), rim) + ry + 1.8);
-    craters.push_back({x, std::min(y, 19.5), rx, ry});
+    const double y = std::max(rng.range(14.5, 18.5), std::max(horizonAt(x), rim) + ry + 1.5);
+    craters.push_back({x, std::min(y, 20.0), rx, ry});
   }
   return craters;
 }
@@ -72,7 +73,7 @@ std::vector<Boulder> makeBoulders() {
   std::vector<Boulder> boulders;
   for (int i = 0; i < 46; ++i) {
     const double x = rng.range(2.0, 498.0);
-    const double y = rng.range(horizonAt(x) + 2.5, 20.5);
+    const double y = rng.range(horizonAt(x) + 2.0, 20.5);
     const double rx = rng.range(0.7, 2.4);
     boulders.push_back({x, y, rx, rx * rng.range(0.55, 0.8)});
   }
@@ -94,7 +95,7 @@ Colour rockColour(double x, double y, double horizon) {
   if (below < 1.3) {
     light += 0.32 * (1.3 - below);  // sunlit crest
   }
-  light *= 1.0 - 0.5 * clamp01(below / 20.0);
+  light *= 1.0 - 0.5 * clamp01(below / 13.0);
   // Speckles of lighter and darker grit.
   const double speck = latticeValue(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), 119U);
   if (speck > 0.93) {
@@ -152,48 +153,21 @@ const Colour kHazardDark{0.13, 0.13, 0.14};
 const Colour kLampHousing{0.22, 0.22, 0.25};
 const Colour kLampGlow{0.35, 1.0, 0.45};
 const Colour kLampHot{0.88, 1.0, 0.88};
-const Colour kStrutLit{0.66, 0.66, 0.70};
-const Colour kStrutMid{0.48, 0.48, 0.52};
-const Colour kStrutDark{0.32, 0.32, 0.36};
+const Colour kHullLight{0.58, 0.59, 0.64};
+const Colour kHullDark{0.24, 0.25, 0.29};
+const Colour kHullEdge{0.17, 0.17, 0.20};
+const Colour kBeaconAmber{1.0, 0.62, 0.12};
+const Colour kBeaconRed{1.0, 0.22, 0.16};
+const Colour kDriveGlow{0.45, 0.85, 1.0};
+const Colour kDriveHot{0.85, 0.97, 1.0};
 
-void line(Image& image, int x0, int y0, int x1, int y1, Colour c) {
-  const int dx = std::abs(x1 - x0);
-  const int dy = -std::abs(y1 - y0);
-  const int sx = x0 < x1 ? 1 : -1;
-  const int sy = y0 < y1 ? 1 : -1;
-  int err = dx + dy;
-  while (true) {
-    image.set(x0, y0, c);
-    if (x0 == x1 && y0 == y1) {
-      return;
-    }
-    const int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x0 += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      y0 += sy;
-    }
-  }
-}
-
-void column(Image& image, int left, int width, int top, int bottom) {
-  for (int y = top; y <= bottom; ++y) {
-    for (int i = 0; i < width; ++i) {
-      const Colour c = i == 0 ? kStrutLit : (i == width - 1 ? kStrutDark : kStrutMid);
-      image.set(left + i, y, c);
-    }
-  }
-}
-
-void footPlate(Image& image, int left, int right, int y) {
-  for (int x = left; x <= right; ++x) {
-    image.set(x, y, x == left ? kStrutLit : kStrutMid);
-    image.set(x, y + 1, kStrutDark);
-  }
-}
+// The belly under the deck: each row a little narrower than the one above, so the platform
+// tapers to its hover drive and nothing reaches down towards the ground.
+struct Span {
+  int left;
+  int right;
+};
+constexpr std::array<Span, 5> kBelly{{{2, 67}, {5, 64}, {9, 60}, {14, 55}, {20, 49}}};
 
 }  // namespace
 
@@ -244,26 +218,38 @@ Image drawPad() {
     }
   }
 
-  // Struts: two legs and a centre post joined by a zig-zag truss, standing on foot plates.
-  const int legLeft = 6;
-  const int legRight = last - 8;
-  const int post = kPadWidth / 2 - 2;
-  column(image, legLeft, 3, 4, 9);
-  column(image, legRight, 3, 4, 9);
-  column(image, post, 4, 4, 9);
-  const std::array<int, 5> zigLeft{legLeft + 3, 14, 20, 26, post - 1};
-  const std::array<int, 5> zigRight{post + 4, legRight - 20, legRight - 14, legRight - 8, legRight - 1};
-  for (const auto& zig : {zigLeft, zigRight}) {
-    for (std::size_t i = 0; i + 1 < zig.size(); ++i) {
-      const int y0 = i % 2 == 0 ? 4 : 9;
-      const int y1 = i % 2 == 0 ? 9 : 4;
-      line(image, zig[i], y0, zig[i + 1], y1, kStrutMid);
+  // Belly: lit from above, darker towards its keel, with its edges picked out.
+  const int bellyTop = kPadDeckRows;
+  for (std::size_t i = 0; i < kBelly.size(); ++i) {
+    const int y = bellyTop + static_cast<int>(i);
+    const Span span = kBelly[i];
+    const double depth = static_cast<double>(i) / static_cast<double>(kBelly.size() - 1);
+    for (int x = span.left; x <= span.right; ++x) {
+      Colour c = mix(kHullLight, kHullDark, depth);
+      if (x == span.left || x == span.right) {
+        c = kHullEdge;
+      } else if (x % 8 == 3 && i < 3) {
+        c = c * 0.8;  // panel seams
+      }
+      image.set(x, y, c);
     }
-    line(image, zig.front(), 9, zig.back(), 9, kStrutDark);
   }
-  footPlate(image, legLeft - 3, legLeft + 5, 10);
-  footPlate(image, legRight - 3, legRight + 5, 10);
-  footPlate(image, post - 3, post + 6, 10);
+  // A row of beacons along the belly, amber with red ones at its ends.
+  for (int x = 8; x <= last - 8; x += 9) {
+    const bool end = x < 10 || x > last - 10;
+    image.set(x, bellyTop + 1, end ? kBeaconRed : kBeaconAmber);
+  }
+  // The hover drive under the keel, glowing down in a short, narrowing beam.
+  const int keel = bellyTop + static_cast<int>(kBelly.size()) - 1;
+  for (int x = 27; x <= 42; ++x) {
+    image.set(x, keel, x <= 28 || x >= 41 ? kHullEdge : (x % 2 == 0 ? kDriveHot : kDriveGlow));
+  }
+  for (int i = 1; keel + i < kPadHeight; ++i) {
+    const double fade = 0.62 - 0.17 * static_cast<double>(i);
+    for (int x = 28 + 2 * i; x <= 41 - 2 * i; ++x) {
+      image.set(x, keel + i, kDriveGlow * fade);
+    }
+  }
   return image;
 }
 

@@ -132,15 +132,27 @@ Colour letterFace(int y) {
   return face;
 }
 
+// How much of the planet shows at a point: its lit limb is a crescent whose horns thin out and
+// fade to black well before the picture's bottom and right edges, and its night side is black.
+double crescent(double x, double y, double inside) {
+  const double angle = std::atan2(x - kPlanetX, kPlanetY - y);  // 0 at the top, growing eastwards
+  const double horns = smoothstep(-0.36, -0.2, angle) * smoothstep(0.17, 0.05, angle);
+  const double night = 1.0 - smoothstep(3.0, 16.0, inside);
+  const double edges =
+      smoothstep(kTitleHeight, kTitleHeight - 8.0, y) * smoothstep(kTitleWidth, kTitleWidth - 10.0, x);
+  return horns * night * edges;
+}
+
 Colour planetColour(double x, double y) {
   const double d = std::hypot(x - kPlanetX, y - kPlanetY);
   const double inside = kPlanetRadius - d;
+  const double shown = crescent(x, y, std::max(inside, 0.0));
   // Light from the upper left: brighter limb there, fading to the east.
   const double sunward = clamp01(0.75 - (x - 160.0) / 320.0);
   if (inside < 0.0) {
     // Thin atmosphere glowing above the rim.
     const double glow = std::exp(inside / 2.2) * (0.35 + 0.65 * sunward);
-    return Colour{0.30, 0.62, 1.0} * (0.55 * glow);
+    return Colour{0.30, 0.62, 1.0} * (0.55 * glow * shown);
   }
   const double bands = 0.5 + 0.5 * std::sin(inside * 0.55 + 2.5 * fractalNoise(x / 40.0, y / 8.0, 131U, 2));
   Colour surface = mix(Colour{0.07, 0.11, 0.24}, Colour{0.13, 0.20, 0.38}, bands);
@@ -148,7 +160,7 @@ Colour planetColour(double x, double y) {
   if (inside < 1.6) {
     surface = mix(surface, Colour{0.62, 0.86, 1.0} * (0.5 + 0.5 * sunward), 1.0 - inside / 1.6);
   }
-  return surface;
+  return surface * shown;
 }
 
 bool inPlanet(double x, double y) {

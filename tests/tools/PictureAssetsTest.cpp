@@ -1,6 +1,7 @@
 // The committed pictures: well-formed bitmaps of the sizes the game draws them at, and the
-// drawing rules it relies on (black borders that wipe trails, an opaque pad over a transparent
-// surround, a flame that is the only change between the ship and its thrust picture, ...).
+// drawing rules it relies on (black borders that wipe trails, explosions that fade out inside
+// their frame, a ground whose top rows are sky, a hovering pad over a transparent surround, a
+// flame that is the only change between the ship and its thrust picture, ...).
 
 #include <gtest/gtest.h>
 
@@ -166,13 +167,70 @@ std::vector<Bitmap> explosionFrames() {
   return frames;
 }
 
-TEST(ExplosionPictures, FlashIsTheBrightestFrameAndWhiteHotAtTheShipsCentre) {
-  const std::vector<Bitmap> frames = explosionFrames();
-  const double flash = meanBrightness(frames.front());
-  for (std::size_t i = 1; i < frames.size(); ++i) {
-    EXPECT_GT(flash, meanBrightness(frames[i])) << "frame " << i + 1;
+int brightest(const Bitmap& bmp) {
+  int best = 0;
+  for (const Pixel& p : bmp.pixels) {
+    best = std::max(best, p.brightness());
   }
+  return best;
+}
+
+int litPixels(const Bitmap& bmp, int threshold) {
+  int lit = 0;
+  for (const Pixel& p : bmp.pixels) {
+    lit += p.brightness() > threshold ? 1 : 0;
+  }
+  return lit;
+}
+
+// How far in from the nearest edge a pixel lies: 0 on the outermost ring.
+int depthInFrame(int x, int y) {
+  return std::min({x, y, assetgen::kShipWidth - 1 - x, assetgen::kShipHeight - 1 - y});
+}
+
+// Each frame is drawn opaque over the ship: its black margin erases the ship, and the fire must
+// fade out before it, or the frame shows as a box.
+class ExplosionFrame : public ::testing::TestWithParam<int> {};
+
+TEST_P(ExplosionFrame, FadesToPureBlackWellInsideItsEdges) {
+  const Bitmap frame = loadPicture("qor" + std::to_string(GetParam() + 1) + ".bmp");
+  const int margin = assetgen::kExplosionBlackMargin;
+  int nearEdge = 0;
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      const int depth = depthInFrame(x, y);
+      if (depth < margin) {
+        EXPECT_TRUE(frame.at(x, y).isBlack()) << "margin pixel " << x << "," << y;
+      } else if (depth < margin + 2) {
+        nearEdge = std::max(nearEdge, frame.at(x, y).brightness());
+      }
+    }
+  }
+  // Just inside the margin the frame is already nearly dark: no hard edge.
+  EXPECT_LE(nearEdge, 90) << "the frame is still bright next to its black margin";
+}
+
+INSTANTIATE_TEST_SUITE_P(Committed, ExplosionFrame, ::testing::Range(1, assetgen::kExplosionFrames + 1),
+                         [](const auto& param) { return "frame" + std::to_string(param.param); });
+
+TEST(ExplosionPictures, FlashIsWhiteHotAtTheShipsCentreAndTheHottestOfAll) {
+  const std::vector<Bitmap> frames = explosionFrames();
   EXPECT_GE(frames.front().at(assetgen::kShipWidth / 2, assetgen::kShipHeight / 2).brightness(), 700);
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    EXPECT_GT(litPixels(frames.front(), 720), litPixels(frames[i], 720)) << "frame " << i + 1;
+    EXPECT_GE(brightest(frames.front()), brightest(frames[i])) << "frame " << i + 1;
+  }
+}
+
+TEST(ExplosionPictures, TheBlastGrowsOverTheFirstFramesAndThenDiesAway) {
+  const std::vector<Bitmap> frames = explosionFrames();
+  // The burning area spreads from the flash to the full fireball of the third frame.
+  EXPECT_LT(litPixels(frames[0], 150), litPixels(frames[1], 150));
+  EXPECT_LT(litPixels(frames[1], 150), litPixels(frames[2], 150));
+  // From there on, every frame gives off less light than the one before.
+  for (std::size_t i = 3; i < frames.size(); ++i) {
+    EXPECT_LT(meanBrightness(frames[i]), meanBrightness(frames[i - 1])) << "frame " << i + 1;
+  }
 }
 
 TEST(ExplosionPictures, EveryFrameDiffersFromTheOneBefore) {
@@ -183,30 +241,35 @@ TEST(ExplosionPictures, EveryFrameDiffersFromTheOneBefore) {
   }
 }
 
-TEST(ExplosionPictures, WreckIsADarkHeapOnTheGroundWithAFewGlowingBits) {
-  const std::vector<Bitmap> frames = explosionFrames();
-  const Bitmap& wreck = frames.back();
-  for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
-    EXPECT_LT(meanBrightness(wreck), meanBrightness(frames[i])) << "frame " << i + 1;
-  }
-  // Heap on the ground: the lowest drawn row is covered over the middle of the sprite.
-  int ground = 0;
-  for (int x = assetgen::kShipWidth / 4; x < assetgen::kShipWidth * 3 / 4; ++x) {
-    ground += wreck.at(x, assetgen::kShipHeight - 2).isBlack() ? 0 : 1;
-  }
-  EXPECT_GE(ground, assetgen::kShipWidth / 2 - 2);
-  // Nothing but faint smoke in the upper third.
-  for (int y = 0; y < assetgen::kShipHeight / 3; ++y) {
-    for (int x = 0; x < assetgen::kShipWidth; ++x) {
-      EXPECT_LT(wreck.at(x, y).brightness(), 192) << x << "," << y;
+// The last frame also stays behind when the next game starts, on the ground or in mid-air where a
+// pad was: a faint grey wisp of smoke, with no wreck or glowing heap that would need ground.
+TEST(ExplosionPictures, LastFrameIsAFaintGreyWispOfSmoke) {
+  const Bitmap wisp = explosionFrames().back();
+  int drawn = 0;
+  int top = wisp.height;
+  int bottom = 0;
+  for (int y = 0; y < wisp.height; ++y) {
+    for (int x = 0; x < wisp.width; ++x) {
+      const Pixel p = wisp.at(x, y);
+      if (p.isBlack()) {
+        continue;
+      }
+      ++drawn;
+      // A new game draws the ground strip over the frame's lowest rows when the ship was lost on
+      // the ground: the wisp keeps above them.
+      EXPECT_LT(y, assetgen::kShipHeight - assetgen::kGroundSkyRows)
+          << "hidden by the ground at " << x << "," << y;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+      EXPECT_LE(p.brightness(), 330) << "too bright for a wisp of smoke at " << x << "," << y;
+      const int high = std::max({p.r, p.g, p.b});
+      EXPECT_LE(high - std::min({p.r, p.g, p.b}), high / 4 + 2)
+          << "not grey at " << x << "," << y << ": " << int{p.r} << "," << int{p.g} << "," << int{p.b};
     }
   }
-  int glowing = 0;
-  for (const Pixel& p : wreck.pixels) {
-    glowing += (p.r > 150 && p.r > p.b + 80) ? 1 : 0;
-  }
-  EXPECT_GE(glowing, 2);
-  EXPECT_LE(glowing, static_cast<int>(wreck.pixels.size()) / 20);
+  EXPECT_GE(litPixels(wisp, 120), 15) << "too faint to be seen";
+  EXPECT_LE(drawn, static_cast<int>(wisp.pixels.size()) / 2) << "more a cloud than a wisp";
+  EXPECT_GE(bottom - top, assetgen::kShipHeight / 2) << "the wisp does not rise";
 }
 
 TEST(PadPicture, DeckIsSolidAndNothingOfThePadIsPureBlack) {
@@ -224,11 +287,13 @@ TEST(PadPicture, DeckIsSolidAndNothingOfThePadIsPureBlack) {
     }
   }
   const int below = pad.width * (pad.height - assetgen::kPadDeckRows);
-  EXPECT_GT(transparent, below / 3) << "the struts should leave the ground visible between them";
-  EXPECT_LT(transparent, below) << "no struts under the deck";
+  EXPECT_GT(transparent, below / 3) << "the space around the pad's underside should show through";
+  EXPECT_LT(transparent, below) << "nothing under the deck";
 }
 
-TEST(PadPicture, StrutsHangFromTheDeckAndReachTheBottomRow) {
+// The pad hovers high above the ground: a platform whose body tapers below its deck, all of one
+// piece, with no legs or feet spreading out towards the ground.
+TEST(PadPicture, HoversWithABodyThatTapersBelowItsDeck) {
   const Bitmap pad = loadPicture("qor9.bmp");
   // Flood the non-black pixels from the deck, corner to corner as thin diagonals touch:
   // every pad pixel must be reached, or a piece would float free of the pad.
@@ -252,20 +317,54 @@ TEST(PadPicture, StrutsHangFromTheDeckAndReachTheBottomRow) {
       }
     }
   }
-  int feet = 0;
+  // Below the deck each row is drawn only within the columns the row above spans.
+  int aboveLeft = 0;
+  int aboveRight = pad.width - 1;
   for (int y = 0; y < pad.height; ++y) {
+    int left = pad.width;
+    int right = -1;
     for (int x = 0; x < pad.width; ++x) {
       if (!pad.at(x, y).isBlack()) {
         EXPECT_TRUE(reached[index(x, y)]) << "loose pad pixel at " << x << "," << y;
-        feet += y == pad.height - 1 ? 1 : 0;
+        left = std::min(left, x);
+        right = std::max(right, x);
       }
     }
+    if (right < 0) {
+      break;
+    }
+    if (y >= assetgen::kPadDeckRows) {
+      EXPECT_GE(left, aboveLeft) << "row " << y << " reaches out beyond the row above";
+      EXPECT_LE(right, aboveRight) << "row " << y << " reaches out beyond the row above";
+    }
+    aboveLeft = left;
+    aboveRight = right;
   }
-  EXPECT_GE(feet, 6) << "the pad does not stand on the bottom row";
+  int bottomRow = 0;
+  for (int x = 0; x < pad.width; ++x) {
+    bottomRow += pad.at(x, pad.height - 1).isBlack() ? 0 : 1;
+  }
+  EXPECT_LE(bottomRow, pad.width / 10) << "something stands on the pad's bottom row";
 }
 
-TEST(GroundPicture, RaggedHorizonWithSolidGroundBelowIt) {
+TEST(PadPicture, CarriesBrightLights) {
+  const Bitmap pad = loadPicture("qor9.bmp");
+  int green = 0;
+  int amber = 0;
+  for (const Pixel& p : pad.pixels) {
+    green += (p.g > 200 && p.r < 150 && p.b < 150) ? 1 : 0;
+    amber += (p.r > 200 && p.g > 100 && p.g < 200 && p.b < 80) ? 1 : 0;
+  }
+  EXPECT_GE(green, 4) << "no landing lights at the deck's ends";
+  EXPECT_GE(amber, 3) << "no beacons under the deck";
+}
+
+// The top rows are what a ship lost on the ground covers with its black margin (drawn at row 500,
+// 26 rows high, over the strip at row 518): they must be sky, or every crash cuts a notch.
+TEST(GroundPicture, TopRowsAreSkyAndARaggedHorizonWithSolidGroundLiesBelowThem) {
   const Bitmap ground = loadPicture("qor8.bmp");
+  const int sky = assetgen::kGroundSkyRows;
+  ASSERT_EQ(sky, 500 + assetgen::kShipHeight - 518);
   int highest = ground.height;
   int lowest = 0;
   for (int x = 0; x < ground.width; ++x) {
@@ -273,14 +372,16 @@ TEST(GroundPicture, RaggedHorizonWithSolidGroundBelowIt) {
     while (top < ground.height && ground.at(x, top).isBlack()) {
       ++top;
     }
-    ASSERT_LT(top, ground.height / 2) << "column " << x << " has no ground near the top";
+    ASSERT_GE(top, sky) << "column " << x << " has ground in the sky rows";
+    ASSERT_LT(top, sky + 6) << "column " << x << " has no ground just below the sky rows";
     for (int y = top; y < ground.height; ++y) {
       EXPECT_FALSE(ground.at(x, y).isBlack()) << "hole in the ground at " << x << "," << y;
     }
     highest = std::min(highest, top);
     lowest = std::max(lowest, top);
   }
-  EXPECT_GE(lowest - highest, 4) << "the horizon is too flat";
+  EXPECT_EQ(highest, sky) << "the surface does not reach up to the row right under a wreck";
+  EXPECT_GE(lowest - highest, 2) << "the horizon is too flat";
 }
 
 TEST(GroundPicture, RockIsGreyOrBrownNotColoured) {
@@ -311,6 +412,32 @@ TEST(TitlePicture, YellowLetteringOnABlackSky) {
     black += title.at(0, y).isBlack() ? 1 : 0;
   }
   EXPECT_GT(black, edge * 9 / 10);
+}
+
+// The planet shows as a crescent whose horns fade out inside the picture: no straight edge of
+// it along the bottom or the right side, where the picture ends on the black field.
+TEST(TitlePicture, PlanetIsACrescentThatFadesOutBeforeThePicturesEdges) {
+  const Bitmap title = loadPicture("qor10.bmp");
+  auto bluish = [](const Pixel& p) { return p.b > 60 && p.b > p.r + 30; };
+  int limb = 0;
+  for (int y = title.height * 2 / 3; y < title.height; ++y) {
+    for (int x = 0; x < title.width; ++x) {
+      limb += bluish(title.at(x, y)) ? 1 : 0;
+    }
+  }
+  EXPECT_GE(limb, 150) << "no planet in the lower part of the picture";
+  int edge = 0;
+  for (int x = 0; x < title.width; ++x) {
+    for (int y = title.height - 2; y < title.height; ++y) {
+      edge += bluish(title.at(x, y)) ? 1 : 0;
+    }
+  }
+  for (int y = 0; y < title.height; ++y) {
+    for (int x = title.width - 2; x < title.width; ++x) {
+      edge += bluish(title.at(x, y)) ? 1 : 0;
+    }
+  }
+  EXPECT_LE(edge, 6) << "the planet runs into the picture's bottom or right edge";
 }
 
 }  // namespace

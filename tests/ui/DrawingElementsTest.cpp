@@ -174,7 +174,8 @@ TEST_F(DrawingElementsTest, PadShowsWhatLiesBeneathThroughItsPureBlackOnly) {
   GameState& s = game.state();
   s.PadX = 200;
   s.PadY = 509;
-  canvas().Draw(0, 518, s.GroundImage);
+  // The strip's top rows are black sky: it is drawn higher here, so that its surface lies under the pad.
+  canvas().Draw(0, 500, s.GroundImage);
   const Framebuffer ground = fb();
   game.form().qor03();
   const TBitmap& pad = *s.PadImage;
@@ -183,10 +184,10 @@ TEST_F(DrawingElementsTest, PadShowsWhatLiesBeneathThroughItsPureBlackOnly) {
     for (int x = 0; x < pad.Width(); ++x) {
       const Pixel p = pad.At(x, y);
       const bool pureBlack = (p & 0xFFFFFF) == 0;
-      throughs += pureBlack;
+      throughs += pureBlack && (ground.At(200 + x, 509 + y) & 0xFFFFFF) != 0;
       EXPECT_EQ(fb().At(200 + x, 509 + y), pureBlack ? ground.At(200 + x, 509 + y) : p) << x << "," << y;
     }
-  EXPECT_GT(throughs, 0);
+  EXPECT_GT(throughs, 0) << "no ground beneath the pad's transparent pixels";
   EXPECT_FALSE(pad.Transparent);
   const Framebuffer once = fb();
   game.form().qor03();

@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# Makes the README's screenshots from the real game: plays it in a window on a private Xvfb with real key
+# presses (xdotool) and keeps the window's 500 x 550 drawing area (ImageMagick's import) at six moments.
+#
+#   scripts/screenshots.sh [RUDO] [OUT]    RUDO: the game program (default build/rudo, built when missing)
+#                                          OUT: the folder for the pictures (default docs/screenshots)
+#
+# It writes title-screen.png, flight.png (the ship thrusting on its way down), landing.png (a landing
+# verdict), next-game-after-landing.png, crash-on-ground.png (the blast on the ground after a free fall) and
+# next-game-after-crash.png; into docs/screenshots it also copies the title screen to docs/title-screen.png. The pads are made
+# reproducible with ORVEX_RANDOM_SEED, so the landing can be flown by the clock: the first pad lies under
+# the ship's start column, the second one far from it.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+rudo=${1:-$root/build/rudo}
+out=${2:-$root/docs/screenshots}
+
+# The seed whose first pad (163,436) takes a ship falling in column 180, and whose second pad (350,477)
+# leaves that column free for a fall to the ground.
+readonly SEED=16 FIRST_PAD_Y=436
+readonly AREA_X=200 AREA_Y=100 WAIT=10 TICK_MS=99 ATTEMPTS=3
+
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+win=
+
+fail() {
+  echo "screenshots: $1" >&2
+  exit 1
+}
+stop_game() {
+  [ -n "$game_pid" ] || return 0
+  kill -TERM "$game_pid" 2>/dev/null
+  for _ in $(seq 30); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$game_pid" 2>/dev/null
+  wait "$game_pid" 2>/dev/null
+  game_pid=
+}
+cleanup() {
+  stop_game
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for tool in Xvfb xdpyinfo xwininfo xdotool import convert compare identify; do
+  command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh --test installs it"
+done
+if [ ! -x "$rudo" ]; then
+  [ "$rudo" = "$root/build/rudo" ] || fail "no game program at $rudo"
+  echo "building the game in $root/build"
+  if ! { cmake -S "$root" -B "$root/build" >/dev/null && cmake --build "$root/build" --target rudo -j"$(nproc)" >/dev/null; }; then
+    fail "the game could not be built"
+  fi
+fi
+rudo=$(realpath "$rudo")
+mkdir -p "$out" || fail "cannot make $out"
+
+# A private X server: the first free display from :150 on, known to be ours by its lock file.
+display=
+for n in $(seq 150 169); do
+  [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+      [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ] && display=":$n"
+      break
+    fi
+    sleep 0.1
+  done
+  [ -n "$display" ] && break
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+done
+[ -n "$display" ] || fail "no Xvfb could be started on the displays :150 to :169"
+export DISPLAY=$display
+unset WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ORVEX_RANDOM_SEED=$SEED
+
+# --- Reading the screen, in drawing-area coordinates.
+shot() { import -silent -window root -crop "500x550+$AREA_X+$AREA_Y" +repage "$work/area.png" 2>/dev/null; }
+keep() { cp "$work/area.png" "$out/$1" && echo "wrote $out/$1"; }
+# Pixels of the colour $1 in the rectangle W H at X Y.
+count() {
+  convert "$work/area.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque "$1" -fill white -opaque "$1" \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+# True when the rectangle at X Y holds exactly the picture FILE.
+shows() {
+  local size
+  size=$(identify -format "%wx%h" "$3")
+  convert "$work/area.png" -crop "$size+$1+$2" +repage "$work/part.png"
+  [ "$(compare -metric AE "$work/part.png" "$3" null: 2>&1)" = 0 ]
+}
+# Runs CHECK on fresh screenshots until it holds, at most SECONDS.
+wait_for() {
+  local seconds=$1 what=$2 end
+  shift 2
+  end=$(($(date +%s%N) + seconds * 1000000000))
+  until shot && "$@"; do
+    [ "$(date +%s%N)" -ge "$end" ] && { echo "screenshots: $what (waited $seconds s)" >&2; return 1; }
+    sleep 0.05
+  done
+}
+frame_lines() { [ "$(count "rgb(255,255,0)" 0 20 500 1)" = 500 ] && [ "$(count "rgb(255,255,0)" 0 540 500 1)" = 500 ]; }
+verdict_shown() { [ "$(count "rgb(255,255,0)" 230 50 270 26)" -gt 0 ]; }
+result_cleared() { [ "$(count "rgb(255,255,0)" 230 50 270 86)" = 0 ]; }
+# Once the frame lines are on screen at the start place, the game no longer moves its window itself.
+painted_at_start_place() {
+  xwininfo -id "$win" 2>/dev/null | grep -q "Absolute upper-left X:  240$" || return 1
+  import -silent -window root "$work/root.png" 2>/dev/null || return 1
+  [ "$(yellow_rows_at_start 15)" = 500 ] && [ "$(yellow_rows_at_start 535)" = 500 ]
+}
+yellow_rows_at_start() {
+  convert "$work/root.png" -crop "500x1+240+$1" +repage -fill black +opaque "rgb(255,255,0)" -fill white \
+    -opaque "rgb(255,255,0)" -format "%[fx:round(mean*w*h)]" info:
+}
+moved() { xwininfo -id "$win" 2>/dev/null | grep -q "Absolute upper-left X:  $AREA_X$"; }
+# The flame of the thrust picture (its hottest orange) in the ship's column above the pad.
+thrusting() { [ "$(convert "$work/area.png" -crop "50x$((FIRST_PAD_Y - 26))+180+26" +repage \
+  -fx "r>0.85 && g>0.3 && g<0.85 && b<0.5" -format "%[fx:round(mean*w*h)]" info:)" -ge 6 ]; }
+
+key() { xdotool key --window "$win" "$@" 2>/dev/null; }
+
+start_game() {
+  (cd "$root/assets" && exec "$rudo") 2>"$work/err" &
+  game_pid=$!
+  win=$(timeout "$WAIT" xdotool search --sync --name '^Orvex$' 2>/dev/null | head -n 1)
+  [ -n "$win" ] || fail "the game window did not appear"
+  # The game places its window at (240,-5) and paints it: then it is moved wholly on screen (no window manager).
+  wait_for "$WAIT" "the window was not shown at its start place" painted_at_start_place || return 1
+  xdotool windowmove "$win" "$AREA_X" "$AREA_Y" 2>/dev/null
+  wait_for "$WAIT" "the window did not move" moved || return 1
+  wait_for "$WAIT" "the frame lines are not drawn" frame_lines
+}
+
+# Flies the first game down onto the pad below: a free fall to 2.0 (8 pixels a tick), then one thrust per
+# tick, on the game's own clock, holds that speed down to the pad. Keeps a picture of the ship thrusting.
+fly_to_the_pad() {
+  local start i next now flight=no
+  start=${EPOCHREALTIME/./}
+  key space
+  for ((i = 8; i < 120; i++)); do
+    next=$((start + i * TICK_MS * 1000 + 30000))
+    now=${EPOCHREALTIME/./}
+    [ "$now" -lt "$next" ] && sleep "$(printf '0.%06d' $((next - now)))"
+    key Up
+    if [ "$flight" = no ] && [ "$i" -ge 22 ] && shot && thrusting; then
+      keep flight.png
+      flight=yes
+    fi
+    shot && verdict_shown && break
+  done
+  [ "$flight" = yes ] || echo "screenshots: no picture of the ship thrusting was caught" >&2
+  wait_for "$WAIT" "the flight ended in no verdict" verdict_shown || return 1
+  sleep 0.3
+  shot
+  shows 180 $((FIRST_PAD_Y - 26)) "$root/assets/qor0.bmp"
+}
+
+play() {
+  start_game || return 1
+  shot && keep title-screen.png
+  # The slowest game speed, 99 ms a tick: the flight is flown by the clock.
+  xdotool key --window "$win" --repeat 39 --delay 5 Prior 2>/dev/null
+  sleep 0.5
+  fly_to_the_pad || { echo "screenshots: the ship did not land" >&2; return 1; }
+  keep landing.png
+
+  key space
+  wait_for "$WAIT" "the second game did not start" result_cleared || return 1
+  # The new game's ship is drawn by its first ticks.
+  sleep 0.5
+  shot && keep next-game-after-landing.png
+  # A free fall in column 180 ends on the ground; the picture is taken while the fireball is largest.
+  wait_for 20 "no fireball on the ground" shows 180 500 "$root/assets/qor4.bmp" || return 1
+  keep crash-on-ground.png
+  wait_for "$WAIT" "the blast did not end in its last frame" shows 180 500 "$root/assets/qor7.bmp" || return 1
+  sleep 0.5
+  key space
+  wait_for "$WAIT" "the third game did not start" result_cleared || return 1
+  sleep 0.5
+  shot && keep next-game-after-crash.png
+  key Escape
+  sleep 0.3
+  stop_game
+}
+
+for attempt in $(seq "$ATTEMPTS"); do
+  if play; then
+    if [ "$out" = "$root/docs/screenshots" ]; then
+      cp "$out/title-screen.png" "$root/docs/title-screen.png" && echo "wrote $root/docs/title-screen.png"
+    fi
+    exit 0
+  fi
+  echo "screenshots: attempt $attempt failed, starting again" >&2
+  stop_game
+done
+fail "no attempt got every screenshot"
