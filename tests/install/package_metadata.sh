@@ -47,9 +47,9 @@ from_copyright=$(awk '/^License: Expat$/ { text = ""; next } { text = text $0 "\
 [ -n "$from_license" ] && [ "$from_license" = "$from_copyright" ] ||
   fail "the licence text in packaging/copyright is not that of LICENSE"
 
-if [ -d "$source/docs/screenshots" ]; then
-  for url in $(grep -o 'https://moonworks.studio/orvex/screenshots/[^<]*' "$metainfo"); do
-    [ -f "$source/docs/screenshots/${url##*/}" ] || fail "the screenshot ${url##*/} is not in docs/screenshots/"
-  done
-fi
+screenshots=$(grep -o 'https://moonworks.studio/orvex/screenshots/[^<]*' "$metainfo" || true)
+[ -n "$screenshots" ] || fail "the metainfo names no screenshot"
+for url in $screenshots; do
+  [ -f "$source/docs/screenshots/${url##*/}" ] || fail "the screenshot ${url##*/} is not in docs/screenshots/"
+done
 echo "package metadata agree: version $version of $release_date"
