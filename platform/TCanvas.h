@@ -45,6 +45,11 @@ class TCanvas {
   // Paints columns X1 .. X2-1 and rows Y1 .. Y2-1: the outline in the pen colour, the inside in the brush's.
   void Rectangle(int X1, int Y1, int X2, int Y2);
 
+  // Every operation paints only inside this part of the picture: the whole area unless set otherwise
+  // (the window sets it to the part it repaints).
+  const PictureRect& ClipRect() const { return clip_; }
+  void SetClipRect(const PictureRect& area) { clip_ = Framebuffer::Clip(area); }
+
   int PenX() const { return penX_; }
   int PenY() const { return penY_; }
   // The size of the text's cell in the current font.
@@ -54,6 +59,9 @@ class TCanvas {
  private:
   Framebuffer& target_;
   TextRenderer& text_;
+  void Fill(int x1, int y1, int x2, int y2, Pixel p);
+
+  PictureRect clip_ = Framebuffer::kWhole;
   int penX_ = 0;
   int penY_ = 0;
 };

@@ -1,10 +1,18 @@
-// The form's event dispatch and the window colour fill before a repaint.
+// The form's event dispatch and the window colour fill and clipping of a repaint.
 #include "platform/TForm.h"
 
 TForm::TForm(TextRenderer& text) : Canvas(picture_, text) {}
 
-void TForm::Repaint() {
-  picture_.FillRect(0, 0, Framebuffer::kWidth, Framebuffer::kHeight, ToPixel(Color));
+void TForm::Repaint(const PictureRect& area) {
+  const PictureRect inside = Framebuffer::Clip(area);
+  if (inside.Empty()) return;
+  picture_.FillRect(inside.x1, inside.y1, inside.x2, inside.y2, ToPixel(Color));
+  // The clip is lifted again however OnPaint ends: later handlers draw anywhere.
+  struct ClipScope {
+    TCanvas& canvas;
+    ~ClipScope() { canvas.SetClipRect(Framebuffer::kWhole); }
+  } scope{Canvas};
+  Canvas.SetClipRect(inside);
   if (OnPaint) OnPaint(this);
 }
 
