@@ -1,4 +1,4 @@
-// The parts of the window that the window system asks to repaint, gathered burst by burst (platform-internal).
+// The parts of the window the window system asks to repaint, gathered burst by burst (platform-internal).
 #pragma once
 
 #include <cstdint>

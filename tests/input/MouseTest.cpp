@@ -23,9 +23,10 @@ TEST(MouseTest, OnlyTheInsidesOfTheBoxesCount) {
   // From each level, so that a click on either level box changes what it chooses.
   for (const std::uint8_t level : {std::uint8_t{1}, std::uint8_t{2}}) {
     for (const Case& c : cases) {
-      for (const TMouseButton button : {TMouseButton::mbLeft, TMouseButton::mbRight, TMouseButton::mbMiddle}) {
-        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ") button " << static_cast<int>(button)
-                                        << " from level " << int{level});
+      for (const TMouseButton button :
+           {TMouseButton::mbLeft, TMouseButton::mbRight, TMouseButton::mbMiddle}) {
+        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ") button "
+                                        << static_cast<int>(button) << " from level " << int{level});
         Game g;
         g.state().Level = level;
         g.Paint();

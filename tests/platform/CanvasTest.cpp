@@ -229,8 +229,7 @@ TEST_F(CanvasTest, TheClipRectangleLimitsEveryOperation) {
   const Case crossing[] = {
       {"a text over the left and top edges", [](TCanvas& c) { c.TextOut(80, 95, "Page Up"); }},
       {"a picture over the right and bottom edges", [&](TCanvas& c) { c.Draw(130, 120, &b); }},
-      {"a line through the left and right edges",
-       [](TCanvas& c) { c.MoveTo(80, 110), c.LineTo(160, 118); }},
+      {"a line through the left and right edges", [](TCanvas& c) { c.MoveTo(80, 110), c.LineTo(160, 118); }},
       {"a rectangle over the top and right edges", [](TCanvas& c) { c.Rectangle(120, 90, 150, 125); }},
   };
   for (const Case& c : crossing) {

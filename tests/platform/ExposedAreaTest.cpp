@@ -56,8 +56,8 @@ TEST(ExposedAreaTest, OneRepaintPerBurstOfTheUnionOfItsRectangles) {
       if (got) {
         EXPECT_EQ(got->Empty(), t.repaint->Empty()) << "notice " << i;
         if (!got->Empty()) {
-          EXPECT_EQ(*got, *t.repaint) << "notice " << i << ": " << got->x1 << "," << got->y1 << " .. "
-                                      << got->x2 << "," << got->y2;
+          EXPECT_EQ(*got, *t.repaint)
+              << "notice " << i << ": " << got->x1 << "," << got->y1 << " .. " << got->x2 << "," << got->y2;
         }
       }
     }

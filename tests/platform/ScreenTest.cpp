@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 

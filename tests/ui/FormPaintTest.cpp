@@ -1,8 +1,9 @@
-// The first paint shows the title screen; a repaint draws the picture of the state, and only where it repaints.
+// The first paint shows the title screen; a repaint draws the picture of its state, only where it repaints.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/GameFixture.h"
@@ -93,7 +94,7 @@ TEST(FormPaintTest, EachStateRepaintsToItsPicture) {
   // Pads low enough to reach into the ground strip (from PadY 507 on) show whether the pad lies over it.
   struct Case {
     const char* state;
-    int padX, padY;
+    std::pair<int, int> pad;          // PadX, PadY
     std::function<void(Game&)> play;  // from the title screen, pad placed
     Layers picture;
   };
@@ -105,16 +106,18 @@ TEST(FormPaintTest, EachStateRepaintsToItsPicture) {
     s.VertSpeed = speed;
   };
   const std::vector<Case> cases = {
-      {"title screen", 20, 430, [](Game&) {}, {true, true, {}}},
-      {"title screen, pad on the ground strip", 300, 509, [](Game&) {}, {true, true, {}}},
-      {"in flight", 300, 512,
+      {"title screen", {20, 430}, [](Game&) {}, {true, true, {}}},
+      {"title screen, pad on the ground strip", {300, 509}, [](Game&) {}, {true, true, {}}},
+      {"in flight",
+       {300, 512},
        [](Game& g) {
          g.Key(VK_SPACE);
          g.Key(VK_LEFT);
          for (int i = 0; i < 12; ++i) g.Tick();
        },
        {true, true, {}}},
-      {"during the crash animation", 200, 470,
+      {"during the crash animation",
+       {200, 470},
        [&](Game& g) {
          g.Key(VK_SPACE);
          flyTo(g, 210, 430, 7.0);  // lost at 7.25 on the pad's level
@@ -122,21 +125,24 @@ TEST(FormPaintTest, EachStateRepaintsToItsPicture) {
          ASSERT_EQ(g.state().BlastTick, 10);
        },
        {false, false, {"The ship was lost.", "(7.25)", "Press Space to begin..."}}},
-      {"lost, after the animation", 20, 509,
+      {"lost, after the animation",
+       {20, 509},
        [](Game& g) {
          g.Key(VK_SPACE);
          while (g.form().Timer1.Enabled()) g.Tick();  // to the ground, then the 34 ticks of the explosion
          ASSERT_EQ(g.state().BlastTick, 34);
        },
        {false, false, {"The ship was lost.", "", "Press Space to begin..."}}},
-      {"landed", 200, 470,
+      {"landed",
+       {200, 470},
        [&](Game& g) {
          g.Key(VK_SPACE);
          flyTo(g, 210, 440, 0.75);
          g.Tick();
        },
        {true, false, {"You is grand master.", "(1.00)", "Press Space to begin..."}}},
-      {"landed on a pad on the ground strip", 250, 509,
+      {"landed on a pad on the ground strip",
+       {250, 509},
        [&](Game& g) {
          g.Key(VK_SPACE);
          flyTo(g, 262, 479, 1.75);
@@ -148,8 +154,8 @@ TEST(FormPaintTest, EachStateRepaintsToItsPicture) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     Game g;
-    g.state().PadX = c.padX;
-    g.state().PadY = c.padY;
+    g.state().PadX = c.pad.first;
+    g.state().PadY = c.pad.second;
     g.state().SoundState = "On";
     g.Paint();
     c.play(g);
@@ -172,8 +178,8 @@ TEST(FormPaintTest, EachStateRepaintsToItsPicture) {
 
     // A repaint of a part: that part shows the state's picture, the rest keeps whatever was drawn there.
     for (const PictureRect& part : parts) {
-      SCOPED_TRACE(testing::Message() << "repaint of " << part.x1 << "," << part.y1 << " .. " << part.x2 << ","
-                                      << part.y2);
+      SCOPED_TRACE(testing::Message()
+                   << "repaint of " << part.x1 << "," << part.y1 << " .. " << part.x2 << "," << part.y2);
       TCanvas& canvas = g.form().Canvas;
       canvas.Pen.Color = kRed;
       canvas.Brush.Color = kRed;
