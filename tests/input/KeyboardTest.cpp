@@ -96,40 +96,44 @@ TEST(KeyboardTest, EveryKeyInEveryPhase) {
       {"Down (unlisted)", VK_DOWN, nullptr},
       {"keypad 1 (unlisted)", VK_NUMPAD0 + 1, nullptr},
   };
-  for (const Phase phase : {Phase::Title, Phase::Flight, Phase::Crash, Phase::Landed}) {
-    for (const KeyCase& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << " on the " << Name(phase));
-      Game g;
-      Enter(g, phase);
-      const GameState before = g.state();
-      GameState expected = before;
-      if (c.change) c.change(expected, phase);
-      const Framebuffer picture = g.picture();
-      const bool timerBefore = g.form().Timer1.Enabled();
-      g.Key(c.key);
-      const GameState& after = g.state();
-      const bool steering = c.steers != Steers::Nothing && before.Outcome == 0;
-      if (steering && c.steers == Steers::Vertically) {
-        expected.VertDir = after.VertDir;
-        expected.VertSpeed = after.VertSpeed;
+  // Shift and Ctrl held change nothing.
+  for (const TShiftState shift : {TShiftState{0}, ssShift, ssCtrl}) {
+    for (const Phase phase : {Phase::Title, Phase::Flight, Phase::Crash, Phase::Landed}) {
+      for (const KeyCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.name << " on the " << Name(phase) << ", shift state " << int{shift});
+        Game g;
+        Enter(g, phase);
+        const GameState before = g.state();
+        GameState expected = before;
+        if (c.change) c.change(expected, phase);
+        const Framebuffer picture = g.picture();
+        const bool timerBefore = g.form().Timer1.Enabled();
+        g.Key(c.key, shift);
+        const GameState& after = g.state();
+        const bool steering = c.steers != Steers::Nothing && before.Outcome == 0;
+        if (steering && c.steers == Steers::Vertically) {
+          expected.VertDir = after.VertDir;
+          expected.VertSpeed = after.VertSpeed;
+        }
+        if (steering && c.steers == Steers::Sideways) {
+          expected.HorzDir = after.HorzDir;
+          expected.HorzSpeed = after.HorzSpeed;
+        }
+        EXPECT_EQ(after, expected);
+        if (steering) {
+          EXPECT_NE(after, before) << "the steering key changed nothing";
+        }
+        EXPECT_EQ(g.endRequests, c.key == VK_ESCAPE ? 1 : 0);
+        EXPECT_EQ(g.form().Timer1.Enabled(), timerBefore);
+        EXPECT_EQ(g.form().Timer1.Interval(), static_cast<unsigned>(g.state().TickInterval));
+        if (expected == before || !c.draws) {
+          EXPECT_TRUE(g.picture() == picture) << "the key drew something";
+        } else {
+          EXPECT_FALSE(g.picture() == picture) << "the key drew nothing";
+        }
+        EXPECT_TRUE(AtRestingState(g.form().Canvas));
       }
-      if (steering && c.steers == Steers::Sideways) {
-        expected.HorzDir = after.HorzDir;
-        expected.HorzSpeed = after.HorzSpeed;
-      }
-      EXPECT_EQ(after, expected);
-      if (steering) {
-        EXPECT_NE(after, before) << "the steering key changed nothing";
-      }
-      EXPECT_EQ(g.endRequests, c.key == VK_ESCAPE ? 1 : 0);
-      EXPECT_EQ(g.form().Timer1.Enabled(), timerBefore);
-      EXPECT_EQ(g.form().Timer1.Interval(), static_cast<unsigned>(g.state().TickInterval));
-      if (expected == before || !c.draws) {
-        EXPECT_TRUE(g.picture() == picture) << "the key drew something";
-      } else {
-        EXPECT_FALSE(g.picture() == picture) << "the key drew nothing";
-      }
-      EXPECT_TRUE(AtRestingState(g.form().Canvas));
     }
   }
 }
