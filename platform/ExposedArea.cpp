@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <utility>
+
 bool ExposedArea::Listen(void* window) {
   listening_ = false;
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -36,16 +38,19 @@ std::optional<ExposedRectangle> ExposedArea::RectangleOf(const void* record) con
 }
 
 void ExposedArea::Add(const PictureRect& part, int more) {
-  union_.Add(Framebuffer::Clip(part));
+  if (const PictureRect inside = Framebuffer::Clip(part); !inside.Empty()) parts_.push_back(inside);
+  if (parts_.size() > kMostParts) {
+    PictureRect box;
+    for (const PictureRect& p : parts_) box.Add(p);
+    parts_ = {box};
+  }
   received_ = true;
   open_ = more > 0;
 }
 
-std::optional<PictureRect> ExposedArea::WindowExposed() {
+std::optional<std::vector<PictureRect>> ExposedArea::WindowExposed() {
   if (open_) return std::nullopt;
-  if (!received_) return Framebuffer::kWhole;
-  const PictureRect part = union_;
-  union_ = {};
+  if (!received_) return std::vector<PictureRect>{Framebuffer::kWhole};
   received_ = false;
-  return part;
+  return std::exchange(parts_, {});
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/Framebuffer.h"
 
@@ -28,14 +29,17 @@ class ExposedArea {
 
   // One rectangle of a burst, already in drawing-area pixels; `more` as the window system counts.
   void Add(const PictureRect& part, int more);
-  // The window was exposed: the part to repaint now (possibly empty), or nothing while the burst is still
+  // The window was exposed: the parts to repaint now (possibly none), or nothing while the burst is still
   // coming in (its last rectangle brings one more such notice).
-  std::optional<PictureRect> WindowExposed();
+  std::optional<std::vector<PictureRect>> WindowExposed();
+
+  // Past this many rectangles in a burst, their bounding rectangle is repainted instead.
+  static constexpr std::size_t kMostParts = 16;
 
  private:
   std::uintptr_t systemWindow_ = 0;
   bool listening_ = false;
   bool received_ = false;  // a rectangle of the current burst came
   bool open_ = false;      // and more are announced
-  PictureRect union_;
+  std::vector<PictureRect> parts_;
 };

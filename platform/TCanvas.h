@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Color.h"
 #include "platform/Framebuffer.h"
@@ -45,10 +46,12 @@ class TCanvas {
   // Paints columns X1 .. X2-1 and rows Y1 .. Y2-1: the outline in the pen colour, the inside in the brush's.
   void Rectangle(int X1, int Y1, int X2, int Y2);
 
-  // Every operation paints only inside this part of the picture: the whole area unless set otherwise
-  // (the window sets it to the part it repaints).
-  const PictureRect& ClipRect() const { return clip_; }
-  void SetClipRect(const PictureRect& area) { clip_ = Framebuffer::Clip(area); }
+  // Every operation paints only inside these parts of the picture: the whole area unless set otherwise
+  // (the window sets them to the parts it repaints). No part at all: nothing is painted.
+  void SetClipRegion(const std::vector<PictureRect>& parts);
+  void SetClipRect(const PictureRect& area) { SetClipRegion({area}); }
+  // The smallest rectangle holding every part of the clip region.
+  PictureRect ClipRect() const;
 
   int PenX() const { return penX_; }
   int PenY() const { return penY_; }
@@ -61,7 +64,9 @@ class TCanvas {
   TextRenderer& text_;
   void Fill(int x1, int y1, int x2, int y2, Pixel p);
 
-  PictureRect clip_ = Framebuffer::kWhole;
+  bool Inside(int x, int y) const;
+
+  std::vector<PictureRect> clip_{Framebuffer::kWhole};
   int penX_ = 0;
   int penY_ = 0;
 };

@@ -3,16 +3,15 @@
 
 TForm::TForm(TextRenderer& text) : Canvas(picture_, text) {}
 
-void TForm::Repaint(const PictureRect& area) {
-  const PictureRect inside = Framebuffer::Clip(area);
-  if (inside.Empty()) return;
-  picture_.FillRect(inside.x1, inside.y1, inside.x2, inside.y2, ToPixel(Color));
+void TForm::Repaint(const std::vector<PictureRect>& parts) {
+  Canvas.SetClipRegion(parts);
   // The clip is lifted again however OnPaint ends: later handlers draw anywhere.
   struct ClipScope {
     TCanvas& canvas;
     ~ClipScope() { canvas.SetClipRect(Framebuffer::kWhole); }
   } scope{Canvas};
-  Canvas.SetClipRect(inside);
+  if (Canvas.ClipRect().Empty()) return;
+  for (const PictureRect& part : parts) picture_.FillRect(part.x1, part.y1, part.x2, part.y2, ToPixel(Color));
   if (OnPaint) OnPaint(this);
 }
 

@@ -1,46 +1,61 @@
-// The exposed rectangles of the window system gathered into one repaint per burst, of their union only.
+// The exposed rectangles of the window system gathered into one repaint per burst, of those rectangles only.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "platform/ExposedArea.h"
 
+// Shows a rectangle by its corners when a comparison fails.
+static void PrintTo(const PictureRect& r, std::ostream* os) {
+  *os << "(" << r.x1 << "," << r.y1 << " .. " << r.x2 << "," << r.y2 << ")";
+}
+
 namespace {
 
+using Parts = std::vector<PictureRect>;
+
 // One thing the window system tells: a rectangle with the count of those still to come, or (with no
-// rectangle) that the window was exposed, and then the repaint expected: none, or of this part.
+// rectangle) that the window was exposed, and then the repaint expected: none, or of these parts.
 struct Told {
   std::optional<PictureRect> rectangle;
   int more = 0;
-  std::optional<PictureRect> repaint = std::nullopt;
+  std::optional<Parts> repaint = std::nullopt;
 };
 
-TEST(ExposedAreaTest, OneRepaintPerBurstOfTheUnionOfItsRectangles) {
+TEST(ExposedAreaTest, OneRepaintPerBurstOfItsRectangles) {
   constexpr PictureRect kWhole = Framebuffer::kWhole;
   constexpr PictureRect kSliver{450, 0, 500, 550};
-  const auto exposed = [](std::optional<PictureRect> repaint) { return Told{std::nullopt, 0, repaint}; };
+  const auto exposed = [](std::optional<Parts> repaint) { return Told{std::nullopt, 0, repaint}; };
   const auto part = [](PictureRect r, int more) { return Told{r, more}; };
+  // Seventeen rectangles of one burst, one beside the other along row 10.
+  std::vector<Told> many;
+  for (int i = 0; i <= static_cast<int>(ExposedArea::kMostParts); ++i)
+    many.push_back(part({i * 20, 10, i * 20 + 10, 20}, static_cast<int>(ExposedArea::kMostParts) - i));
+  many.push_back(exposed(Parts{{0, 10, static_cast<int>(ExposedArea::kMostParts) * 20 + 10, 20}}));
   struct Case {
     const char* what;
     std::vector<Told> told;
   };
   const Case cases[] = {
       {"no rectangles at all (another window system): the whole area, every time",
-       {exposed(kWhole), exposed(kWhole)}},
-      {"one rectangle", {part(kSliver, 0), exposed(kSliver)}},
-      {"a burst read at once: one repaint of the union",
-       {part({450, 0, 500, 100}, 2), part({450, 100, 500, 300}, 1), part({10, 540, 20, 550}, 0),
-        exposed(PictureRect{10, 0, 500, 550})}},
+       {exposed(Parts{kWhole}), exposed(Parts{kWhole})}},
+      {"one rectangle", {part(kSliver, 0), exposed(Parts{kSliver})}},
+      {"a burst read at once: one repaint of its rectangles, not of the rectangle around them",
+       {part({450, 0, 500, 500}, 1), part({0, 500, 500, 550}, 0),
+        exposed(Parts{{450, 0, 500, 500}, {0, 500, 500, 550}})}},
       {"a burst whose notices come between its rectangles: nothing until its last one",
        {part({0, 0, 10, 10}, 2), exposed(std::nullopt), part({20, 20, 30, 30}, 1), exposed(std::nullopt),
-        part({40, 40, 50, 50}, 0), exposed(PictureRect{0, 0, 50, 50}), exposed(kWhole)}},
+        part({40, 40, 50, 50}, 0), exposed(Parts{{0, 0, 10, 10}, {20, 20, 30, 30}, {40, 40, 50, 50}}),
+        exposed(Parts{kWhole})}},
       {"two bursts: the second repaints only its own part",
-       {part({0, 0, 10, 10}, 0), exposed(PictureRect{0, 0, 10, 10}), part(kSliver, 0), exposed(kSliver)}},
+       {part({0, 0, 10, 10}, 0), exposed(Parts{{0, 0, 10, 10}}), part(kSliver, 0), exposed(Parts{kSliver})}},
       {"a rectangle beyond the drawing area is cut to it",
-       {part({480, 500, 700, 800}, 0), exposed(PictureRect{480, 500, 500, 550})}},
+       {part({480, 500, 700, 800}, 0), exposed(Parts{{480, 500, 500, 550}})}},
       {"a burst wholly outside the area repaints nothing, not everything",
-       {part({600, 0, 700, 10}, 0), exposed(PictureRect{})}},
+       {part({600, 0, 700, 10}, 0), exposed(Parts{})}},
+      {"a burst of very many rectangles: the rectangle around them", many},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -51,15 +66,7 @@ TEST(ExposedAreaTest, OneRepaintPerBurstOfTheUnionOfItsRectangles) {
         area.Add(*t.rectangle, t.more);
         continue;
       }
-      const std::optional<PictureRect> got = area.WindowExposed();
-      ASSERT_EQ(got.has_value(), t.repaint.has_value()) << "notice " << i;
-      if (got) {
-        EXPECT_EQ(got->Empty(), t.repaint->Empty()) << "notice " << i;
-        if (!got->Empty()) {
-          EXPECT_EQ(*got, *t.repaint)
-              << "notice " << i << ": " << got->x1 << "," << got->y1 << " .. " << got->x2 << "," << got->y2;
-        }
-      }
+      EXPECT_EQ(area.WindowExposed(), t.repaint) << "notice " << i;
     }
   }
 }

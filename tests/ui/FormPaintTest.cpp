@@ -1,6 +1,7 @@
 // The first paint shows the title screen; a repaint draws the picture of its state, only where it repaints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -150,7 +151,12 @@ TEST(FormPaintTest, EachStateRepaintsToItsPicture) {
        },
        {true, false, {"You is expert.", "(2.00)", "Press Space to begin..."}}},
   };
-  const PictureRect parts[] = {{450, 0, 500, 550}, {150, 60, 260, 140}, {0, 500, 500, 525}};
+  // Parts of the window uncovered: a sliver, a middle piece, a band over the ground and the pad, and the
+  // right and bottom edges at once.
+  const std::vector<PictureRect> regions[] = {{{450, 0, 500, 550}},
+                                              {{150, 60, 260, 140}},
+                                              {{0, 500, 500, 525}},
+                                              {{450, 0, 500, 500}, {0, 500, 500, 550}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
     Game g;
@@ -177,23 +183,25 @@ TEST(FormPaintTest, EachStateRepaintsToItsPicture) {
     EXPECT_EQ(differing, 0);
 
     // A repaint of a part: that part shows the state's picture, the rest keeps whatever was drawn there.
-    for (const PictureRect& part : parts) {
+    for (const auto& region : regions) {
       SCOPED_TRACE(testing::Message()
-                   << "repaint of " << part.x1 << "," << part.y1 << " .. " << part.x2 << "," << part.y2);
+                   << "repaint of " << region.size() << " part(s), the first from " << region[0].x1 << ","
+                   << region[0].y1 << " to " << region[0].x2 << "," << region[0].y2);
       TCanvas& canvas = g.form().Canvas;
       canvas.Pen.Color = kRed;
       canvas.Brush.Color = kRed;
       canvas.Rectangle(0, 0, 500, 550);
       canvas.Pen.Color = clYellow;
       canvas.Brush.Color = clBlack;
-      g.form().Repaint(part);
+      g.form().Repaint(region);
       EXPECT_TRUE(AtRestingState(canvas));
       EXPECT_EQ(canvas.ClipRect(), Framebuffer::kWhole) << "the clip outlived the repaint";
       int wrongInside = 0;
       int wrongOutside = 0;
       for (int y = 0; y < 550; ++y)
         for (int x = 0; x < 500; ++x) {
-          if (part.Contains(x, y)) {
+          if (std::any_of(region.begin(), region.end(),
+                          [&](const PictureRect& r) { return r.Contains(x, y); })) {
             wrongInside += g.picture().At(x, y) != repainted.At(x, y);
           } else {
             wrongOutside += g.picture().At(x, y) != ToPixel(kRed);

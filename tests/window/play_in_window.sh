@@ -507,6 +507,15 @@ repaint() {
   [ "$(yellow 450 20 50 1)" = 50 ] || fail "the frame line in the sliver is not whole"
   ok "in flight, uncovering columns 450 to 499 repainted only them: the title texts stayed away"
 
+  # The right and the bottom edge at once (columns 450 to 499, rows 500 to 549): two rectangles, whose
+  # surrounding rectangle would be the whole window.
+  move_away_and_back $((1024 - 450)) $((768 - 500))
+  wait_until "$WAIT" "after the right and bottom edges were uncovered the picture is not as before" \
+    same_beside_the_ship "$work/flight.png"
+  still_in_flight
+  [ "$(yellow 0 540 500 1)" = 500 ] || fail "the lower frame line is not whole after the edges were uncovered"
+  ok "in flight, uncovering the right and bottom edges repainted only them"
+
   # Wholly off screen and back: the whole window is repainted, the title texts and picture come back.
   move_away_and_back 1100 "$AREA_Y"
   wait_until "$WAIT" "the whole window uncovered did not bring back the title texts and picture" title_shown
