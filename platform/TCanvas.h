@@ -60,12 +60,12 @@ class TCanvas {
   int TextHeight(std::string_view Text);
 
  private:
-  Framebuffer& target_;
-  TextRenderer& text_;
+  // Paints columns x1 .. x2-1 of rows y1 .. y2-1 where they lie inside the clip region.
   void Fill(int x1, int y1, int x2, int y2, Pixel p);
-
   bool Inside(int x, int y) const;
 
+  Framebuffer& target_;
+  TextRenderer& text_;
   std::vector<PictureRect> clip_{Framebuffer::kWhole};
   int penX_ = 0;
   int penY_ = 0;
