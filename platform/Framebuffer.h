@@ -27,6 +27,11 @@ struct PictureRect {
     x2 = std::max(x2, other.x2);
     y2 = std::max(y2, other.y2);
   }
+  // The part of this rectangle inside the other.
+  PictureRect Intersection(const PictureRect& other) const {
+    return {std::max(x1, other.x1), std::max(y1, other.y1), std::min(x2, other.x2), std::min(y2, other.y2)};
+  }
+  bool Contains(int x, int y) const { return x >= x1 && x < x2 && y >= y1 && y < y2; }
   bool operator==(const PictureRect&) const = default;
 };
 
@@ -34,6 +39,7 @@ class Framebuffer {
  public:
   static constexpr int kWidth = 500;
   static constexpr int kHeight = 550;
+  static constexpr PictureRect kWhole{0, 0, kWidth, kHeight};
 
   Framebuffer() : pixels_(static_cast<std::size_t>(kWidth) * kHeight, kBlackPixel) {}
 

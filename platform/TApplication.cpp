@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/Exceptions.h"
+#include "platform/ExposedArea.h"
 #include "platform/KeyMap.h"
 #include "platform/TForm.h"
 #include "platform/TMediaPlayer.h"
@@ -173,6 +174,18 @@ struct TApplication::Window {
     SDL_RenderPresent(renderer);
   }
 
+  // A rectangle of window pixels as the drawing-area pixels it shows, rounded outwards.
+  PictureRect AreaOf(const ExposedRectangle& r) const {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0) return Framebuffer::kWhole;
+    auto down = [](int v, int area, int size) { return v * area / size; };
+    auto up = [](int v, int area, int size) { return (v * area + size - 1) / size; };
+    return {down(r.x, Framebuffer::kWidth, w), down(r.y, Framebuffer::kHeight, h),
+            up(r.x + r.width, Framebuffer::kWidth, w), up(r.y + r.height, Framebuffer::kHeight, h)};
+  }
+
   // A window position in drawing-area pixels.
   void MapToArea(int x, int y, int& areaX, int& areaY) const {
     int w = 0;
@@ -241,6 +254,9 @@ void TApplication::Run() {
     std::fprintf(stderr, "%s: cannot open the window: %s\n", Title.c_str(), SDL_GetError());
     std::exit(1);
   }
+  // A repaint covers only what the window system exposed, where it says what that is.
+  ExposedArea exposed;
+  exposed.Listen(window.window);
   // Every handler runs to its end; an error that leaves one is shown and the game goes on.
   auto guarded = [this](auto&& handler) {
     try {
@@ -254,8 +270,12 @@ void TApplication::Run() {
       case SDL_QUIT:
         Terminate();
         break;
+      case SDL_SYSWMEVENT:
+        if (const auto part = exposed.RectangleOf(&event)) exposed.Add(window.AreaOf(*part), part->more);
+        break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) guarded([&] { form.Repaint(); });
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+          if (const auto part = exposed.WindowExposed()) guarded([&] { form.Repaint(*part); });
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) Terminate();
         break;
       case SDL_KEYDOWN:

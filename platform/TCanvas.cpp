@@ -1,4 +1,4 @@
-// The canvas's drawing operations on the window's picture, each clipped to the drawing area.
+// The canvas's drawing operations on the window's picture, each clipped to the canvas's clip region.
 #include "platform/TCanvas.h"
 
 #include <algorithm>
@@ -14,8 +14,6 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
   if (cell.width == 0 || cell.height == 0) return;
   const Pixel paper = ToPixel(Brush.Color);
   const Pixel ink = ToPixel(Font.Color);
-  const PictureRect area = Framebuffer::Clip({X, Y, X + cell.width, Y + cell.height});
-  if (area.Empty()) return;
   // The game draws its texts in the same colours every time: the cell is coloured once and then copied
   // row by row (colouring each pixel at every draw took most of a landing tick).
   const std::size_t size = static_cast<std::size_t>(cell.width) * static_cast<std::size_t>(cell.height);
@@ -25,11 +23,15 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
     cell.paintedInk = ink;
     cell.paintedPaper = paper;
   }
-  Pixel* row = target_.MutableRows(area);
-  for (int y = area.y1; y < area.y2; ++y, row += Framebuffer::kWidth) {
-    const Pixel* src =
-        cell.painted.data() + static_cast<std::size_t>(y - Y) * static_cast<std::size_t>(cell.width);
-    std::copy(src + (area.x1 - X), src + (area.x2 - X), row + area.x1);
+  for (const PictureRect& part : clip_) {
+    const PictureRect area = part.Intersection({X, Y, X + cell.width, Y + cell.height});
+    if (area.Empty()) continue;
+    Pixel* row = target_.MutableRows(area);
+    for (int y = area.y1; y < area.y2; ++y, row += Framebuffer::kWidth) {
+      const Pixel* src =
+          cell.painted.data() + static_cast<std::size_t>(y - Y) * static_cast<std::size_t>(cell.width);
+      std::copy(src + (area.x1 - X), src + (area.x2 - X), row + area.x1);
+    }
   }
 }
 
@@ -37,20 +39,22 @@ void TCanvas::Draw(int X, int Y, const TBitmap* Graphic) {
   if (Graphic == nullptr || Graphic->Empty()) return;
   const bool transparent = Graphic->Transparent;
   const Pixel key = ToPixel(Graphic->TransparentColor) & 0x00FFFFFFu;
-  const PictureRect area = Framebuffer::Clip({X, Y, X + Graphic->Width(), Y + Graphic->Height()});
-  if (area.Empty()) return;
   // The ship is drawn at every step of a flight tick: a picture without transparency is copied a whole row
   // at a time.
-  Pixel* row = target_.MutableRows(area);
-  for (int y = area.y1; y < area.y2; ++y, row += Framebuffer::kWidth) {
-    const Pixel* src = Graphic->Row(y - Y);
-    if (!transparent) {
-      std::copy(src + (area.x1 - X), src + (area.x2 - X), row + area.x1);
-      continue;
-    }
-    for (int x = area.x1; x < area.x2; ++x) {
-      const Pixel p = src[x - X];
-      if ((p & 0x00FFFFFFu) != key) row[x] = p;
+  for (const PictureRect& part : clip_) {
+    const PictureRect area = part.Intersection({X, Y, X + Graphic->Width(), Y + Graphic->Height()});
+    if (area.Empty()) continue;
+    Pixel* row = target_.MutableRows(area);
+    for (int y = area.y1; y < area.y2; ++y, row += Framebuffer::kWidth) {
+      const Pixel* src = Graphic->Row(y - Y);
+      if (!transparent) {
+        std::copy(src + (area.x1 - X), src + (area.x2 - X), row + area.x1);
+        continue;
+      }
+      for (int x = area.x1; x < area.x2; ++x) {
+        const Pixel p = src[x - X];
+        if ((p & 0x00FFFFFFu) != key) row[x] = p;
+      }
     }
   }
 }
@@ -70,7 +74,7 @@ void TCanvas::LineTo(int X, int Y) {
   const int sy = y < Y ? 1 : -1;
   int err = dx + dy;
   while (x != X || y != Y) {
-    target_.Set(x, y, ink);
+    if (Inside(x, y)) target_.Set(x, y, ink);
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -90,11 +94,35 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
   if (Y2 < Y1) std::swap(Y1, Y2);
   if (X2 - X1 < 1 || Y2 - Y1 < 1) return;
   const Pixel outline = ToPixel(Pen.Color);
-  target_.FillRect(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, ToPixel(Brush.Color));
-  target_.FillRect(X1, Y1, X2, Y1 + 1, outline);
-  target_.FillRect(X1, Y2 - 1, X2, Y2, outline);
-  target_.FillRect(X1, Y1, X1 + 1, Y2, outline);
-  target_.FillRect(X2 - 1, Y1, X2, Y2, outline);
+  Fill(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, ToPixel(Brush.Color));
+  Fill(X1, Y1, X2, Y1 + 1, outline);
+  Fill(X1, Y2 - 1, X2, Y2, outline);
+  Fill(X1, Y1, X1 + 1, Y2, outline);
+  Fill(X2 - 1, Y1, X2, Y2, outline);
+}
+
+void TCanvas::Fill(int x1, int y1, int x2, int y2, Pixel p) {
+  for (const PictureRect& part : clip_) {
+    const PictureRect area = part.Intersection({x1, y1, x2, y2});
+    if (!area.Empty()) target_.FillRect(area.x1, area.y1, area.x2, area.y2, p);
+  }
+}
+
+void TCanvas::SetClipRegion(const std::vector<PictureRect>& parts) {
+  clip_.clear();
+  for (const PictureRect& part : parts)
+    if (const PictureRect inside = Framebuffer::Clip(part); !inside.Empty()) clip_.push_back(inside);
+}
+
+PictureRect TCanvas::ClipRect() const {
+  PictureRect box;
+  for (const PictureRect& part : clip_) box.Add(part);
+  return box;
+}
+
+bool TCanvas::Inside(int x, int y) const {
+  return std::any_of(clip_.begin(), clip_.end(),
+                     [&](const PictureRect& part) { return part.Contains(x, y); });
 }
 
 int TCanvas::TextWidth(std::string_view Text) {

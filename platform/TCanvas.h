@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Color.h"
 #include "platform/Framebuffer.h"
@@ -45,6 +46,13 @@ class TCanvas {
   // Paints columns X1 .. X2-1 and rows Y1 .. Y2-1: the outline in the pen colour, the inside in the brush's.
   void Rectangle(int X1, int Y1, int X2, int Y2);
 
+  // Every operation paints only inside these parts of the picture: the whole area unless set otherwise
+  // (the window sets them to the parts it repaints). No part at all: nothing is painted.
+  void SetClipRegion(const std::vector<PictureRect>& parts);
+  void SetClipRect(const PictureRect& area) { SetClipRegion({area}); }
+  // The smallest rectangle holding every part of the clip region.
+  PictureRect ClipRect() const;
+
   int PenX() const { return penX_; }
   int PenY() const { return penY_; }
   // The size of the text's cell in the current font.
@@ -52,8 +60,13 @@ class TCanvas {
   int TextHeight(std::string_view Text);
 
  private:
+  // Paints columns x1 .. x2-1 of rows y1 .. y2-1 where they lie inside the clip region.
+  void Fill(int x1, int y1, int x2, int y2, Pixel p);
+  bool Inside(int x, int y) const;
+
   Framebuffer& target_;
   TextRenderer& text_;
+  std::vector<PictureRect> clip_{Framebuffer::kWhole};
   int penX_ = 0;
   int penY_ = 0;
 };

@@ -1,10 +1,17 @@
-// The form's event dispatch and the window colour fill before a repaint.
+// The form's event dispatch and the window colour fill and clipping of a repaint.
 #include "platform/TForm.h"
 
 TForm::TForm(TextRenderer& text) : Canvas(picture_, text) {}
 
-void TForm::Repaint() {
-  picture_.FillRect(0, 0, Framebuffer::kWidth, Framebuffer::kHeight, ToPixel(Color));
+void TForm::Repaint(const std::vector<PictureRect>& parts) {
+  Canvas.SetClipRegion(parts);
+  // The clip is lifted again however OnPaint ends: later handlers draw anywhere.
+  struct ClipScope {
+    TCanvas& canvas;
+    ~ClipScope() { canvas.SetClipRect(Framebuffer::kWhole); }
+  } scope{Canvas};
+  if (Canvas.ClipRect().Empty()) return;
+  for (const PictureRect& part : parts) picture_.FillRect(part.x1, part.y1, part.x2, part.y2, ToPixel(Color));
   if (OnPaint) OnPaint(this);
 }
 

@@ -41,8 +41,10 @@ class TForm : public TObject {
   // The form's timers, which the message loop runs.
   const std::vector<TTimer*>& Timers() const { return timers_; }
 
-  // What the window system asks for: the whole area filled with the window colour, then OnPaint.
-  void Repaint();
+  // What the window system asks for: the parts (the whole area unless given) filled with the window colour,
+  // then OnPaint with every canvas operation clipped to them; the rest of the picture stays as it was.
+  void Repaint(const std::vector<PictureRect>& parts);
+  void Repaint(const PictureRect& area = Framebuffer::kWhole) { Repaint(std::vector<PictureRect>{area}); }
   void KeyDown(std::uint16_t key, TShiftState shift);
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
 

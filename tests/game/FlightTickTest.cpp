@@ -141,28 +141,33 @@ TEST_F(FlightTest, PadContactAndZones) {
     double speed;    // falling speed when it reaches the pad level
     int outcome;     // 0: missed, falls on; 1 lost; 2 landed
     double landing;  // LandingSpeed when judged
+    // Pixels the vertical pass would go on past the pad's level: from 1 on, only the test after each step
+    // stops the ship there.
+    int overshoot = 0;
   };
   const std::vector<Case> cases = {
-      {-50, 1.0, 0, 0},     {75, 1.0, 0, 0},     {-49, 1.0, 1, 18.0}, {74, 1.0, 1, 18.0},
-      {-35, 0.25, 1, 18.0}, {45, 0.25, 1, 18.0}, {-34, 3.0, 2, 3.0},  {44, 3.0, 2, 3.0},
-      {0, 0.25, 2, 0.25},   {10, 3.25, 1, 3.25}, {10, 7.5, 1, 7.5},   {-35, 7.5, 1, 18.0},
+      {-50, 1.0, 0, 0},       {75, 1.0, 0, 0},       {-49, 1.0, 1, 18.0},    {74, 1.0, 1, 18.0},
+      {-35, 0.25, 1, 18.0},   {45, 0.25, 1, 18.0},   {-34, 3.0, 2, 3.0},     {44, 3.0, 2, 3.0},
+      {0, 0.25, 2, 0.25},     {10, 3.25, 1, 3.25},   {10, 7.5, 1, 7.5},      {-35, 7.5, 1, 18.0},
+      {-50, 1.0, 0, 0, 2},    {75, 1.0, 0, 0, 2},    {-49, 1.0, 1, 18.0, 2}, {74, 1.0, 1, 18.0, 2},
+      {-35, 3.0, 1, 18.0, 6}, {45, 3.0, 1, 18.0, 6}, {-34, 3.0, 2, 3.0, 6},  {44, 3.0, 2, 3.0, 11},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "dx " << c.dx << " speed " << c.speed);
+    SCOPED_TRACE(testing::Message() << "dx " << c.dx << " speed " << c.speed << " overshoot " << c.overshoot);
     Game g;
     g.state().PadX = 200;
     g.state().PadY = 470;
     g.Key(VK_SPACE);
     GameState& st = g.state();
-    // one tick before the pad level, at a speed that gravity brings to c.speed
+    // one tick before the pad level (less the overshoot), at a speed that gravity brings to c.speed
     st.ShipX = 200 + c.dx;
-    st.ShipY = 470 - 26 - static_cast<int>(c.speed * 4);
+    st.ShipY = 470 - 26 - static_cast<int>(c.speed * 4) + c.overshoot;
     st.VertDir = 1;
     st.VertSpeed = c.speed - 0.25;
     g.Tick();
     EXPECT_EQ(st.Outcome, c.outcome);
     if (c.outcome == 0) {
-      EXPECT_EQ(st.ShipY + 26, 470);  // it passed the level where a pad would have stopped it
+      EXPECT_EQ(st.ShipY + 26, 470 + c.overshoot);  // it passed the level where a pad would have stopped it
       g.Tick();
       EXPECT_GT(st.ShipY + 26, 470);
       continue;

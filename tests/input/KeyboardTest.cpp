@@ -55,18 +55,19 @@ void Enter(Game& g, Phase phase) {
   g.Tick();
 }
 
+// The steering keys change only the speed and direction of one axis, and only while the game is undecided;
+// the values they give are those of the thrust and drift tables below.
+enum class Steers { Nothing, Vertically, Sideways };
+
 struct KeyCase {
   const char* name;
   std::uint16_t key;
   // What the key changes in the state, by phase; nullptr for nothing.
   std::function<void(GameState&, Phase)> change;
+  Steers steers = Steers::Nothing;
   // Whether the key draws when it changes something (a key that changes nothing never draws).
   bool draws = true;
 };
-
-double Step(const GameState& s) {
-  return s.Level == 1 ? 0.25 : 0.5;
-}
 
 TEST(KeyboardTest, EveryKeyInEveryPhase) {
   const std::vector<KeyCase> cases = {
@@ -88,57 +89,51 @@ TEST(KeyboardTest, EveryKeyInEveryPhase) {
       {"S", 'S', [](GameState& s, Phase) { s.SoundState = s.SoundState == "Off" ? "On" : "Off"; }},
       {"1", '1', [](GameState& s, Phase) { s.Level = 1; }},
       {"2", '2', [](GameState& s, Phase) { s.Level = 2; }},
-      {"Up", VK_UP,
-       [](GameState& s, Phase) {
-         if (s.Outcome != 0) return;
-         if (s.VertDir == 1 && s.VertSpeed > Step(s)) {
-           s.VertSpeed -= Step(s);
-         } else if (s.VertDir == 1) {
-           s.VertDir = 3;
-           s.VertSpeed = 1.5 + Step(s);
-         } else {
-           s.VertSpeed += Step(s);
-         }
-       }},
-      {"Left", VK_LEFT,
-       [](GameState& s, Phase) {
-         if (s.Outcome != 0) return;
-         s.HorzDir = 3;
-         if (s.HorzSpeed < 0.5) s.HorzSpeed += 0.5;
-       },
-       false},
-      {"Right", VK_RIGHT,
-       [](GameState& s, Phase) {
-         if (s.Outcome != 0) return;
-         s.HorzDir = 1;
-         if (s.HorzSpeed > -0.5) s.HorzSpeed -= 0.5;
-       },
-       false},
+      {"Up", VK_UP, nullptr, Steers::Vertically},
+      {"Left", VK_LEFT, nullptr, Steers::Sideways, false},
+      {"Right", VK_RIGHT, nullptr, Steers::Sideways, false},
       {"A (unlisted)", 'A', nullptr},
       {"Down (unlisted)", VK_DOWN, nullptr},
       {"keypad 1 (unlisted)", VK_NUMPAD0 + 1, nullptr},
   };
-  for (const Phase phase : {Phase::Title, Phase::Flight, Phase::Crash, Phase::Landed}) {
-    for (const KeyCase& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << " on the " << Name(phase));
-      Game g;
-      Enter(g, phase);
-      const GameState before = g.state();
-      GameState expected = before;
-      if (c.change) c.change(expected, phase);
-      const Framebuffer picture = g.picture();
-      const bool timerBefore = g.form().Timer1.Enabled();
-      g.Key(c.key);
-      EXPECT_EQ(g.state(), expected);
-      EXPECT_EQ(g.endRequests, c.key == VK_ESCAPE ? 1 : 0);
-      EXPECT_EQ(g.form().Timer1.Enabled(), timerBefore);
-      EXPECT_EQ(g.form().Timer1.Interval(), static_cast<unsigned>(g.state().TickInterval));
-      if (expected == before || !c.draws) {
-        EXPECT_TRUE(g.picture() == picture) << "the key drew something";
-      } else {
-        EXPECT_FALSE(g.picture() == picture) << "the key drew nothing";
+  // Shift and Ctrl held change nothing.
+  for (const TShiftState shift : {TShiftState{0}, ssShift, ssCtrl}) {
+    for (const Phase phase : {Phase::Title, Phase::Flight, Phase::Crash, Phase::Landed}) {
+      for (const KeyCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.name << " on the " << Name(phase) << ", shift state " << int{shift});
+        Game g;
+        Enter(g, phase);
+        const GameState before = g.state();
+        GameState expected = before;
+        if (c.change) c.change(expected, phase);
+        const Framebuffer picture = g.picture();
+        const bool timerBefore = g.form().Timer1.Enabled();
+        g.Key(c.key, shift);
+        const GameState& after = g.state();
+        const bool steering = c.steers != Steers::Nothing && before.Outcome == 0;
+        if (steering && c.steers == Steers::Vertically) {
+          expected.VertDir = after.VertDir;
+          expected.VertSpeed = after.VertSpeed;
+        }
+        if (steering && c.steers == Steers::Sideways) {
+          expected.HorzDir = after.HorzDir;
+          expected.HorzSpeed = after.HorzSpeed;
+        }
+        EXPECT_EQ(after, expected);
+        if (steering) {
+          EXPECT_NE(after, before) << "the steering key changed nothing";
+        }
+        EXPECT_EQ(g.endRequests, c.key == VK_ESCAPE ? 1 : 0);
+        EXPECT_EQ(g.form().Timer1.Enabled(), timerBefore);
+        EXPECT_EQ(g.form().Timer1.Interval(), static_cast<unsigned>(g.state().TickInterval));
+        if (expected == before || !c.draws) {
+          EXPECT_TRUE(g.picture() == picture) << "the key drew something";
+        } else {
+          EXPECT_FALSE(g.picture() == picture) << "the key drew nothing";
+        }
+        EXPECT_TRUE(AtRestingState(g.form().Canvas));
       }
-      EXPECT_TRUE(AtRestingState(g.form().Canvas));
     }
   }
 }

@@ -20,26 +20,28 @@ TEST(MouseTest, OnlyTheInsidesOfTheBoxesCount) {
       {470, 10, Hit::None},  {430, 10, Hit::None},   {466, 10, Hit::None},   {450, 3, Hit::None},
       {480, 17, Hit::None},  {200, 300, Hit::None},  {-5, -5, Hit::None},    {600, 10, Hit::None},
   };
-  for (const Case& c : cases) {
-    for (const TMouseButton button : {TMouseButton::mbLeft, TMouseButton::mbRight, TMouseButton::mbMiddle}) {
-      SCOPED_TRACE(testing::Message()
-                   << "(" << c.x << ", " << c.y << ") button " << static_cast<int>(button));
-      Game g;
-      g.state().Level = 2;  // so that a click on level 1 changes something
-      g.Paint();
-      GameState expected = g.state();
-      if (c.hit == Hit::Sound) expected.SoundState = "On";
-      if (c.hit == Hit::Level1) expected.Level = 1;
-      if (c.hit == Hit::Level2) expected.Level = 2;
-      const Framebuffer before = g.picture();
-      g.Click(c.x, c.y, button);
-      EXPECT_EQ(g.state(), expected);
-      if (c.hit == Hit::None || c.hit == Hit::Level2) {
-        EXPECT_TRUE(g.picture() == before);
-      } else {
-        EXPECT_FALSE(g.picture() == before);
+  // From each level, so that a click on either level box changes what it chooses.
+  for (const std::uint8_t level : {std::uint8_t{1}, std::uint8_t{2}}) {
+    for (const Case& c : cases) {
+      for (const TMouseButton button :
+           {TMouseButton::mbLeft, TMouseButton::mbRight, TMouseButton::mbMiddle}) {
+        SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ") button "
+                                        << static_cast<int>(button) << " from level " << int{level});
+        Game g;
+        g.state().Level = level;
+        g.Paint();
+        const GameState before = g.state();
+        GameState expected = before;
+        if (c.hit == Hit::Sound) expected.SoundState = "On";
+        if (c.hit == Hit::Level1) expected.Level = 1;
+        if (c.hit == Hit::Level2) expected.Level = 2;
+        const Framebuffer picture = g.picture();
+        g.Click(c.x, c.y, button);
+        EXPECT_EQ(g.state(), expected);
+        // choosing the level already chosen draws the same mark and boxes again: no change to be seen
+        EXPECT_EQ(g.picture() == picture, expected == before);
+        EXPECT_TRUE(AtRestingState(g.form().Canvas));
       }
-      EXPECT_TRUE(AtRestingState(g.form().Canvas));
     }
   }
 }

@@ -1,6 +1,7 @@
 // The canvas operations, checked pixel by pixel on an in-memory picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/TBitmap.h"
@@ -215,6 +216,86 @@ TEST_F(CanvasTest, TheUnshownPartHoldsEveryChangeUntilShown) {
   EXPECT_EQ(fb.Unshown(), (PictureRect{40, 20, 210, 310}));
   fb.MarkShown();
   EXPECT_TRUE(fb.Unshown().Empty());
+}
+
+// A repaint of part of the window draws through a clip rectangle: inside it every operation paints what it
+// paints without one, outside it nothing is painted and nothing is marked for the screen.
+TEST_F(CanvasTest, TheClipRegionLimitsEveryOperation) {
+  constexpr PictureRect kClip{100, 100, 140, 130};
+  // A rectangle, and two that leave out a corner of it (the part of a window uncovered at one of its edges).
+  const std::vector<PictureRect> regions[] = {{kClip}, {{100, 100, 140, 125}, {100, 125, 120, 130}}};
+  auto inRegion = [](const std::vector<PictureRect>& region, int x, int y) {
+    return std::any_of(region.begin(), region.end(), [&](const PictureRect& r) { return r.Contains(x, y); });
+  };
+  const TBitmap b = MakeBitmap(20, 20, std::vector<Pixel>(400, MakePixel(0, 160, 255)));
+  struct Case {
+    const char* what;
+    std::function<void(TCanvas&)> paint;
+  };
+  const Case crossing[] = {
+      {"a text over the left and top edges", [](TCanvas& c) { c.TextOut(80, 95, "Page Up"); }},
+      {"a picture over the right and bottom edges", [&](TCanvas& c) { c.Draw(130, 120, &b); }},
+      {"a line through the left and right edges", [](TCanvas& c) { c.MoveTo(80, 110), c.LineTo(160, 118); }},
+      {"a rectangle over the top and right edges", [](TCanvas& c) { c.Rectangle(120, 90, 150, 125); }},
+  };
+  for (const auto& region : regions) {
+    for (const Case& c : crossing) {
+      SCOPED_TRACE(testing::Message() << c.what << ", clip of " << region.size() << " part(s)");
+      Framebuffer free;
+      Framebuffer clipped;
+      free.FillRect(0, 0, 500, 550, kRed);
+      clipped.FillRect(0, 0, 500, 550, kRed);
+      TCanvas whole(free, TextRenderer::Shared());
+      TCanvas part(clipped, TextRenderer::Shared());
+      for (TCanvas* canvasOf : {&whole, &part}) {
+        canvasOf->Pen.Color = clYellow;
+        canvasOf->Font.Size = 10;
+        canvasOf->Font.Color = clYellow;
+        canvasOf->Brush.Color = clBlack;
+      }
+      part.SetClipRegion(region);
+      clipped.MarkShown();
+      c.paint(whole);
+      c.paint(part);
+      int inside = 0;
+      int outside = 0;
+      for (int y = 0; y < 550; ++y)
+        for (int x = 0; x < 500; ++x) {
+          const bool painted = free.At(x, y) != kRed;
+          if (inRegion(region, x, y)) {
+            inside += painted;
+            ASSERT_EQ(clipped.At(x, y), free.At(x, y)) << "inside the clip at " << x << "," << y;
+          } else {
+            outside += painted;
+            ASSERT_EQ(clipped.At(x, y), kRed) << "outside the clip at " << x << "," << y;
+          }
+        }
+      EXPECT_GT(inside, 0);
+      EXPECT_GT(outside, 0);  // the case does cross the edge
+      const PictureRect marked = clipped.Unshown();
+      EXPECT_EQ(marked.Intersection(kClip), marked) << "marked beyond the clip";
+      EXPECT_EQ(part.ClipRect(), kClip);
+    }
+  }
+
+  const Case beside[] = {
+      {"a text left of the clip", [](TCanvas& c) { c.TextOut(20, 105, "Page Up"); }},
+      {"a picture below it", [&](TCanvas& c) { c.Draw(110, 130, &b); }},
+      {"a line above it", [](TCanvas& c) { c.MoveTo(90, 99), c.LineTo(150, 99); }},
+      {"a rectangle right of it", [](TCanvas& c) { c.Rectangle(140, 90, 170, 140); }},
+  };
+  for (const Case& c : beside) {
+    SCOPED_TRACE(c.what);
+    canvas.SetClipRect(kClip);
+    fb.MarkShown();
+    const Framebuffer before = fb;
+    c.paint(canvas);
+    EXPECT_TRUE(fb.Unshown().Empty());
+    EXPECT_TRUE(fb == before);
+    canvas.SetClipRect(Framebuffer::kWhole);
+    c.paint(canvas);
+    EXPECT_FALSE(fb.Unshown().Empty()) << "the case paints something without the clip";
+  }
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
+#include "platform/Input.h"
 #include "platform/TApplication.h"
 #include "platform/TForm.h"
 #include "platform/TTimer.h"
@@ -172,6 +174,171 @@ TEST_F(ScreenTest, OnlyTheChangedPartIsCopiedAndARepaintCopiesAll) {
   };
   Application.Run();
   EXPECT_EQ(stage, 3);
+}
+
+// What the form receives for the window system's key and button events, as the loop translates them.
+struct Received {
+  bool key = true;  // a key, or else a button
+  std::uint16_t code = 0;
+  TMouseButton button = TMouseButton::mbLeft;
+  TShiftState shift = 0;
+  int x = 0;
+  int y = 0;
+};
+
+SDL_Event KeyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.repeat = repeat;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event ButtonDown(Uint8 button, int x, int y, Uint8 clicks = 1) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = button;
+  e.button.state = SDL_PRESSED;
+  e.button.clicks = clicks;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+TEST_F(ScreenTest, KeysAndButtonsReachTheFormAsTheGameKnowsThem) {
+  struct Case {
+    const char* what;
+    SDL_Event event;
+    std::optional<Received> received;  // none: the form hears nothing
+  };
+  const Case cases[] = {
+      {"Left", KeyDown(SDLK_LEFT), Received{true, VK_LEFT}},
+      {"Right", KeyDown(SDLK_RIGHT), Received{true, VK_RIGHT}},
+      {"Up", KeyDown(SDLK_UP), Received{true, VK_UP}},
+      {"Space", KeyDown(SDLK_SPACE), Received{true, VK_SPACE}},
+      {"Esc", KeyDown(SDLK_ESCAPE), Received{true, VK_ESCAPE}},
+      {"Page Up", KeyDown(SDLK_PAGEUP), Received{true, VK_PRIOR}},
+      {"Page Down", KeyDown(SDLK_PAGEDOWN), Received{true, VK_NEXT}},
+      {"s", KeyDown(SDLK_s), Received{true, 'S'}},
+      {"Shift+S", KeyDown(SDLK_s, KMOD_LSHIFT), Received{true, 'S', {}, ssShift}},
+      {"Ctrl+1", KeyDown(SDLK_1, KMOD_RCTRL), Received{true, '1', {}, ssCtrl}},
+      {"2 of the main row", KeyDown(SDLK_2), Received{true, '2'}},
+      {"1 of the keypad", KeyDown(SDLK_KP_1), Received{true, VK_NUMPAD0 + 1}},
+      {"2 of the keypad", KeyDown(SDLK_KP_2), Received{true, VK_NUMPAD0 + 2}},
+      {"Up held: each repeat of the key-down", KeyDown(SDLK_UP, KMOD_NONE, 1), Received{true, VK_UP}},
+      {"Left held", KeyDown(SDLK_LEFT, KMOD_NONE, 1), Received{true, VK_LEFT}},
+      {"a key the game has no code for", KeyDown(SDLK_F13), std::nullopt},
+      {"the left button", ButtonDown(SDL_BUTTON_LEFT, 380, 10),
+       Received{false, 0, TMouseButton::mbLeft, 0, 380, 10}},
+      {"the right button", ButtonDown(SDL_BUTTON_RIGHT, 450, 12),
+       Received{false, 0, TMouseButton::mbRight, 0, 450, 12}},
+      {"the middle button", ButtonDown(SDL_BUTTON_MIDDLE, 481, 4),
+       Received{false, 0, TMouseButton::mbMiddle, 0, 481, 4}},
+      {"the second press of a double click", ButtonDown(SDL_BUTTON_LEFT, 380, 10, 2),
+       Received{false, 0, TMouseButton::mbLeft, ssDouble, 380, 10}},
+      {"a side button", ButtonDown(SDL_BUTTON_X1, 380, 10), std::nullopt},
+  };
+  std::vector<Received> heard;
+  form->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState shift) {
+    heard.push_back(Received{true, key, {}, shift});
+  };
+  form->OnMouseDown = [&](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
+    heard.push_back(Received{false, 0, button, shift, x, y});
+  };
+  std::size_t next = 0;
+  bool sent = false;
+  form->step = [&](StepForm&) {
+    if (sent) {  // every event sent before the last tick has been handled by now
+      const Case& c = cases[next];
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(heard.size(), c.received ? 1u : 0u);
+      if (c.received && heard.size() == 1) {
+        const Received& got = heard[0];
+        EXPECT_EQ(got.key, c.received->key);
+        if (got.key) {
+          EXPECT_EQ(got.code, c.received->code);
+          EXPECT_EQ(got.shift, c.received->shift);
+        } else {
+          EXPECT_EQ(got.button, c.received->button);
+          EXPECT_EQ(got.shift & ssDouble, c.received->shift);
+          EXPECT_EQ(got.x, c.received->x);
+          EXPECT_EQ(got.y, c.received->y);
+        }
+      }
+      heard.clear();
+      if (++next == std::size(cases)) return false;
+    }
+    SDL_Event e = cases[next].event;
+    sent = SDL_PushEvent(&e) == 1;
+    EXPECT_TRUE(sent) << SDL_GetError();
+    return sent;
+  };
+  Application.Run();
+  EXPECT_EQ(next, std::size(cases));
+}
+
+// Without rectangles from the window system (as here), each notice that the window was exposed repaints the
+// whole area once.
+TEST_F(ScreenTest, EachExposeWithoutRectanglesRepaintsTheWholeAreaOnce) {
+  int paints = 0;
+  PictureRect clip;
+  form->OnPaint = [&](TObject*) {
+    ++paints;
+    clip = form->Canvas.ClipRect();
+  };
+  int stage = 0;
+  form->step = [&](StepForm& f) {
+    if (stage++ == 0) {
+      paints = 0;
+      f.Canvas.Pen.Color = clYellow;
+      f.Canvas.Rectangle(10, 10, 30, 20);
+      for (int i = 0; i < 2; ++i) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&e);
+      }
+      return true;
+    }
+    EXPECT_EQ(paints, 2);
+    EXPECT_EQ(clip, Framebuffer::kWhole);
+    EXPECT_EQ(f.Picture().At(10, 10), kBlackPixel);  // the fill covered the rectangle
+    return false;
+  };
+  Application.Run();
+}
+
+// The window closed by the window manager, or the session asking the program to end: the loop ends at once.
+// (The loop runs once per process: one test each.)
+void ExpectTheLoopEndsOn(StepForm& form, SDL_Event request) {
+  int steps = 0;
+  form.step = [&](StepForm&) {
+    if (steps++ == 0) {
+      SDL_PushEvent(&request);
+      return true;
+    }
+    ADD_FAILURE() << "the loop went on after the request";
+    return steps < 20;
+  };
+  Application.Run();
+  EXPECT_TRUE(Application.Terminated());
+  EXPECT_EQ(steps, 1);
+}
+
+TEST_F(ScreenTest, AQuitRequestEndsTheLoop) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  ExpectTheLoopEndsOn(*form, e);
+}
+
+TEST_F(ScreenTest, ClosingTheWindowEndsTheLoop) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  ExpectTheLoopEndsOn(*form, e);
 }
 
 }  // namespace

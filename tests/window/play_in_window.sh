@@ -4,6 +4,10 @@
 #   play_in_window.sh RUDO ASSETS play            title screen, start, free fall to the verdict, new game,
 #                                                 sound and level switches by key and mouse, speed keys, Esc
 #   play_in_window.sh RUDO ASSETS missing-pictures started in an empty folder: the error box, then the game, Esc
+#   play_in_window.sh RUDO ASSETS repaint         in flight, a sliver of the window uncovered changes only there;
+#                                                 the whole window uncovered is rebuilt
+#   play_in_window.sh RUDO ASSETS close           closed as a window manager closes it: exit code 0
+#                                                 (needs ORVEX_CLOSE_REQUEST, the program that asks it to close)
 #
 # ORVEX_TITLE_SCREENSHOT=FILE keeps a picture of the title screen (the drawing area only) in FILE.
 set -u
@@ -439,9 +443,113 @@ missing_pictures() {
   quit_with_escape
 }
 
+# The window moved to X Y and back where it was: what went off screen is exposed when it comes back.
+move_away_and_back() {
+  xdotool windowmove "$win" "$1" "$2" 2>>"$work/xdotool.log" || fail "xdotool could not move the window"
+  poll "$WAIT" "the window did not move to ($1,$2)" window_at "$1" "$2"
+  xdotool windowmove "$win" "$AREA_X" "$AREA_Y" 2>>"$work/xdotool.log" || fail "xdotool could not move the window"
+  poll "$WAIT" "the window did not move back to ($AREA_X,$AREA_Y)" window_at "$AREA_X" "$AREA_Y"
+}
+# The screenshot agrees with the picture FILE outside the ship's columns 180 to 229 (it falls there, no drift).
+same_beside_the_ship() {
+  local left right
+  left=$(pixels_changed "$1" 180x550+0+0)
+  right=$(pixels_changed "$1" 270x550+230+0)
+  last="pixels changed left of the ship: $left, right of it: $right; title lines: $(yellow $TITLE_LINE1) and"\
+" $(yellow $TITLE_LINE2) yellow pixels"
+  [ "$left" = 0 ] && [ "$right" = 0 ]
+}
+# How many pixels of the region GEOMETRY differ between the screenshot and the picture FILE.
+pixels_changed() {
+  convert "$work/area.png" -crop "$2" +repage "$work/now-part.png"
+  convert "$1" -crop "$2" +repage "$work/then-part.png"
+  compare -metric AE "$work/now-part.png" "$work/then-part.png" null: 2>&1
+}
+title_shown() {
+  local l1 l2 left right
+  l1=$(yellow $TITLE_LINE1)
+  l2=$(yellow $TITLE_LINE2)
+  left=$(ink $PICTURE_LEFT)
+  right=$(ink $PICTURE_RIGHT)
+  last="title lines: $l1 and $l2 yellow pixels, picture: $left and $right pixels not black"
+  [ "$l1" -gt 0 ] && [ "$l2" -gt 0 ] && [ "$left" -gt 0 ] && [ "$right" -gt 0 ]
+}
+still_in_flight() {
+  result_shown && fail "the flight ended before the check was done (the game ran too fast for it)"
+  return 0
+}
+
+repaint() {
+  start_game "$assets"
+  find_and_place_window
+  # The slowest game, on level 2, and a ship held against the top limit by many thrusts: a flight of seconds.
+  xdotool key --window "$win" --repeat 45 --delay 1 Prior 2>>"$work/xdotool.log" || fail "xdotool could not send Page Up"
+  key 2
+  wait_until "$WAIT" "2 did not move the level mark to level 2" mark_at_level 2
+  key space
+  wait_until "$WAIT" "Space did not clear the title texts and picture" title_cleared
+  xdotool key --window "$win" --repeat 60 --delay 1 Up 2>>"$work/xdotool.log" || fail "xdotool could not send Up"
+  sleep 0.5
+  shot
+  cp "$work/area.png" "$work/flight.png"
+  frame_drawn || fail "the frame lines are not whole in flight"
+
+  # Columns 450 to 499 go off the right edge of the 1024 pixel wide screen, and come back.
+  move_away_and_back $((1024 - 450)) "$AREA_Y"
+  # The uncovered sliver shows again what it showed (it holds frame lines and the level 2 box), and nothing
+  # else has changed: the title texts and picture, which a repaint draws, stay away.
+  wait_until "$WAIT" "after a sliver was uncovered the picture is not as before" same_beside_the_ship "$work/flight.png"
+  still_in_flight
+  sleep 0.3
+  shot
+  same_beside_the_ship "$work/flight.png" || fail "the picture changed after the sliver was repainted"
+  still_in_flight
+  [ "$(yellow 450 20 50 1)" = 50 ] || fail "the frame line in the sliver is not whole"
+  ok "in flight, uncovering columns 450 to 499 repainted only them: the title texts stayed away"
+
+  # The right and the bottom edge at once (columns 450 to 499, rows 500 to 549): two rectangles, whose
+  # surrounding rectangle would be the whole window.
+  move_away_and_back $((1024 - 450)) $((768 - 500))
+  wait_until "$WAIT" "after the right and bottom edges were uncovered the picture is not as before" \
+    same_beside_the_ship "$work/flight.png"
+  still_in_flight
+  [ "$(yellow 0 540 500 1)" = 500 ] || fail "the lower frame line is not whole after the edges were uncovered"
+  ok "in flight, uncovering the right and bottom edges repainted only them"
+
+  # Wholly off screen and back: the whole window is repainted, the title texts and picture come back.
+  move_away_and_back 1100 "$AREA_Y"
+  wait_until "$WAIT" "the whole window uncovered did not bring back the title texts and picture" title_shown
+  still_in_flight
+  frame_drawn || fail "the frame lines are not whole after the whole window was uncovered"
+  ok "in flight, uncovering the whole window rebuilt it, the title texts and picture included"
+  quit_with_escape
+}
+
+close_by_window_manager() {
+  local closer=${ORVEX_CLOSE_REQUEST:-}
+  [ -x "$closer" ] || fail "ORVEX_CLOSE_REQUEST names no program that asks a window to close"
+  start_game "$assets"
+  find_and_place_window
+  key space
+  wait_until "$WAIT" "Space did not clear the title texts and picture" title_cleared
+  "$closer" "$win" 2>>"$work/xdotool.log" || fail "the close request could not be sent"
+  local end=$(($(date +%s%N) + EXIT_WAIT * 1000000000))
+  while kill -0 "$game_pid" 2>/dev/null && [ "$(date +%s%N)" -lt "$end" ]; do sleep 0.1; done
+  kill -0 "$game_pid" 2>/dev/null && fail "the game was still running $EXIT_WAIT s after the close request"
+  local code=0
+  wait "$game_pid" || code=$?
+  game_pid=
+  last=
+  [ "$code" -eq 0 ] || fail "closing the window ended the game with exit code $code, not 0"
+  [ -s "$work/err" ] && fail "the game wrote to stderr"
+  ok "closing the window in flight, as a window manager asks, ended the game with exit code 0"
+}
+
 case $mode in
   play) play ;;
   missing-pictures) missing_pictures ;;
-  *) fail "unknown case $mode (play or missing-pictures)" ;;
+  repaint) repaint ;;
+  close) close_by_window_manager ;;
+  *) fail "unknown case $mode (play, missing-pictures, repaint or close)" ;;
 esac
 echo "all window checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"
