@@ -61,14 +61,26 @@ class TForm1 : public TForm {
   void DrawStatusLine();
   void DrawStatusBox(int a, int b);
   void DrawLevelBoxes();
-  void ChooseLevel(std::uint8_t level);
-  void ToggleSound();
   void DrawSpeedNumber();
   void DrawSpeedLabels();
   void DrawSpeedIndicator();
   void DrawTitleTexts();
 
+  // The commands a key and a click both give: choose the thrust level, switch the sounds.
+  void ChooseLevel(std::uint8_t level);
+  void ToggleSound();
+
  private:
+  // The flight tick's stages, in the order Timer1Timer runs them.
+  void SidewaysPass();
+  void ApplyGravity();
+  void VerticalPass();
+  void GroundTest();
+  void PadTest();
+  void CrashAnimation();
+  // What the ground test and the pad test do with a lost ship.
+  void LoseShip(double landingSpeed);
+
   void ChangeInterval(std::uint16_t key);
   void StartFirstGame();
   void StartNewGame();
