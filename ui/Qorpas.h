@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/GameState.h"
+#include "platform/MachineServices.h"
 #include "platform/Random.h"
 #include "platform/TBitmap.h"
 #include "platform/TForm.h"
@@ -23,6 +24,7 @@ class TForm1 : public TForm {
   // The window on this machine's font, clock, sound system and random generator.
   TForm1();
   // The window on services of the caller's choosing (tests, benchmarks, fuzzing).
+  explicit TForm1(FormServices services);
   TForm1(TextRenderer& text, const Clock& clock, std::unique_ptr<SoundDevice> sound,
          std::unique_ptr<RandomSource> random);
 
