@@ -33,6 +33,11 @@ std::string Value(const Ending& ending, const std::string& name) {
   return {};
 }
 
+// The values of the game's end that a test is about, each by name.
+void ExpectValues(const Ending& ending, const Observed& expected) {
+  for (const auto& [name, value] : expected) EXPECT_EQ(Value(ending, name), value) << name;
+}
+
 TEST(ReplayFormat, RejectsLinesThatMakeNoSense) {
   struct Case {
     const char* text;
@@ -89,36 +94,27 @@ TEST(ReplayFormat, RecordedTextReadsBackAsTheSameGameAndItsEnd) {
 
 TEST(ReplayPlay, TicksComeFromTheTimerAsTheLoopDeliversThem) {
   // the title screen: the timer is stopped, time passes and nothing moves
-  const Ending title = PlayText("paint\ntick 5\n");
-  EXPECT_EQ(Value(title, "ShipY"), "30");
-  EXPECT_EQ(Value(title, "Timer1.Enabled"), "0");
+  ExpectValues(PlayText("paint\ntick 5\n"), {{"ShipY", "30"}, {"Timer1.Enabled", "0"}});
   // in flight: three ticks of free fall, 1 + 2 + 3 pixels
-  const Ending flight = PlayText("paint\nkey Space\ntick 3\n");
-  EXPECT_EQ(Value(flight, "ShipY"), "36");
-  EXPECT_EQ(Value(flight, "VertSpeed"), "0.75");
-  EXPECT_EQ(Value(flight, "Timer1.Enabled"), "1");
-  EXPECT_EQ(Value(flight, "AwaitingStart"), "0");
+  ExpectValues(PlayText("paint\nkey Space\ntick 3\n"),
+               {{"ShipY", "36"}, {"VertSpeed", "0.75"}, {"Timer1.Enabled", "1"}, {"AwaitingStart", "0"}});
 }
 
 TEST(ReplayPlay, TheFirstDrawsPlaceTheFirstPadAndLaterOnesTheNext) {
-  const Ending first = PlayText("draws 0.0 0.5\npaint\n");
-  EXPECT_EQ(Value(first, "PadX"), "20");
-  EXPECT_EQ(Value(first, "PadY"), "470");
-  const Ending next = PlayText("draws 0.0 0.5\npaint\nkey Space\ntick 31\ndraws 0.9 0.1\nkey Space\n");
-  EXPECT_EQ(Value(next, "PadX"), "371");
-  EXPECT_EQ(Value(next, "PadY"), "438");
-  EXPECT_EQ(Value(next, "Outcome"), "0");
+  ExpectValues(PlayText("draws 0.0 0.5\npaint\n"), {{"PadX", "20"}, {"PadY", "470"}});
+  ExpectValues(PlayText("draws 0.0 0.5\npaint\nkey Space\ntick 31\ndraws 0.9 0.1\nkey Space\n"),
+               {{"PadX", "371"}, {"PadY", "438"}, {"Outcome", "0"}});
 }
 
 TEST(ReplayPlay, KeysClicksAndSoundsReachTheWindow) {
-  const Ending ending =
-      PlayText("draws 0.4 0.5\npaint\nclick 481 10 right\nkey S\nkey Space\ntick 31\nkey Esc 2\n");
-  EXPECT_EQ(Value(ending, "Level"), "2");
-  EXPECT_EQ(Value(ending, "SoundState"), "On");
-  EXPECT_EQ(Value(ending, "Outcome"), "1");  // onto the pad far too fast
-  EXPECT_EQ(Value(ending, "Sounds"), "load rudo02.wav, start");
-  EXPECT_EQ(Value(ending, "EndRequests"), "2");
-  EXPECT_EQ(Value(ending, "Errors"), "none");
+  // the level by a right click, the sound by S, onto the pad far too fast, and Esc twice
+  ExpectValues(PlayText("draws 0.4 0.5\npaint\nclick 481 10 right\nkey S\nkey Space\ntick 31\nkey Esc 2\n"),
+               {{"Level", "2"},
+                {"SoundState", "On"},
+                {"Outcome", "1"},
+                {"Sounds", "load rudo02.wav, start"},
+                {"EndRequests", "2"},
+                {"Errors", "none"}});
 }
 
 TEST(ReplayPlay, TheSameGameEndsTheSameAndOneMoreEventShows) {
