@@ -11,7 +11,7 @@
 struct TextCell {
   int width = 0;
   int height = 0;
-  std::vector<std::uint32_t> pixels;  // width * height entries, 0xAARRGGBB: the ink where the glyphs paint
+  std::vector<std::uint32_t> pixels;  // width * height entries, 0xAARRGGBB: ink where the glyphs paint, else paper
 };
 
 // The size of a text's cell.
