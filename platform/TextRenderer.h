@@ -11,7 +11,8 @@
 struct TextCell {
   int width = 0;
   int height = 0;
-  std::vector<std::uint32_t> pixels;  // width * height entries, 0xAARRGGBB: ink where the glyphs paint, else paper
+  // width * height entries, 0xAARRGGBB: the ink colour where the glyphs paint, the paper colour elsewhere
+  std::vector<std::uint32_t> pixels;
 };
 
 // The size of a text's cell.
