@@ -10,26 +10,17 @@
 TCanvas::TCanvas(Framebuffer& target, TextRenderer& text) : target_(target), text_(text) {}
 
 void TCanvas::TextOut(int X, int Y, std::string_view Text) {
-  const TextCell& cell = text_.Render(Font.PixelHeight(), Text);
+  // The game draws its texts in the same colours every time: the renderer keeps each cell coloured, and
+  // it is copied row by row (colouring each pixel at every draw took most of a landing tick).
+  const TextCell& cell = text_.Render(Font.PixelHeight(), Text, ToPixel(Font.Color), ToPixel(Brush.Color));
   if (cell.width == 0 || cell.height == 0) return;
-  const Pixel paper = ToPixel(Brush.Color);
-  const Pixel ink = ToPixel(Font.Color);
-  // The game draws its texts in the same colours every time: the cell is coloured once and then copied
-  // row by row (colouring each pixel at every draw took most of a landing tick).
-  const std::size_t size = static_cast<std::size_t>(cell.width) * static_cast<std::size_t>(cell.height);
-  if (cell.painted.size() != size || cell.paintedInk != ink || cell.paintedPaper != paper) {
-    cell.painted.resize(size);
-    for (std::size_t i = 0; i < size; ++i) cell.painted[i] = cell.ink[i] ? ink : paper;
-    cell.paintedInk = ink;
-    cell.paintedPaper = paper;
-  }
   for (const PictureRect& part : clip_) {
     const PictureRect area = part.Intersection({X, Y, X + cell.width, Y + cell.height});
     if (area.Empty()) continue;
     Pixel* row = target_.MutableRows(area);
     for (int y = area.y1; y < area.y2; ++y, row += Framebuffer::kWidth) {
       const Pixel* src =
-          cell.painted.data() + static_cast<std::size_t>(y - Y) * static_cast<std::size_t>(cell.width);
+          cell.pixels.data() + static_cast<std::size_t>(y - Y) * static_cast<std::size_t>(cell.width);
       std::copy(src + (area.x1 - X), src + (area.x2 - X), row + area.x1);
     }
   }
@@ -126,9 +117,9 @@ bool TCanvas::Inside(int x, int y) const {
 }
 
 int TCanvas::TextWidth(std::string_view Text) {
-  return text_.Render(Font.PixelHeight(), Text).width;
+  return text_.Measure(Font.PixelHeight(), Text).width;
 }
 
 int TCanvas::TextHeight(std::string_view Text) {
-  return text_.Render(Font.PixelHeight(), Text).height;
+  return text_.Measure(Font.PixelHeight(), Text).height;
 }

@@ -45,6 +45,24 @@ std::string FamilyOf(const std::string& pattern) {
   return pattern.substr(0, pattern.find(':'));
 }
 
+// A rendered text: which pixels of its cell are ink, and the cell in the colours it was last asked for.
+struct Glyphs {
+  std::vector<std::uint8_t> ink;  // width * height entries, 1 where the glyphs paint
+  TextCell painted;
+  std::uint32_t paintedInk = 0;
+  std::uint32_t paintedPaper = 0;
+
+  const TextCell& In(std::uint32_t inkColour, std::uint32_t paper) {
+    if (painted.pixels.size() != ink.size() || paintedInk != inkColour || paintedPaper != paper) {
+      painted.pixels.resize(ink.size());
+      for (std::size_t i = 0; i < ink.size(); ++i) painted.pixels[i] = ink[i] ? inkColour : paper;
+      paintedInk = inkColour;
+      paintedPaper = paper;
+    }
+    return painted;
+  }
+};
+
 }  // namespace
 
 struct TextRenderer::Impl {
@@ -53,8 +71,7 @@ struct TextRenderer::Impl {
   bool requestedFound = false;
   bool ttfReady = false;
   std::map<int, TTF_Font*> fonts;
-  std::unordered_map<std::string, TextCell> cells;
-  TextCell empty;
+  std::unordered_map<std::string, Glyphs> cells;
 
   TTF_Font* FontAt(int pixelHeight) {
     auto it = fonts.find(pixelHeight);
@@ -66,18 +83,19 @@ struct TextRenderer::Impl {
     return font;
   }
 
-  TextCell Make(int pixelHeight, const std::string& text) {
-    TextCell cell;
+  Glyphs Make(int pixelHeight, const std::string& text) {
+    Glyphs made;
+    TextCell& cell = made.painted;
     TTF_Font* font = ttfReady ? FontAt(pixelHeight) : nullptr;
-    if (!font || text.empty()) return cell;
+    if (!font || text.empty()) return made;
     int w = 0;
     int h = 0;
-    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0 || w <= 0) return cell;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0 || w <= 0) return made;
     cell.width = w;
     cell.height = TTF_FontHeight(font);
-    cell.ink.assign(static_cast<std::size_t>(cell.width) * static_cast<std::size_t>(cell.height), 0);
+    made.ink.assign(static_cast<std::size_t>(cell.width) * static_cast<std::size_t>(cell.height), 0);
     SDL_Surface* glyphs = TTF_RenderUTF8_Solid(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!glyphs) return cell;
+    if (!glyphs) return made;
     if (SDL_LockSurface(glyphs) == 0) {
       const int rows = std::min(glyphs->h, cell.height);
       const int cols = std::min(glyphs->w, cell.width);
@@ -85,13 +103,23 @@ struct TextRenderer::Impl {
         const auto* src =
             static_cast<const std::uint8_t*>(glyphs->pixels) + static_cast<std::ptrdiff_t>(y) * glyphs->pitch;
         for (int x = 0; x < cols; ++x)
-          cell.ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(cell.width) +
+          made.ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(cell.width) +
                    static_cast<std::size_t>(x)] = src[x] != 0 ? 1 : 0;
       }
       SDL_UnlockSurface(glyphs);
     }
     SDL_FreeSurface(glyphs);
-    return cell;
+    return made;
+  }
+
+  Glyphs& Find(int pixelHeight, std::string_view text) {
+    std::string key = std::to_string(pixelHeight);
+    key += '\x1f';
+    key += text;
+    auto it = cells.find(key);
+    if (it != cells.end()) return it->second;
+    if (cells.size() >= kMaxCachedCells) cells.clear();
+    return cells.emplace(std::move(key), Make(pixelHeight, std::string(text))).first->second;
   }
 };
 
@@ -126,14 +154,14 @@ TextRenderer& TextRenderer::Shared() {
   return renderer;
 }
 
-const TextCell& TextRenderer::Render(int pixelHeight, std::string_view text) {
-  std::string key = std::to_string(pixelHeight);
-  key += '\x1f';
-  key += text;
-  auto it = impl_->cells.find(key);
-  if (it != impl_->cells.end()) return it->second;
-  if (impl_->cells.size() >= kMaxCachedCells) impl_->cells.clear();
-  return impl_->cells.emplace(std::move(key), impl_->Make(pixelHeight, std::string(text))).first->second;
+const TextCell& TextRenderer::Render(int pixelHeight, std::string_view text, std::uint32_t ink,
+                                     std::uint32_t paper) {
+  return impl_->Find(pixelHeight, text).In(ink, paper);
+}
+
+TextSize TextRenderer::Measure(int pixelHeight, std::string_view text) {
+  const TextCell& cell = impl_->Find(pixelHeight, text).painted;
+  return {cell.width, cell.height};
 }
 
 const std::string& TextRenderer::Family() const {

@@ -7,16 +7,18 @@
 #include <string_view>
 #include <vector>
 
-// One rendered text: its cell (advance width by line height) and which pixels of the cell are ink.
+// One rendered text in two colours: its cell (advance width by line height), row by row.
 struct TextCell {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> ink;  // width * height entries, 1 where the glyphs paint
-  // The cell in the colours it was last drawn in (0xAARRGGBB), so that drawing it again in the same
-  // colours copies whole rows; the canvas fills it.
-  mutable std::vector<std::uint32_t> painted;
-  mutable std::uint32_t paintedInk = 0;
-  mutable std::uint32_t paintedPaper = 0;
+  // width * height entries, 0xAARRGGBB: the ink colour where the glyphs paint, the paper colour elsewhere
+  std::vector<std::uint32_t> pixels;
+};
+
+// The size of a text's cell.
+struct TextSize {
+  int width = 0;
+  int height = 0;
 };
 
 class TextRenderer {
@@ -35,8 +37,12 @@ class TextRenderer {
   // The renderer all canvases share.
   static TextRenderer& Shared();
 
-  // The text at an em height of pixelHeight pixels. The result stays valid until the next call.
-  const TextCell& Render(int pixelHeight, std::string_view text);
+  // The text at an em height of pixelHeight pixels, its glyphs in `ink` on `paper` (0xAARRGGBB). Texts are
+  // kept, each in the colours it was last asked for, so that drawing one again costs a look-up. The result
+  // stays valid until the next call.
+  const TextCell& Render(int pixelHeight, std::string_view text, std::uint32_t ink, std::uint32_t paper);
+  // The size of the cell Render gives for the text.
+  TextSize Measure(int pixelHeight, std::string_view text);
   // The family actually used; empty when no font could be opened at all.
   const std::string& Family() const;
   bool FoundRequestedFamily() const;

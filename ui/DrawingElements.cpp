@@ -39,18 +39,6 @@ void TForm1::qor00() {
   DrawStatusLine();
 }
 
-void TForm1::ChooseLevel(std::uint8_t level) {
-  State.Level = level;
-  Canvas.TextOut(452, 2, level == 1 ? "*" : "  ");
-  Canvas.TextOut(485, 2, level == 1 ? "  " : "*");
-  DrawLevelBoxes();
-}
-
-void TForm1::ToggleSound() {
-  State.SoundState = State.SoundState == "Off" ? "On" : "Off";
-  DrawStatusLine();
-}
-
 void TForm1::DrawSpeedNumber() {
   State.ScratchText = std::to_string(State.TickInterval);
   Canvas.Font.Color = clYellow;

@@ -1,9 +1,7 @@
 // TForm1 as the window is stored: its size, place, caption, colours, font, components and event wiring.
 #include "ui/Qorpas.h"
 
-#include "platform/Clock.h"
 #include "platform/TApplication.h"
-#include "platform/TextRenderer.h"
 
 TForm1* Form1 = nullptr;
 
@@ -21,13 +19,17 @@ const std::array<TForm1::ImageFile, 11> TForm1::kImageFiles = {{
     {"qor10.bmp", &GameState::TitleImage},
 }};
 
-TForm1::TForm1()
-    : TForm1(TextRenderer::Shared(), Application.LoopClock(), MakeMixerSoundDevice(),
-             std::make_unique<ClockSeededRandom>()) {}
+TForm1::TForm1() : TForm1(MachineServices()) {}
 
 TForm1::TForm1(TextRenderer& text, const Clock& clock, std::unique_ptr<SoundDevice> sound,
                std::unique_ptr<RandomSource> random)
-    : TForm(text), Timer1(clock), MediaPlayer1(std::move(sound)), random_(std::move(random)) {
+    : TForm1(FormServices{text, clock, std::move(sound), std::move(random)}) {}
+
+TForm1::TForm1(FormServices services)
+    : TForm(services.text),
+      Timer1(services.clock),
+      MediaPlayer1(std::move(services.sound)),
+      random_(std::move(services.random)) {
   Caption = "Orvex";
   ClientWidth = 500;
   ClientHeight = 550;

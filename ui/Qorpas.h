@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/GameState.h"
+#include "platform/MachineServices.h"
 #include "platform/Random.h"
 #include "platform/TBitmap.h"
 #include "platform/TForm.h"
@@ -23,6 +24,7 @@ class TForm1 : public TForm {
   // The window on this machine's font, clock, sound system and random generator.
   TForm1();
   // The window on services of the caller's choosing (tests, benchmarks, fuzzing).
+  explicit TForm1(FormServices services);
   TForm1(TextRenderer& text, const Clock& clock, std::unique_ptr<SoundDevice> sound,
          std::unique_ptr<RandomSource> random);
 
@@ -61,14 +63,26 @@ class TForm1 : public TForm {
   void DrawStatusLine();
   void DrawStatusBox(int a, int b);
   void DrawLevelBoxes();
-  void ChooseLevel(std::uint8_t level);
-  void ToggleSound();
   void DrawSpeedNumber();
   void DrawSpeedLabels();
   void DrawSpeedIndicator();
   void DrawTitleTexts();
 
+  // The commands a key and a click both give: choose the thrust level, switch the sounds.
+  void ChooseLevel(std::uint8_t level);
+  void ToggleSound();
+
  private:
+  // The flight tick's stages, in the order Timer1Timer runs them.
+  void SidewaysPass();
+  void ApplyGravity();
+  void VerticalPass();
+  void GroundTest();
+  void PadTest();
+  void CrashAnimation();
+  // What the ground test and the pad test do with a lost ship.
+  void LoseShip(double landingSpeed);
+
   void ChangeInterval(std::uint16_t key);
   void StartFirstGame();
   void StartNewGame();

@@ -116,6 +116,35 @@ TEST_F(CanvasTest, TextIsOpaqueOverItsCellOnly) {
             inkW * h);  // only ink and paper
 }
 
+// The renderer keeps each text coloured as it was last drawn: a text drawn again in other colours must show
+// them, and the same glyphs, every time the colours change.
+TEST_F(CanvasTest, TextDrawnAgainInOtherColoursShowsThem) {
+  const TColor blue = 0xFF0000;
+  const Pixel kBlue = ToPixel(blue);
+  const int w = canvas.TextWidth("Page Dn");
+  const int h = canvas.TextHeight("Page Dn");
+  canvas.TextOut(10, 100, "Page Dn");
+  const int ink = CountPixels(fb, 10, 100, 10 + w, 100 + h, kYellowPixel);
+  ASSERT_GT(ink, 20);
+  struct Case {
+    TColor font, brush;
+    Pixel ink, paper;
+  };
+  const Case cases[] = {{clBlack, blue, kBlackPixel, kBlue},
+                        {clYellow, blue, kYellowPixel, kBlue},
+                        {clYellow, clBlack, kYellowPixel, kBlackPixel}};
+  int y = 150;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(y);
+    canvas.Font.Color = c.font;
+    canvas.Brush.Color = c.brush;
+    canvas.TextOut(10, y, "Page Dn");
+    EXPECT_EQ(CountPixels(fb, 10, y, 10 + w, y + h, c.ink), ink);
+    EXPECT_EQ(CountPixels(fb, 10, y, 10 + w, y + h, c.paper), w * h - ink);
+    y += 50;
+  }
+}
+
 TEST_F(CanvasTest, FontSizeSetsThePixelHeight) {
   struct Case {
     int points, pixels;

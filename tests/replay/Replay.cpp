@@ -1,0 +1,265 @@
+// Reads, plays and writes recorded games on the test window with its controlled clock, sound and draws.
+#include "replay/Replay.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "support/GameFixture.h"
+
+namespace {
+
+constexpr const char* kExpect = "expect";
+
+const std::map<std::string, std::uint16_t>& KeyNames() {
+  static const std::map<std::string, std::uint16_t> names = {
+      {"Space", VK_SPACE},   {"Up", VK_UP}, {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"PageUp", VK_PRIOR},
+      {"PageDown", VK_NEXT}, {"S", 'S'},    {"1", '1'},        {"2", '2'},          {"Esc", VK_ESCAPE}};
+  return names;
+}
+
+const std::map<std::string, TMouseButton>& ButtonNames() {
+  static const std::map<std::string, TMouseButton> names = {
+      {"left", TMouseButton::mbLeft}, {"right", TMouseButton::mbRight}, {"middle", TMouseButton::mbMiddle}};
+  return names;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+bool IsComment(const std::vector<std::string>& words) {
+  return words.empty() || words[0][0] == '#';
+}
+
+// A whole number from min to max, or an error naming the line.
+int Number(const std::string& word, int min, int max, const std::string& line) {
+  std::size_t used = 0;
+  int value = 0;
+  try {
+    value = std::stoi(word, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != word.size() || value < min || value > max)
+    throw std::runtime_error("not a number from " + std::to_string(min) + " to " + std::to_string(max) +
+                             ": " + line);
+  return value;
+}
+
+double Draw(const std::string& word, const std::string& line) {
+  std::size_t used = 0;
+  double value = -1;
+  try {
+    value = std::stod(word, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != word.size() || !(value >= 0 && value < 1))
+    throw std::runtime_error("a draw is a number from 0 up to 1: " + line);
+  return value;
+}
+
+// The count after an event's own words, 1 when there is none.
+int Count(const std::vector<std::string>& words, std::size_t at, const std::string& line) {
+  if (words.size() > at + 1) throw std::runtime_error("too many words: " + line);
+  return words.size() == at + 1 ? Number(words[at], 1, 100000, line) : 1;
+}
+
+// Checks an event line and plays it when a game is given.
+void Event(const std::string& line, Game* game) {
+  const std::vector<std::string> w = Words(line);
+  if (IsComment(w)) return;
+  const std::string& event = w[0];
+  if (event == "draws") {
+    if (w.size() < 2) throw std::runtime_error("draws without a number: " + line);
+    for (std::size_t i = 1; i < w.size(); ++i) {
+      const double r = Draw(w[i], line);
+      if (game) game->random->draws.push_back(r);
+    }
+  } else if (event == "paint") {
+    if (w.size() > 1) throw std::runtime_error("paint takes nothing more: " + line);
+    if (game) game->Paint();
+  } else if (event == "key") {
+    if (w.size() < 2 || KeyNames().count(w[1]) == 0) throw std::runtime_error("no such key: " + line);
+    const int times = Count(w, 2, line);
+    for (int i = 0; game && i < times; ++i) game->Key(KeyNames().at(w[1]));
+  } else if (event == "click") {
+    if (w.size() < 3 || w.size() > 4) throw std::runtime_error("click X Y [left|right|middle]: " + line);
+    const int x = Number(w[1], -1000, 1000, line);
+    const int y = Number(w[2], -1000, 1000, line);
+    if (w.size() == 4 && ButtonNames().count(w[3]) == 0) throw std::runtime_error("no such button: " + line);
+    if (game) game->Click(x, y, w.size() == 4 ? ButtonNames().at(w[3]) : TMouseButton::mbLeft);
+  } else if (event == "tick") {
+    const int times = Count(w, 1, line);
+    for (int i = 0; game && i < times; ++i) {
+      // as the loop does: wait for the next deadline; a stopped timer lets one interval pass
+      TTimer& timer = game->form().Timer1;
+      if (const auto due = timer.NextDueNs()) {
+        game->clock.AdvanceNs(*due - game->clock.NowNs());
+      } else {
+        game->clock.AdvanceMs(timer.Interval());
+      }
+      timer.RunDue(game->clock.NowNs());
+    }
+  } else {
+    throw std::runtime_error("no such event: " + line);
+  }
+}
+
+// FNV-1a over the pixels, each as its four bytes from the lowest.
+std::string Digest(const Framebuffer& picture) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  const Pixel* p = picture.Data();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(Framebuffer::kWidth) * Framebuffer::kHeight; ++i)
+    for (int byte = 0; byte < 4; ++byte) {
+      hash ^= (p[i] >> (8 * byte)) & 0xFFu;
+      hash *= 0x100000001b3u;
+    }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+std::string Real(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// The sound system's log with the start folder left out of the paths, so that it reads the same anywhere.
+std::string Sounds(const SoundLog& log, const std::string& startDir) {
+  std::string text;
+  for (std::string call : log.calls) {
+    const std::size_t at = call.find(startDir + "/");
+    if (!startDir.empty() && at != std::string::npos) call.erase(at, startDir.size() + 1);
+    text += (text.empty() ? "" : ", ") + call;
+  }
+  return text.empty() ? "none" : text;
+}
+
+Observed Values(Game& game) {
+  const GameState& s = game.state();
+  auto whole = [](auto v) { return std::to_string(static_cast<long long>(v)); };
+  std::string errors;
+  for (const std::string& e : game.errors) errors += (errors.empty() ? "" : " | ") + e;
+  return {
+      {"Outcome", whole(s.Outcome)},
+      {"VertDir", whole(s.VertDir)},
+      {"HorzDir", whole(s.HorzDir)},
+      {"Level", whole(s.Level)},
+      {"AwaitingStart", whole(s.AwaitingStart)},
+      {"Score", whole(s.Score)},
+      {"ShipX", whole(s.ShipX)},
+      {"ShipY", whole(s.ShipY)},
+      {"BlastTick", whole(s.BlastTick)},
+      {"GroundY", whole(s.GroundY)},
+      {"PadX", whole(s.PadX)},
+      {"PadY", whole(s.PadY)},
+      {"TickInterval", whole(s.TickInterval)},
+      {"VertSpeed", Real(s.VertSpeed)},
+      {"HorzSpeed", Real(s.HorzSpeed)},
+      {"StepSum", Real(s.StepSum)},
+      {"LandingSpeed", Real(s.LandingSpeed)},
+      {"ScratchText", s.ScratchText},
+      {"SoundState", s.SoundState},
+      {"Timer1.Enabled", whole(game.form().Timer1.Enabled())},
+      {"Timer1.Interval", whole(game.form().Timer1.Interval())},
+      {"Sounds", Sounds(*game.sound, s.StartDir)},
+      {"Errors", errors.empty() ? "none" : errors},
+      {"EndRequests", whole(game.endRequests)},
+      {"Picture", Digest(game.picture())},
+  };
+}
+
+}  // namespace
+
+Recording ReadRecording(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot be read");
+  Recording recording;
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    const std::vector<std::string> w = Words(line);
+    if (!w.empty() && w[0] == kExpect) {
+      if (w.size() < 3) throw std::runtime_error(where + "expect NAME VALUE");
+      const std::size_t value = line.find_first_not_of(" \t", line.find(w[1]) + w[1].size());
+      recording.expected.emplace_back(w[1], line.substr(value));
+      continue;
+    }
+    if (!recording.expected.empty()) {
+      if (IsComment(w)) continue;  // the comment above the expectations is written again with them
+      throw std::runtime_error(where + "an event after the expectations");
+    }
+    try {
+      Event(line, nullptr);
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(where + e.what());
+    }
+    recording.lines.push_back(line);
+  }
+  while (!recording.lines.empty() && IsComment(Words(recording.lines.back()))) recording.lines.pop_back();
+  return recording;
+}
+
+Ending Play(const Recording& recording) {
+  // the draws before the first other event are the ones start-up takes
+  std::deque<double> startDraws;
+  std::size_t first = 0;
+  for (; first < recording.lines.size(); ++first) {
+    const std::vector<std::string> w = Words(recording.lines[first]);
+    if (IsComment(w)) continue;
+    if (w[0] != "draws") break;
+    for (std::size_t i = 1; i < w.size(); ++i) startDraws.push_back(Draw(w[i], recording.lines[first]));
+  }
+  Game game(ORVEX_ASSETS_DIR, std::move(startDraws));
+  if (!game.createErrors.empty()) throw std::runtime_error("the game did not start: " + game.createErrors[0]);
+  for (std::size_t i = first; i < recording.lines.size(); ++i) Event(recording.lines[i], &game);
+  return {Values(game), game.picture()};
+}
+
+std::string RecordedText(const Recording& recording, const Observed& observed) {
+  std::string text;
+  for (const std::string& line : recording.lines) text += line + "\n";
+  text += "\n# How the game ends; written by orvex_replay --record.\n";
+  for (const auto& [name, value] : observed) text += std::string(kExpect) + " " + name + " " + value + "\n";
+  return text;
+}
+
+std::vector<std::string> Differences(const Observed& expected, const Observed& observed) {
+  std::vector<std::string> lines;
+  std::map<std::string, std::string> before(expected.begin(), expected.end());
+  for (const auto& [name, value] : observed) {
+    const auto it = before.find(name);
+    if (it == before.end()) {
+      lines.push_back(name + ": (none) -> " + value);
+      continue;
+    }
+    if (it->second != value) lines.push_back(name + ": " + it->second + " -> " + value);
+    before.erase(it);
+  }
+  for (const auto& [name, value] : before) lines.push_back(name + ": " + value + " -> (none)");
+  return lines;
+}
+
+bool WritePicture(const std::string& path, const Framebuffer& picture) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << Framebuffer::kWidth << " " << Framebuffer::kHeight << "\n255\n";
+  for (int y = 0; y < Framebuffer::kHeight; ++y)
+    for (int x = 0; x < Framebuffer::kWidth; ++x) {
+      const Pixel p = picture.At(x, y);
+      const char rgb[3] = {static_cast<char>((p >> 16) & 0xFF), static_cast<char>((p >> 8) & 0xFF),
+                           static_cast<char>(p & 0xFF)};
+      out.write(rgb, 3);
+    }
+  return static_cast<bool>(out);
+}
