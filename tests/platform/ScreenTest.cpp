@@ -248,10 +248,20 @@ TEST_F(ScreenTest, KeysAndButtonsReachTheFormAsTheGameKnowsThem) {
   form->OnMouseDown = [&](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
     heard.push_back(Received{false, 0, button, shift, x, y});
   };
+  // Each case's event is followed by a click at (1, 1), which no case sends: once the form has heard that
+  // click, it has heard everything the case's event gave (a loaded machine may run overdue ticks first).
+  const auto isMarker = [](const Received& r) { return !r.key && r.x == 1 && r.y == 1; };
   std::size_t next = 0;
   bool sent = false;
+  int waited = 0;
   form->step = [&](StepForm&) {
-    if (sent) {  // every event sent before the last tick has been handled by now
+    if (sent) {
+      if (heard.empty() || !isMarker(heard.back())) {
+        if (++waited < 1000) return true;
+        ADD_FAILURE() << cases[next].what << ": the events sent were not handled";
+        return false;
+      }
+      heard.pop_back();
       const Case& c = cases[next];
       SCOPED_TRACE(c.what);
       EXPECT_EQ(heard.size(), c.received ? 1u : 0u);
@@ -269,10 +279,12 @@ TEST_F(ScreenTest, KeysAndButtonsReachTheFormAsTheGameKnowsThem) {
         }
       }
       heard.clear();
+      waited = 0;
       if (++next == std::size(cases)) return false;
     }
     SDL_Event e = cases[next].event;
-    sent = SDL_PushEvent(&e) == 1;
+    SDL_Event marker = ButtonDown(SDL_BUTTON_LEFT, 1, 1);
+    sent = SDL_PushEvent(&e) == 1 && SDL_PushEvent(&marker) == 1;
     EXPECT_TRUE(sent) << SDL_GetError();
     return sent;
   };
