@@ -40,7 +40,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Moonworks <games@moonworks.invalid>")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libsdl2-2.0-0 (>= 2.26), libsdl2-ttf-2.0-0 (>= 2.20), libsdl2-mixer-2.0-0 (>= 2.6), libfontconfig1 (>= 2.14), fonts-liberation, libc6, libstdc++6")
+  "libsdl2-2.0-0 (>= 2.26), libsdl2-ttf-2.0-0 (>= 2.20), libsdl2-mixer-2.0-0 (>= 2.6), libfontconfig1 (>= 2.14), fonts-liberation-sans-narrow | fonts-liberation (<< 1:2), libc6, libstdc++6")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Drop a ship under gravity onto a randomly placed pad, steer with thrust and drift,\n and be ranked by touchdown speed.")
 include(CPack)

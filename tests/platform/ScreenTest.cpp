@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "platform/TApplication.h"
@@ -79,7 +80,7 @@ int Differences(const Framebuffer& picture, std::string& where) {
   for (int y = 0; y < Framebuffer::kHeight; ++y)
     for (int x = 0; x < Framebuffer::kWidth; ++x)
       if (ScreenAt(screen, x, y) != picture.At(x, y) && differing++ == 0)
-        where = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        where = (std::ostringstream() << "(" << x << ", " << y << ")").str();
   return differing;
 }
 
