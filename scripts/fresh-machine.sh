@@ -37,6 +37,10 @@ if [ "${1:-}" = "--inside" ]; then
     return 0
   }
   trap unmount_all EXIT
+  # asked to stop: the running stage is stopped (timeout passes the signal on to all it started), then the exit
+  # above unmounts
+  stage_pid=
+  trap '[ -n "$stage_pid" ] && kill -TERM "$stage_pid" 2>/dev/null && wait "$stage_pid"; exit 130' INT TERM
   mount -t proc proc "$target/proc"
   mount --bind /dev "$target/dev"
   mount -t devpts -o newinstance,ptmxmode=0666 devpts "$target/dev/pts"
@@ -54,7 +58,10 @@ if [ "${1:-}" = "--inside" ]; then
     start=$(date +%s)
     timeout --kill-after=30 "$limit" chroot "$target" /usr/bin/env -i PATH="$PATH_IN_ROOT" HOME=/root \
       LANG=C.UTF-8 TERM=dumb DEBIAN_FRONTEND=noninteractive /bin/bash -euo pipefail -c "$command" \
-      >"$logs/$name.log" 2>"$logs/$name.stderr.log" </dev/null || verdict=FAIL
+      >"$logs/$name.log" 2>"$logs/$name.stderr.log" </dev/null &
+    stage_pid=$!
+    wait "$stage_pid" || verdict=FAIL
+    stage_pid=
     if [ "$verdict" = PASS ] && [ -n "${4:-}" ] && ! grep -q "$4" "$logs/$name.stderr.log"; then verdict=FAIL; fi
     [ "$verdict" = PASS ] || status=1
     echo "fresh-machine $release: $name $verdict ($(($(date +%s) - start)) s)"
@@ -104,7 +111,9 @@ cleanup() {
   target=
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+# asked to stop: the stages are stopped and the root unmounted, then removed on the way out
+inside_pid=
+trap '[ -n "$inside_pid" ] && kill -TERM "$inside_pid" 2>/dev/null && wait "$inside_pid"; exit 130' INT TERM
 
 status=0
 for release in "${releases[@]}"; do
@@ -124,7 +133,10 @@ for release in "${releases[@]}"; do
   fi
   echo "fresh-machine $release: root PASS ($(($(date +%s) - start)) s)"
   git -C "$repo" bundle create "$target/root/orvex.bundle" HEAD >/dev/null 2>&1
-  unshare --mount --propagation private "$0" --inside "$release" "$target" "$logs" "$archives" || status=1
+  unshare --mount --propagation private "$0" --inside "$release" "$target" "$logs" "$archives" &
+  inside_pid=$!
+  wait "$inside_pid" || status=1
+  inside_pid=
   cleanup
   echo "fresh-machine $release: logs in $logs"
 done
