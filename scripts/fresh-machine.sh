@@ -40,7 +40,7 @@ if [ "${1:-}" = "--inside" ]; then
   # asked to stop: the running stage is stopped (timeout passes the signal on to all it started), then the exit
   # above unmounts
   stage_pid=
-  trap '[ -n "$stage_pid" ] && kill -TERM "$stage_pid" 2>/dev/null && wait "$stage_pid"; exit 130' INT TERM
+  trap 'if [ -n "$stage_pid" ]; then kill -TERM "$stage_pid" 2>/dev/null; wait "$stage_pid" || true; fi; exit 130' INT TERM
   mount -t proc proc "$target/proc"
   mount --bind /dev "$target/dev"
   mount -t devpts -o newinstance,ptmxmode=0666 devpts "$target/dev/pts"
@@ -113,7 +113,8 @@ cleanup() {
 trap cleanup EXIT
 # asked to stop: the stages are stopped and the root unmounted, then removed on the way out
 inside_pid=
-trap '[ -n "$inside_pid" ] && kill -TERM "$inside_pid" 2>/dev/null && wait "$inside_pid"; exit 130' INT TERM
+trap 'if [ -n "$inside_pid" ]; then kill -TERM "$inside_pid" 2>/dev/null; wait "$inside_pid" || true; fi
+  echo "fresh-machine: stopped" >&2; exit 130' INT TERM
 
 status=0
 for release in "${releases[@]}"; do
