@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -211,7 +212,11 @@ void BM_TextOutFirstTime(benchmark::State& state) {
   TCanvas& canvas = game.form().Canvas;
   canvas.Font.Size = static_cast<int>(state.range(0));
   unsigned n = 0;
-  for (auto _ : state) canvas.TextOut(200, 300, "(" + std::to_string(++n) + ".00)");
+  char text[32];
+  for (auto _ : state) {
+    std::snprintf(text, sizeof text, "(%u.00)", ++n);
+    canvas.TextOut(200, 300, text);
+  }
 }
 BENCHMARK(BM_TextOutFirstTime)->ArgName("points")->Arg(18);
 

@@ -19,8 +19,7 @@ std::string SpeedText(std::int32_t score, double landingSpeed) {
   std::string text = std::to_string(score);
   if (score >= 1000) return std::to_string(score / 100) + "." + text.substr(text.size() - 2);
   if (landingSpeed < 1.0) text = "0" + text;
-  text.insert(1, ".");
-  return text;
+  return text.substr(0, 1) + "." + text.substr(1);
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ class TextRenderer {
  public:
   // The face every canvas font is drawn with.
   static constexpr const char* kFamily = "Liberation Sans Narrow";
-  static constexpr const char* kPackage = "fonts-liberation";
+  // The Debian package that has it: its own from Debian 13 on, part of fonts-liberation before.
+  static constexpr const char* kPackage =
+      "fonts-liberation-sans-narrow (Debian 13) or fonts-liberation (Debian 12)";
 
   // Finds the font for the fontconfig pattern; when its family is not installed, says so on stderr
   // (naming the package to install) and uses fontconfig's nearest match.

@@ -6,9 +6,8 @@
 #   scripts/bench.sh            full run, about four minutes
 #   scripts/bench.sh --quick    one second per loop run and three start-ups, for a first look
 #
-# Builds in build-bench/ (RelWithDebInfo). Needs the test packages (scripts/install-deps.sh --test) and
-# Google Benchmark (libbenchmark-dev). Figures depend on the machine and on what else it is doing: the
-# load average is printed first.
+# Installs what is missing (scripts/install-deps.sh --bench) and builds in build-bench/ (RelWithDebInfo).
+# Figures depend on the machine and on what else it is doing: the load average is printed first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
@@ -20,9 +19,10 @@ if [ "${1:-}" = "--quick" ]; then
   runs=3
   min_time=0.1
 elif [ -n "${1:-}" ]; then
-  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
+"$root/scripts/install-deps.sh" --bench
 
 if [ -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -48,11 +48,15 @@ else
   echo "(/usr/bin/time is not installed: Debian package time)"
 fi
 
-if command -v xvfb-run >/dev/null; then
-  xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+if command -v Xvfb >/dev/null; then
+  source "$root/tests/support/xvfb.sh"
+  xvfb_folder=$(mktemp -d)
+  xvfb_pid=
+  trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$xvfb_folder"' EXIT
+  start_xvfb "$xvfb_folder" 1280x1024x24
   echo
   echo "== Message loop and start-up in a real X window on Xvfb (no graphics card: GL is Mesa's software rasterizer)"
-  "${xvfb[@]}" "$build/bench/orvex_loop_bench" --display --seconds "$seconds" --startup "$build/rudo" --runs "$runs"
+  DISPLAY=$display "$build/bench/orvex_loop_bench" --display --seconds "$seconds" --startup "$build/rudo" --runs "$runs"
 else
   echo
   echo "(Xvfb is not installed: the real-window measurements are left out; Debian package xvfb)"

@@ -1,18 +1,79 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game needs that are missing: `install-deps.sh` for building and
-# playing, `install-deps.sh --test` for the tests as well. Runs apt-get update once, through sudo when not root.
+# Installs the Debian packages that are missing, on Debian 12 (bookworm) and Debian 13 (trixie):
+#
+#   install-deps.sh            building and playing the game
+#   install-deps.sh --test     the same and everything scripts/test.sh needs (tests, packaging checks, fuzzing)
+#   install-deps.sh --bench    the same and everything scripts/bench.sh needs
+#
+# Options can be combined. Runs apt-get update once when something is missing, through sudo when not root.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev zlib1g-dev fonts-liberation)
-if [ "${1:-}" = "--test" ]; then
-  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-utils appstream
-    desktop-file-utils file dpkg-dev lintian man-db clang libclang-rt-14-dev)
-fi
+# One list per purpose; add a package to the list of what needs it. An entry "a|b" is the first of a and b that
+# the release has; @CLANG@ stands for the major version of the clang that the clang package installs.
+build_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev zlib1g-dev)
+# Liberation Sans Narrow has a package of its own from Debian 13 on; Debian 12 has it in fonts-liberation.
+# SDL's error box draws with the X core fonts.
+play_packages=("fonts-liberation-sans-narrow|fonts-liberation" xfonts-base)
+# The test build also compiles the benchmarks, so that they keep compiling.
+test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-utils appstream
+  desktop-file-utils file dpkg-dev lintian man-db)
+fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
+bench_packages=(ninja-build libbenchmark-dev time xvfb)
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then missing+=("$p"); fi
+wanted=("${build_packages[@]}" "${play_packages[@]}")
+for option in "$@"; do
+  case $option in
+    --test) wanted+=("${test_packages[@]}" "${fuzz_packages[@]}") ;;
+    --bench) wanted+=("${bench_packages[@]}") ;;
+    *) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+  esac
 done
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+available() { [ -n "$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: *//p' | grep -v '(none)')" ]; }
+
+# The major version of clang: of the installed clang package, else of the one apt would install.
+clang_major() {
+  local depends
+  if installed clang; then
+    depends=$(dpkg-query -W -f='${Depends}' clang)
+  else
+    depends=$(apt-cache show --no-all-versions clang 2>/dev/null | sed -n 's/^Depends: //p')
+  fi
+  grep -o 'clang-[0-9][0-9]*' <<<"$depends" | head -1 | cut -d- -f2
+}
+
+# The package an entry stands for on this release, from the package lists apt has at the moment.
+resolve() {
+  local entry=$1 choice
+  if [[ $entry == *@CLANG@* ]]; then
+    local major
+    major=$(clang_major)
+    [ -n "$major" ] || { echo "${entry//@CLANG@/N}"; return; }
+    entry=${entry//@CLANG@/$major}
+  fi
+  if [[ $entry == *"|"* ]]; then
+    IFS='|' read -ra choices <<<"$entry"
+    for choice in "${choices[@]}"; do installed "$choice" && { echo "$choice"; return; }; done
+    for choice in "${choices[@]}"; do available "$choice" && { echo "$choice"; return; }; done
+    echo "${choices[-1]}"
+    return
+  fi
+  echo "$entry"
+}
+
+missing_packages() {
+  local entry p
+  declare -A seen=()
+  for entry in "${wanted[@]}"; do
+    p=$(resolve "$entry")
+    [ -n "${seen[$p]:-}" ] && continue
+    seen[$p]=1
+    installed "$p" || echo "$p"
+  done
+}
+
+mapfile -t missing < <(missing_packages)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 as_root=()
@@ -20,6 +81,10 @@ if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "These packages are missing and there is no sudo: ${missing[*]}" >&2; exit 1; }
   as_root=(sudo)
 fi
-echo "Installing: ${missing[*]}"
 "${as_root[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# With fresh package lists, the names that depend on the release are decided again.
+mapfile -t missing < <(missing_packages)
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q \
+  --no-install-recommends "${missing[@]}"

@@ -42,6 +42,21 @@ for p in "libsdl2-2.0-0 (>=" "libsdl2-ttf-2.0-0 (>=" "libsdl2-mixer-2.0-0 (>=" "
          "fonts-liberation-sans-narrow | fonts-liberation (<< 1:2)"; do
   case $depends in *"$p"*) ;; *) fail "the package does not depend on $p: $depends" ;; esac
 done
+# Every dependency holds on this machine, which has what the game needs installed (on Debian 12 and 13 alike)
+satisfied() {  # one alternative: "name" or "name (op version)"
+  local name op version installed
+  read -r name op version <<<"${1//[()]/ }"
+  installed=$(dpkg-query -W -f='${Status} ${Version}' "$name" 2>/dev/null) || return 1
+  case $installed in "install ok installed "*) ;; *) return 1 ;; esac
+  [ -z "$op" ] || dpkg --compare-versions "${installed##* }" "$op" "$version"
+}
+IFS=, read -ra groups <<<"$depends"
+for group in "${groups[@]}"; do
+  held=
+  IFS='|' read -ra alternatives <<<"$group"
+  for alternative in "${alternatives[@]}"; do satisfied "$alternative" && { held=1; break; }; done
+  [ -n "$held" ] || fail "the package's dependency \"${group# }\" does not hold here: $depends"
+done
 dpkg -x "$deb" "$scratch/root" || fail "dpkg -x"
 for f in $installed_files; do
   [ -e "$scratch/root/usr/$f" ] || fail "the package has no /usr/$f"
@@ -49,18 +64,10 @@ done
 case $(file -b "$scratch/root/usr/lib/games/orvex/rudo") in *", stripped"*) ;; *) fail "the packaged program is not stripped" ;; esac
 zcat "$scratch/root/usr/share/doc/orvex/changelog.gz" | head -1 | grep -q "^orvex (" || fail "changelog.gz is no Debian changelog"
 
-# 3. each launcher, from another folder, in a real window (-noreset: the server must not reset, and refuse the
-#    game's connection, when the readiness probe leaves)
+# 3. each launcher, from another folder, in a real window on a private Xvfb
+source "$source/tests/support/xvfb.sh"
 display=
-for n in $(seq 150 199); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do xdpyinfo -display ":$n" >/dev/null 2>&1 && { display=":$n"; break; }; sleep 0.1; done
-  [ -n "$display" ] && break
-  kill "$xvfb_pid" 2>/dev/null; xvfb_pid=
-done
-[ -n "$display" ] || fail "no Xvfb display could be started"
+start_xvfb "$scratch" || fail "no Xvfb display could be started"
 export DISPLAY=$display SDL_AUDIODRIVER=dummy
 
 yellow_in_row() {  # yellow pixels in one row of the drawing area, which is moved to (240, 20)

@@ -26,7 +26,7 @@ void WriteFile(const std::string& path, const std::vector<char>& bytes) {
 
 void Put32(std::vector<char>& bytes, std::size_t at, std::int32_t v) {
   for (int i = 0; i < 4; ++i)
-    bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i));
+    bytes.at(at + static_cast<std::size_t>(i)) = static_cast<char>(static_cast<std::uint32_t>(v) >> (8 * i));
 }
 
 class BitmapFileTest : public ::testing::Test {

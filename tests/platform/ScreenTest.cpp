@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "platform/Input.h"
@@ -81,7 +82,7 @@ int Differences(const Framebuffer& picture, std::string& where) {
   for (int y = 0; y < Framebuffer::kHeight; ++y)
     for (int x = 0; x < Framebuffer::kWidth; ++x)
       if (ScreenAt(screen, x, y) != picture.At(x, y) && differing++ == 0)
-        where = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        where = (std::ostringstream() << "(" << x << ", " << y << ")").str();
   return differing;
 }
 

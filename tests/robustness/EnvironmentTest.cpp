@@ -34,7 +34,9 @@ TEST(MissingFontTest, SaysWhichPackageToInstallAndDrawsWithTheNearestFont) {
   TextRenderer renderer("Orvex Nonexistent Sans:style=Regular");
   const std::string said = capture.Finish();
   EXPECT_FALSE(renderer.FoundRequestedFamily());
-  EXPECT_NE(said.find("fonts-liberation"), std::string::npos) << said;
+  // the package of the font on each release: its own on Debian 13, fonts-liberation on Debian 12
+  EXPECT_NE(said.find("fonts-liberation-sans-narrow (Debian 13)"), std::string::npos) << said;
+  EXPECT_NE(said.find("fonts-liberation (Debian 12)"), std::string::npos) << said;
   EXPECT_NE(said.find("Orvex Nonexistent Sans"), std::string::npos) << said;
   ASSERT_FALSE(renderer.Family().empty()) << "no font at all on this machine";
   EXPECT_NE(said.find(renderer.Family()), std::string::npos) << "names the font used instead: " << said;

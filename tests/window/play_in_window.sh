@@ -70,28 +70,10 @@ for tool in Xvfb xdpyinfo xwininfo xdotool import convert compare; do
 done
 [ -x "$rudo" ] || fail "$rudo is not a program"
 
-# --- The private X server: the first free display from :140 on, known to be ours by its lock file. -noreset:
-# an X server resets when its last client leaves and refuses connections meanwhile, so the game, started right
-# after the readiness probe disconnected, could find no display.
+# --- The private X server, on a display it picks itself.
+source "$(dirname "$0")/../support/xvfb.sh"
 display=
-for n in $(seq 140 149); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-      [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ] && display=":$n"
-      break
-    fi
-    sleep 0.1
-  done
-  [ -n "$display" ] && break
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=
-done
-[ -n "$display" ] || fail "no Xvfb could be started on the displays :140 to :149"
+start_xvfb "$work" || fail "no Xvfb could be started"
 export DISPLAY=$display
 unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
