@@ -161,7 +161,7 @@ struct TApplication::Window {
     if (direct) {
       SDL_Surface* now = SDL_GetWindowSurface(window);
       // A framebuffer lost or made anew (the window's size changed) holds none of the picture.
-      const bool fresh = now != screen;
+      const bool fresh = now != screen || wholeStale;
       if (fresh) changed = {0, 0, Framebuffer::kWidth, Framebuffer::kHeight};
       screen = now;
       wholeStale = false;
@@ -321,6 +321,7 @@ void TApplication::Run() {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) guarded([&] { form.Repaint(); });
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) Terminate();
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window.wholeStale = true;
         break;
       case SDL_KEYDOWN:
         if (IsFullscreenToggle(event.key.keysym.sym, event.key.keysym.mod)) {
