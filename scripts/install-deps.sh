@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev fonts-liberation)
 if [ "${1:-}" = "--test" ]; then
   packages+=(googletest libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-utils appstream
-    desktop-file-utils file dpkg-dev clang libclang-rt-14-dev)
+    desktop-file-utils file dpkg-dev clang libclang-rt-14-dev openbox weston)
 fi
 
 missing=()

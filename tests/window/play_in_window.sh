@@ -72,7 +72,7 @@ done
 display=
 for n in $(seq 140 149); do
   [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  Xvfb ":$n" -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     kill -0 "$xvfb_pid" 2>/dev/null || break
@@ -439,6 +439,8 @@ missing_pictures() {
   quit_with_escape
 }
 
+# The other window tests source this file for its X server and helpers, and run checks of their own.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 case $mode in
   play) play ;;
   missing-pictures) missing_pictures ;;
