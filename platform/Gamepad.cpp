@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <limits>
+
 #include "platform/Input.h"
 
 namespace {
@@ -68,8 +70,21 @@ Gamepads::~Gamepads() {
 
 bool Gamepads::Start() {
   if (started_) return true;
+  // Left to itself, SDL reads the pads at every look for events, and with a pad plugged in it gives up
+  // sleeping until the next event for a check every millisecond; the loop reads them on its own schedule.
+  SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
   started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!started_) SDL_ResetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS);
   return started_;
+}
+
+std::int64_t Gamepads::PollIfDue(std::int64_t nowNs) {
+  if (!started_) return std::numeric_limits<std::int64_t>::max();
+  if (nowNs >= nextPollNs_) {
+    SDL_GameControllerUpdate();
+    nextPollNs_ = nowNs + (open_.empty() ? kPlugPollNs : kPadPollNs);
+  }
+  return nextPollNs_;
 }
 
 void Gamepads::Arrived(int deviceIndex) {
@@ -83,6 +98,7 @@ void Gamepads::Arrived(int deviceIndex) {
   }
   slot = std::make_unique<Pad>();
   slot->controller = controller;
+  nextPollNs_ = 0;  // read it from now on at the pads' pace
 }
 
 void Gamepads::Removed(int pad) {

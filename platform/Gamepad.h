@@ -36,10 +36,17 @@ class Gamepads {
   Gamepads(const Gamepads&) = delete;
   Gamepads& operator=(const Gamepads&) = delete;
 
+  // How often the pads are read while one is plugged in, and how often a new one is looked for otherwise.
+  static constexpr std::int64_t kPadPollNs = 4'000'000;
+  static constexpr std::int64_t kPlugPollNs = 2'000'000'000;
+
   // Starts the window system's game controllers; pads already plugged in then arrive like new ones. False
   // when it cannot, and the game goes on with the keyboard alone.
   bool Start();
   bool Started() const { return started_; }
+  // Reads the pads when it is time (their presses and plugs then wait as events); returns when to come
+  // back, in the same clock's nanoseconds.
+  std::int64_t PollIfDue(std::int64_t nowNs);
 
   void Arrived(int deviceIndex);
   void Removed(int pad);
@@ -52,4 +59,5 @@ class Gamepads {
   std::map<int, std::unique_ptr<Pad>> open_;  // by the pad's instance number
   StickKeys stick_;
   bool started_ = false;
+  std::int64_t nextPollNs_ = 0;
 };

@@ -396,6 +396,7 @@ void TApplication::Run() {
     for (TTimer* timer : form.Timers())
       if (const auto due = timer->NextDueNs()) deadline = std::min(deadline, *due);
     if (!form.Picture().Unshown().Empty() || window.wholeStale) deadline = std::min(deadline, nextPresentNs);
+    if (padsAsked) deadline = std::min(deadline, gamepads.PollIfDue(clock_->NowNs()));
     SDL_Event event;
     if (!WaitForEvent(event, *clock_, deadline, headless)) continue;
     handle(event);
