@@ -3,7 +3,9 @@
 # keyboard and a pointer), the game talks only Wayland to it, and the screen is read back from the Xvfb.
 #
 #   wayland_in_window.sh RUDO ASSETS wayland   the title screen drawn in weston, S toggles the sound word,
-#                                              Space clears the title, Esc ends the game with exit code 0
+#                                              2 moves the level mark, F11 centres the picture on black bars
+#                                              and F11 brings the window back, Space clears the title, Esc
+#                                              ends the game with exit code 0
 #
 # Weston places the window where it likes (a Wayland client cannot ask for a place): the picture is found on
 # the screen by its frame lines.
@@ -56,6 +58,26 @@ wait_on_area() {
   shift
   poll "$WAIT" "$what" on_area "$@"
 }
+fullscreen_on_output() {
+  find_picture || return 1
+  [ "$area_x,$area_y" = "$(((OUTPUT_W - 500) / 2)),$(((OUTPUT_H - 550) / 2))" ] || return 1
+  mark_at_level 2 || return 1
+  local outside
+  outside=$(convert "$work/root.png" -crop "${OUTPUT_W}x$OUTPUT_H+0+0" +repage -fill black \
+    -draw "rectangle $area_x,$area_y $((area_x + 499)),$((area_y + 549))" -fill white +opaque black \
+    -format "%[fx:round(mean*w*h)]" info:)
+  last="the picture at ($area_x,$area_y), $outside pixels of the output outside it not black"
+  [ "$outside" = 0 ]
+}
+windowed_again() {
+  find_picture || return 1
+  local outside
+  outside=$(convert "$work/root.png" -crop "${OUTPUT_W}x$OUTPUT_H+0+0" +repage -fill white +opaque black \
+    -format "%[fx:round(mean*w*h)]" info:)
+  last="the picture at ($area_x,$area_y); $outside pixels of the output are not black"
+  # Weston's desktop around the window again: far more than the picture's own coloured pixels.
+  [ "$outside" -gt 200000 ]
+}
 # Keys through the X server's test extension into weston's window, which passes them to the focused client.
 press() { xdotool key "$@" 2>>"$work/xdotool.log" || fail "xdotool could not press $*"; }
 
@@ -80,9 +102,17 @@ wayland() {
   wait_on_area "S did not change the sound word" sound_word_is_not "$sound_off"
   press 2
   wait_on_area "2 did not move the level mark" mark_at_level 2
+  # F11: the 500 x 550 picture at scale 1 in the middle of the 800 x 700 output, black all around it.
+  press F11
+  poll "$WAIT" "F11 did not centre the picture on black bars in weston's output" fullscreen_on_output
+  ok "F11: the picture fills weston's output at scale 1, centred on black bars"
+  press F11
+  poll "$WAIT" "F11 again did not bring the window back" windowed_again
+  ok "F11 again: a window again, not centred on black"
+
   press space
   wait_on_area "Space did not clear the title texts and picture" title_cleared
-  ok "S, 2 and Space act on the Wayland window"
+  ok "S, 2, F11 and Space act on the Wayland window"
 
   win=none
   press Escape
