@@ -67,7 +67,8 @@ fullscreen_on_output() {
     -draw "rectangle $area_x,$area_y $((area_x + 499)),$((area_y + 549))" -fill white +opaque black \
     -format "%[fx:round(mean*w*h)]" info:)
   last="the picture at ($area_x,$area_y), $outside pixels of the output outside it not black"
-  [ "$outside" = 0 ]
+  # Weston draws its own pointer into the output: up to 32 x 32 pixels of it may lie on a bar.
+  [ "$outside" -lt 1024 ]
 }
 windowed_again() {
   find_picture || return 1
@@ -102,7 +103,8 @@ wayland() {
   wait_on_area "S did not change the sound word" sound_word_is_not "$sound_off"
   press 2
   wait_on_area "2 did not move the level mark" mark_at_level 2
-  # F11: the 500 x 550 picture at scale 1 in the middle of the 800 x 700 output, black all around it.
+  # F11: the 500 x 550 picture at scale 1 in the middle of the 800 x 700 output, black all around it (the
+  # desktop around the window has some 285 000 pixels that are not black).
   press F11
   poll "$WAIT" "F11 did not centre the picture on black bars in weston's output" fullscreen_on_output
   ok "F11: the picture fills weston's output at scale 1, centred on black bars"
