@@ -49,6 +49,7 @@ struct Options {
   bool loops = true;
   std::vector<int> intervals = {1, 2, 10, 16, 60, 99};
   bool flightOnly = false;
+  bool idleOnly = false;
 };
 
 // What one measured run reports to the parent process.
@@ -519,7 +520,38 @@ void PrintSleepFloor() {
       Percentile(over, 0.5), Percentile(over, 0.99), *std::max_element(over.begin(), over.end()));
 }
 
+// The idle title screen in the three loops, and in the game loop with a pad plugged in.
+void RunIdle(const Options& options, const char* argv0) {
+  const Loop loops[] = {Loop::Game, Loop::NaiveDelay, Loop::NaiveSdlTimer};
+  std::printf("\n== Idle title screen (no timer), %.1f s\n", options.seconds);
+  Result idle[3];
+  for (const Loop loop : loops) {
+    const Result r = Measure(loop, Scenario::Idle, 0, options, argv0);
+    idle[static_cast<int>(loop)] = r;
+    if (!r.ok) {
+      std::printf("%-38s (run failed)\n", NameOf(loop));
+      continue;
+    }
+    std::printf("%-38s CPU %6.3f%%  presents/s %6.2f\n", NameOf(loop), 100.0 * r.cpuFraction,
+                r.presentsPerSecond);
+  }
+  std::printf("CPU ratio naive / game loop: SDL_Delay(1) %.2fx, SDL_AddTimer %.2fx\n",
+              Ratio(idle[1].cpuFraction, idle[0].cpuFraction),
+              Ratio(idle[2].cpuFraction, idle[0].cpuFraction));
+  const Result withPad = Measure(Loop::Game, Scenario::IdleWithPad, 0, options, argv0);
+  if (withPad.ok) {
+    std::printf("%-38s CPU %6.3f%%  presents/s %6.2f\n", "game loop, a pad plugged in",
+                100.0 * withPad.cpuFraction, withPad.presentsPerSecond);
+  } else {
+    std::printf("game loop, a pad plugged in: (run failed)\n");
+  }
+}
+
 void RunLoops(const Options& options, const char* argv0) {
+  if (options.idleOnly) {
+    RunIdle(options, argv0);
+    return;
+  }
   const Loop loops[] = {Loop::Game, Loop::NaiveDelay, Loop::NaiveSdlTimer};
   PrintSleepFloor();
   const Result present = Measure(Loop::Game, Scenario::PresentCost, 0, options, argv0);
@@ -577,28 +609,7 @@ void RunLoops(const Options& options, const char* argv0) {
   }
   if (options.flightOnly) return;
 
-  std::printf("\n== Idle title screen (no timer), %.1f s\n", options.seconds);
-  Result idle[3];
-  for (const Loop loop : loops) {
-    const Result r = Measure(loop, Scenario::Idle, 0, options, argv0);
-    idle[static_cast<int>(loop)] = r;
-    if (!r.ok) {
-      std::printf("%-38s (run failed)\n", NameOf(loop));
-      continue;
-    }
-    std::printf("%-38s CPU %6.3f%%  presents/s %6.2f\n", NameOf(loop), 100.0 * r.cpuFraction,
-                r.presentsPerSecond);
-  }
-  std::printf("CPU ratio naive / game loop: SDL_Delay(1) %.2fx, SDL_AddTimer %.2fx\n",
-              Ratio(idle[1].cpuFraction, idle[0].cpuFraction),
-              Ratio(idle[2].cpuFraction, idle[0].cpuFraction));
-  const Result withPad = Measure(Loop::Game, Scenario::IdleWithPad, 0, options, argv0);
-  if (withPad.ok) {
-    std::printf("%-38s CPU %6.3f%%  presents/s %6.2f\n", "game loop, a pad plugged in",
-                100.0 * withPad.cpuFraction, withPad.presentsPerSecond);
-  } else {
-    std::printf("game loop, a pad plugged in: (run failed)\n");
-  }
+  RunIdle(options, argv0);
 
   std::printf(
       "\n== Stall of 300 ms inside a tick 1 s into a flight at 10 ms: longest run of back-to-back ticks "
@@ -713,11 +724,12 @@ void RunStartup(const Options& options) {
 
 void Usage(const char* argv0) {
   std::fprintf(stderr,
-               "usage: %s [--seconds S] [--intervals 1,2,...] [--flight-only] [--display]\n"
+               "usage: %s [--seconds S] [--intervals 1,2,...] [--flight-only | --idle-only] [--display]\n"
                "          [--startup PATH_TO_RUDO [--runs N] [--no-loops]]\n"
                "  --seconds S   length of each loop run (default 3)\n"
                "  --intervals L the tick intervals in ms to fly at (default 1,2,10,16,60,99)\n"
                "  --flight-only only the flight runs and their ratios\n"
+               "  --idle-only   only the idle title screen, also with a pad plugged in\n"
                "  --display     use the display in $DISPLAY instead of SDL's dummy video driver\n"
                "  --startup P   also time the program P from launch to its first frame, and its peak memory\n"
                "  --no-loops    only the start-up measurement\n",
@@ -748,6 +760,8 @@ int main(int argc, char** argv) {
       options.loops = false;
     } else if (arg == "--flight-only") {
       options.flightOnly = true;
+    } else if (arg == "--idle-only") {
+      options.idleOnly = true;
     } else if (arg == "--intervals" && i + 1 < argc) {
       options.intervals.clear();
       for (const char* p = argv[++i]; *p;) {

@@ -36,8 +36,9 @@ class Gamepads {
   Gamepads(const Gamepads&) = delete;
   Gamepads& operator=(const Gamepads&) = delete;
 
-  // How often the pads are read while one is plugged in, and how often a new one is looked for otherwise.
-  static constexpr std::int64_t kPadPollNs = 4'000'000;
+  // How often the pads are read while one is plugged in (most pads report at 125 Hz), and how often a new
+  // one is looked for otherwise.
+  static constexpr std::int64_t kPadPollNs = 8'000'000;
   static constexpr std::int64_t kPlugPollNs = 2'000'000'000;
 
   // Starts the window system's game controllers; pads already plugged in then arrive like new ones. False
