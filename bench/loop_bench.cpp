@@ -39,7 +39,7 @@ const char* NameOf(Loop loop) {
   }
 }
 
-enum class Scenario : int { Flight = 0, Idle = 1, Stall = 2, Keys = 3, PresentCost = 4 };
+enum class Scenario : int { Flight = 0, Idle = 1, Stall = 2, Keys = 3, PresentCost = 4, IdleWithPad = 5 };
 
 struct Options {
   double seconds = 3.0;
@@ -49,6 +49,7 @@ struct Options {
   bool loops = true;
   std::vector<int> intervals = {1, 2, 10, 16, 60, 99};
   bool flightOnly = false;
+  bool idleOnly = false;
 };
 
 // What one measured run reports to the parent process.
@@ -269,6 +270,14 @@ Result RunGameLoop(Scenario scenario, int interval, double seconds, const char* 
   r.refreshHz = DisplayRefreshHz();
   TForm1& form = *Form1;
   auto presents = [] { return Application.PresentCount(); };
+  if (scenario == Scenario::IdleWithPad) {
+    // A pad that is plugged in before the game starts, as SDL's virtual joystick.
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0 ||
+        SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                  SDL_CONTROLLER_BUTTON_MAX, 0) < 0)
+      return r;
+    scenario = Scenario::Idle;
+  }
   if (scenario == Scenario::Idle || scenario == Scenario::Keys) {
     std::thread watcher([&] {
       if (scenario == Scenario::Idle) {
@@ -511,7 +520,38 @@ void PrintSleepFloor() {
       Percentile(over, 0.5), Percentile(over, 0.99), *std::max_element(over.begin(), over.end()));
 }
 
+// The idle title screen in the three loops, and in the game loop with a pad plugged in.
+void RunIdle(const Options& options, const char* argv0) {
+  const Loop loops[] = {Loop::Game, Loop::NaiveDelay, Loop::NaiveSdlTimer};
+  std::printf("\n== Idle title screen (no timer), %.1f s\n", options.seconds);
+  Result idle[3];
+  for (const Loop loop : loops) {
+    const Result r = Measure(loop, Scenario::Idle, 0, options, argv0);
+    idle[static_cast<int>(loop)] = r;
+    if (!r.ok) {
+      std::printf("%-38s (run failed)\n", NameOf(loop));
+      continue;
+    }
+    std::printf("%-38s CPU %6.3f%%  presents/s %6.2f\n", NameOf(loop), 100.0 * r.cpuFraction,
+                r.presentsPerSecond);
+  }
+  std::printf("CPU ratio naive / game loop: SDL_Delay(1) %.2fx, SDL_AddTimer %.2fx\n",
+              Ratio(idle[1].cpuFraction, idle[0].cpuFraction),
+              Ratio(idle[2].cpuFraction, idle[0].cpuFraction));
+  const Result withPad = Measure(Loop::Game, Scenario::IdleWithPad, 0, options, argv0);
+  if (withPad.ok) {
+    std::printf("%-38s CPU %6.3f%%  presents/s %6.2f\n", "game loop, a pad plugged in",
+                100.0 * withPad.cpuFraction, withPad.presentsPerSecond);
+  } else {
+    std::printf("game loop, a pad plugged in: (run failed)\n");
+  }
+}
+
 void RunLoops(const Options& options, const char* argv0) {
+  if (options.idleOnly) {
+    RunIdle(options, argv0);
+    return;
+  }
   const Loop loops[] = {Loop::Game, Loop::NaiveDelay, Loop::NaiveSdlTimer};
   PrintSleepFloor();
   const Result present = Measure(Loop::Game, Scenario::PresentCost, 0, options, argv0);
@@ -569,21 +609,7 @@ void RunLoops(const Options& options, const char* argv0) {
   }
   if (options.flightOnly) return;
 
-  std::printf("\n== Idle title screen (no timer), %.1f s\n", options.seconds);
-  Result idle[3];
-  for (const Loop loop : loops) {
-    const Result r = Measure(loop, Scenario::Idle, 0, options, argv0);
-    idle[static_cast<int>(loop)] = r;
-    if (!r.ok) {
-      std::printf("%-38s (run failed)\n", NameOf(loop));
-      continue;
-    }
-    std::printf("%-38s CPU %6.3f%%  presents/s %6.2f\n", NameOf(loop), 100.0 * r.cpuFraction,
-                r.presentsPerSecond);
-  }
-  std::printf("CPU ratio naive / game loop: SDL_Delay(1) %.2fx, SDL_AddTimer %.2fx\n",
-              Ratio(idle[1].cpuFraction, idle[0].cpuFraction),
-              Ratio(idle[2].cpuFraction, idle[0].cpuFraction));
+  RunIdle(options, argv0);
 
   std::printf(
       "\n== Stall of 300 ms inside a tick 1 s into a flight at 10 ms: longest run of back-to-back ticks "
@@ -607,6 +633,41 @@ void RunLoops(const Options& options, const char* argv0) {
   } else {
     std::printf("game loop: (run failed)\n");
   }
+}
+
+// What starting SDL's game controllers costs in a fresh process with its display open; the game does it
+// after its first frame is on screen.
+void RunPadStart(const Options& options) {
+  std::vector<double> ms;
+  for (int i = 0; i < options.startupRuns; ++i) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      if (!options.display) setenv("SDL_VIDEODRIVER", "dummy", 1);
+      double took = -1;
+      if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+        const std::int64_t t0 = NowNs();
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) took = static_cast<double>(NowNs() - t0) / 1e6;
+      }
+      const ssize_t written = write(fds[1], &took, sizeof took);
+      _exit(written == static_cast<ssize_t>(sizeof took) ? 0 : 3);
+    }
+    close(fds[1]);
+    double took = -1;
+    if (read(fds[0], &took, sizeof took) != static_cast<ssize_t>(sizeof took)) took = -1;
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    if (took < 0) {
+      std::printf("starting the game controllers failed in run %d\n", i);
+      return;
+    }
+    ms.push_back(took);
+  }
+  std::printf("game controllers start (after the first frame): median %.2f ms, worst %.2f ms\n",
+              Percentile(ms, 0.5), *std::max_element(ms.begin(), ms.end()));
 }
 
 // Starts the program with ORVEX_EXIT_AFTER_FIRST_FRAME=1 and reads when its first frame was on screen.
@@ -658,15 +719,17 @@ void RunStartup(const Options& options) {
               *std::max_element(whole.begin(), whole.end()));
   std::printf("peak resident memory:            median %.1f MB, worst %.1f MB\n", Percentile(rss, 0.5),
               *std::max_element(rss.begin(), rss.end()));
+  RunPadStart(options);
 }
 
 void Usage(const char* argv0) {
   std::fprintf(stderr,
-               "usage: %s [--seconds S] [--intervals 1,2,...] [--flight-only] [--display]\n"
+               "usage: %s [--seconds S] [--intervals 1,2,...] [--flight-only | --idle-only] [--display]\n"
                "          [--startup PATH_TO_RUDO [--runs N] [--no-loops]]\n"
                "  --seconds S   length of each loop run (default 3)\n"
                "  --intervals L the tick intervals in ms to fly at (default 1,2,10,16,60,99)\n"
                "  --flight-only only the flight runs and their ratios\n"
+               "  --idle-only   only the idle title screen, also with a pad plugged in\n"
                "  --display     use the display in $DISPLAY instead of SDL's dummy video driver\n"
                "  --startup P   also time the program P from launch to its first frame, and its peak memory\n"
                "  --no-loops    only the start-up measurement\n",
@@ -697,6 +760,8 @@ int main(int argc, char** argv) {
       options.loops = false;
     } else if (arg == "--flight-only") {
       options.flightOnly = true;
+    } else if (arg == "--idle-only") {
+      options.idleOnly = true;
     } else if (arg == "--intervals" && i + 1 < argc) {
       options.intervals.clear();
       for (const char* p = argv[++i]; *p;) {

@@ -52,6 +52,11 @@ std::optional<std::uint16_t> VirtualKeyOf(std::int32_t keySymbol) {
   }
 }
 
+bool IsFullscreenToggle(std::int32_t keySymbol, std::uint16_t modifiers) {
+  if (keySymbol == SDLK_F11) return true;
+  return (keySymbol == SDLK_RETURN || keySymbol == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0;
+}
+
 TShiftState ShiftStateOf(std::uint16_t modifiers) {
   TShiftState shift = 0;
   if (modifiers & KMOD_SHIFT) shift |= ssShift;

@@ -12,14 +12,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/Exceptions.h"
 #include "platform/ExposedArea.h"
+#include "platform/Gamepad.h"
 #include "platform/KeyMap.h"
 #include "platform/TForm.h"
 #include "platform/TMediaPlayer.h"
 #include "platform/TTimer.h"
+#include "platform/ViewScale.h"
 
 TApplication Application;
 
@@ -47,6 +51,14 @@ int WholeScale(int display) {
   if (SDL_GetDisplayUsableBounds(display, &usable) == 0)
     while (scale > 1 && (Framebuffer::kWidth * scale > usable.w || Framebuffer::kHeight * scale > usable.h))
       --scale;
+  return scale;
+}
+
+// The window scale ORVEX_SCALE asks for; an unusable request is said on stderr and left aside.
+std::optional<int> RequestedScale() {
+  std::string error;
+  const auto scale = ParseRequestedScale(std::getenv("ORVEX_SCALE"), error);
+  if (!error.empty()) std::fprintf(stderr, "%s: %s.\n", Application.Title.c_str(), error.c_str());
   return scale;
 }
 
@@ -100,7 +112,7 @@ struct TApplication::Window {
 
   bool Open(const TForm& form, const std::vector<std::uint32_t>& icon, int iconSize) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    const int scale = WholeScale(0);
+    const int scale = RequestedScale().value_or(WholeScale(0));
     window = SDL_CreateWindow(form.Caption.c_str(), form.Left, form.Top, form.ClientWidth * scale,
                               form.ClientHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) return false;
@@ -150,21 +162,36 @@ struct TApplication::Window {
     if (direct) {
       SDL_Surface* now = SDL_GetWindowSurface(window);
       // A framebuffer lost or made anew (the window's size changed) holds none of the picture.
-      if (now != screen) changed = {0, 0, Framebuffer::kWidth, Framebuffer::kHeight};
+      const bool fresh = now != screen || wholeStale;
+      if (fresh) changed = {0, 0, Framebuffer::kWidth, Framebuffer::kHeight};
       screen = now;
+      wholeStale = false;
       if (!now) return;
+      // Fullscreen, the picture is scaled up and centred on black bars.
+      const PictureView view = FitPicture(now->w, now->h);
+      const bool bars =
+          now->w != Framebuffer::kWidth * view.scale || now->h != Framebuffer::kHeight * view.scale;
+      if (fresh && bars) SDL_FillRect(now, nullptr, SDL_MapRGB(now->format, 0, 0, 0));
       SDL_Rect area{changed.x1, changed.y1, changed.x2 - changed.x1, changed.y2 - changed.y1};
-      SDL_Rect to = area;
-      SDL_BlitSurface(picture, &area, screen, &to);
-      SDL_UpdateWindowSurfaceRects(window, &area, 1);
+      SDL_Rect to{view.x + area.x * view.scale, view.y + area.y * view.scale, area.w * view.scale,
+                  area.h * view.scale};
+      SDL_Rect shown = to;
+      if (view.scale == 1)
+        SDL_BlitSurface(picture, &area, screen, &to);
+      else
+        SDL_BlitScaled(picture, &area, screen, &to);
+      if (fresh && bars) shown = {0, 0, now->w, now->h};
+      SDL_UpdateWindowSurfaceRects(window, &shown, 1);
       return;
     }
     SDL_UpdateTexture(texture, nullptr, from.Data(), Framebuffer::kWidth * static_cast<int>(sizeof(Pixel)));
     int outW = 0;
     int outH = 0;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
-    const int scale = std::max(1, std::min(outW / Framebuffer::kWidth, outH / Framebuffer::kHeight));
-    const SDL_Rect target{0, 0, Framebuffer::kWidth * scale, Framebuffer::kHeight * scale};
+    wholeStale = false;
+    const PictureView view = FitPicture(outW, outH);
+    const SDL_Rect target{view.x, view.y, Framebuffer::kWidth * view.scale,
+                          Framebuffer::kHeight * view.scale};
     // Black around the picture only when it does not fill the window: the clear cost as much as the copy.
     if (target.w != outW || target.h != outH) {
       SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -174,26 +201,85 @@ struct TApplication::Window {
     SDL_RenderPresent(renderer);
   }
 
-  // A rectangle of window pixels as the drawing-area pixels it shows, rounded outwards.
+  // The output's size in pixels and the window's in window units (they differ on high-density screens).
+  void Sizes(int& w, int& h, int& outW, int& outH) const {
+    SDL_GetWindowSize(window, &w, &h);
+    outW = w;
+    outH = h;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &outW, &outH);
+  }
+
+  // A rectangle of window units as the drawing-area pixels it shows, rounded outwards; none of the bars.
   PictureRect AreaOf(const ExposedRectangle& r) const {
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(window, &w, &h);
+    int outW = 0;
+    int outH = 0;
+    Sizes(w, h, outW, outH);
     if (w <= 0 || h <= 0) return Framebuffer::kWhole;
-    auto down = [](int v, int area, int size) { return v * area / size; };
-    auto up = [](int v, int area, int size) { return (v * area + size - 1) / size; };
-    return {down(r.x, Framebuffer::kWidth, w), down(r.y, Framebuffer::kHeight, h),
-            up(r.x + r.width, Framebuffer::kWidth, w), up(r.y + r.height, Framebuffer::kHeight, h)};
+    const PictureView view = FitPicture(outW, outH);
+    // From window units to output pixels to picture pixels, the low edge rounded down, the high one up.
+    auto down = [&](int v, int size, int out, int offset) { return (v * out / size - offset) / view.scale; };
+    auto up = [&](int v, int size, int out, int offset) {
+      return ((v * out + size - 1) / size - offset + view.scale - 1) / view.scale;
+    };
+    return Framebuffer::Clip({down(r.x, w, outW, view.x), down(r.y, h, outH, view.y),
+                              up(r.x + r.width, w, outW, view.x), up(r.y + r.height, h, outH, view.y)});
   }
 
-  // A window position in drawing-area pixels.
-  void MapToArea(int x, int y, int& areaX, int& areaY) const {
+  // Whether the output shows bars beside the picture (fullscreen, or a window larger than its scale).
+  bool HasBars() const {
     int w = 0;
     int h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    areaX = w > 0 ? x * Framebuffer::kWidth / w : x;
-    areaY = h > 0 ? y * Framebuffer::kHeight / h : y;
+    int outW = 0;
+    int outH = 0;
+    Sizes(w, h, outW, outH);
+    const PictureView view = FitPicture(outW, outH);
+    return view.x > 0 || view.y > 0 || outW > Framebuffer::kWidth * view.scale ||
+           outH > Framebuffer::kHeight * view.scale;
   }
+
+  // A window position in drawing-area pixels; none on the bars around the picture.
+  std::optional<PicturePoint> MapToArea(int x, int y) const {
+    int w = 0;
+    int h = 0;
+    int outW = 0;
+    int outH = 0;
+    Sizes(w, h, outW, outH);
+    if (w > 0 && h > 0) {
+      x = x * outW / w;
+      y = y * outH / h;
+    }
+    return OutputToPicture(FitPicture(outW, outH), x, y);
+  }
+
+  // Between the window as the game opens it and the whole screen; the window comes back at its size and
+  // place.
+  void ToggleFullscreen() {
+    const bool leaving = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!leaving) {
+      SDL_GetWindowPosition(window, &windowedX, &windowedY);
+      SDL_GetWindowSize(window, &windowedW, &windowedH);
+    }
+    if (SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    if (leaving) {
+      int x = 0;
+      int y = 0;
+      int w = 0;
+      int h = 0;
+      SDL_GetWindowSize(window, &w, &h);
+      if (w != windowedW || h != windowedH) SDL_SetWindowSize(window, windowedW, windowedH);
+      SDL_GetWindowPosition(window, &x, &y);
+      if (x != windowedX || y != windowedY) SDL_SetWindowPosition(window, windowedX, windowedY);
+    }
+    wholeStale = true;
+  }
+  // The whole picture is to be shown again (the window changed between fullscreen and its own size).
+  bool wholeStale = false;
+  int windowedX = 0;
+  int windowedY = 0;
+  int windowedW = 0;
+  int windowedH = 0;
 };
 
 TApplication::TApplication() : ErrorSink(ShowErrorBox) {}
@@ -257,6 +343,9 @@ void TApplication::Run() {
   // A repaint covers only what the window system exposed, where it says what that is.
   ExposedArea exposed;
   exposed.Listen(window.window);
+  // Pads start after the first frame is on screen, so that looking for them never delays the window.
+  Gamepads gamepads;
+  bool padsAsked = false;
   // Every handler runs to its end; an error that leaves one is shown and the game goes on.
   auto guarded = [this](auto&& handler) {
     try {
@@ -274,25 +363,46 @@ void TApplication::Run() {
         if (const auto part = exposed.RectangleOf(&event)) exposed.Add(window.AreaOf(*part), part->more);
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           if (const auto part = exposed.WindowExposed()) guarded([&] { form.Repaint(*part); });
+          // The bars beside the picture are no part of it: an expose shows the whole output again.
+          if (window.HasBars()) window.wholeStale = true;
+        }
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) Terminate();
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window.wholeStale = true;
         break;
       case SDL_KEYDOWN:
+        if (IsFullscreenToggle(event.key.keysym.sym, event.key.keysym.mod)) {
+          if (!event.key.repeat) window.ToggleFullscreen();
+          break;
+        }
         if (const auto key = VirtualKeyOf(event.key.keysym.sym))
           guarded([&] { form.KeyDown(*key, ShiftStateOf(event.key.keysym.mod)); });
         break;
       case SDL_MOUSEBUTTONDOWN: {
         const auto button = MouseButtonOf(event.button.button);
         if (!button) break;
-        int x = 0;
-        int y = 0;
-        window.MapToArea(event.button.x, event.button.y, x, y);
+        const auto at = window.MapToArea(event.button.x, event.button.y);
+        if (!at) break;  // on a bar beside the picture
         TShiftState shift = ShiftStateOf(SDL_GetModState());
         if (event.button.clicks >= 2) shift |= ssDouble;
-        guarded([&] { form.MouseDown(*button, shift, x, y); });
+        guarded([&] { form.MouseDown(*button, shift, at->x, at->y); });
         break;
       }
+      case SDL_CONTROLLERDEVICEADDED:
+        gamepads.Arrived(event.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        gamepads.Removed(event.cdevice.which);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        if (const auto key = gamepads.ButtonDown(event.cbutton.which, event.cbutton.button))
+          guarded([&] { form.KeyDown(*key, 0); });
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (const auto key = gamepads.AxisMoved(event.caxis.which, event.caxis.axis, event.caxis.value))
+          guarded([&] { form.KeyDown(*key, 0); });
+        break;
       default:
         break;
     }
@@ -313,7 +423,8 @@ void TApplication::Run() {
     }
     if (terminated_) break;
     now = clock_->NowNs();
-    const PictureRect changed = form.Picture().Unshown();
+    PictureRect changed = form.Picture().Unshown();
+    if (window.wholeStale) changed = {0, 0, Framebuffer::kWidth, Framebuffer::kHeight};
     if (!changed.Empty() && now >= nextPresentNs) {
       window.Present(form.Picture(), changed);
       form.PictureShown();
@@ -324,11 +435,16 @@ void TApplication::Run() {
                      static_cast<long long>(clock_->NowNs()));
         break;
       }
+      if (!padsAsked) {
+        gamepads.Start();
+        padsAsked = true;
+      }
     }
     std::int64_t deadline = kNever;
     for (TTimer* timer : form.Timers())
       if (const auto due = timer->NextDueNs()) deadline = std::min(deadline, *due);
-    if (!form.Picture().Unshown().Empty()) deadline = std::min(deadline, nextPresentNs);
+    if (!form.Picture().Unshown().Empty() || window.wholeStale) deadline = std::min(deadline, nextPresentNs);
+    if (padsAsked) deadline = std::min(deadline, gamepads.PollIfDue(clock_->NowNs()));
     SDL_Event event;
     if (!WaitForEvent(event, *clock_, deadline, headless)) continue;
     handle(event);

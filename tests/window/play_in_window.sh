@@ -73,7 +73,7 @@ done
 # --- The private X server, on a display it picks itself.
 source "$(dirname "$0")/../support/xvfb.sh"
 display=
-start_xvfb "$work" || fail "no Xvfb could be started"
+start_xvfb "$work" "${XVFB_SCREEN:-1024x768x24}" || fail "no Xvfb could be started"
 export DISPLAY=$display
 unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
@@ -527,6 +527,8 @@ close_by_window_manager() {
   ok "closing the window in flight, as a window manager asks, ended the game with exit code 0"
 }
 
+# The other window tests source this file for its X server and helpers, and run checks of their own.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 case $mode in
   play) play ;;
   missing-pictures) missing_pictures ;;

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# The window's options in a real X window, under a window manager on a private Xvfb of 1280 x 1200:
+#
+#   options_in_window.sh RUDO ASSETS fullscreen   F11: the whole screen shows the picture at scale 2 on black
+#                                                 bars, a click on a bar does nothing and one on the sound box
+#                                                 toggles the word; F11 again: 500 x 550 at its place; the
+#                                                 same with Alt+Enter; Esc
+#   options_in_window.sh RUDO ASSETS scale        ORVEX_SCALE=2: a 1000 x 1100 window showing the picture at
+#                                                 scale 2, a click on the sound box toggles the word; Esc
+#
+# Without a window manager no X window can be made fullscreen: openbox manages the windows here.
+XVFB_SCREEN=1280x1200x24
+# shellcheck source=play_in_window.sh
+source "$(dirname "$(realpath "$0")")/play_in_window.sh" "$@"
+
+readonly SCREEN_W=1280 SCREEN_H=1200
+# At scale 2 the 1000 x 1100 picture leaves bars of 140 left and right and of 50 above and below.
+readonly BAR_X=140 BAR_Y=50
+
+command -v openbox >/dev/null || fail "openbox is missing; scripts/install-deps.sh --test installs it"
+command -v xprop >/dev/null || fail "xprop is missing; scripts/install-deps.sh --test installs it"
+wm_pid=
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+trap 'kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null; cleanup' EXIT
+wm_running() {
+  last="the root window has no _NET_SUPPORTING_WM_CHECK; openbox said: $(tail -n 2 "$work/openbox.log")"
+  kill -0 "$wm_pid" 2>/dev/null && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+poll "$WAIT" "openbox did not start" wm_running
+
+# The window's drawing area as xwininfo sees it: "X Y W H".
+geometry() {
+  xwininfo -id "$win" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+window_is() {  # X Y W H
+  local now
+  now=$(geometry)
+  last="the drawing area is at $now (x y w h), not at $*"
+  [ "$now" = "$*" ]
+}
+# A screenshot of the picture, at its own size, wherever and at whatever scale it is shown: the part of the
+# screen at X Y of W x H, taken back to 500 x 550 by keeping one pixel of each SCALE x SCALE square.
+shot_scaled() {  # X Y SCALE
+  import -silent -window root "$work/root.png" 2>>"$work/import.log" || fail "import could not take a screenshot"
+  convert "$work/root.png" -crop "$((500 * $3))x$((550 * $3))+$1+$2" +repage -sample "500x550!" "$work/area.png"
+}
+# True when the whole screen is the picture PICTURE at scale 2 on black bars.
+screen_is_scaled() {
+  convert "$1" -sample 200% -background black -gravity center -extent "${SCREEN_W}x$SCREEN_H" "$work/expected.png"
+  local differing
+  differing=$(compare -metric AE "$work/root.png" "$work/expected.png" null: 2>&1)
+  last="$differing pixels of the screen differ from the picture at scale 2 on black bars"
+  [ "$differing" = 0 ]
+}
+fullscreen_shows() {  # PICTURE: the screen is that picture, scaled
+  shot_scaled "$BAR_X" "$BAR_Y" 2 && screen_is_scaled "$1"
+}
+frame_drawn_at() {  # X Y SCALE
+  shot_scaled "$@" && frame_drawn
+}
+click_screen() {  # a left click at a screen position
+  xdotool mousemove --sync "$1" "$2" click 1 2>>"$work/xdotool.log" || fail "xdotool could not click at ($1,$2)"
+}
+
+# Starts the game, finds its window and waits until it shows its frame lines at scale $1; sets place.
+start_and_find() {
+  start_game "$assets"
+  win=$(timeout "$WAIT" xdotool search --sync --name '^Orvex$' 2>>"$work/xdotool.log" | head -n 1)
+  [ -n "$win" ] || fail "no window named Orvex appeared within $WAIT s"
+  local w=$((500 * $1)) h=$((550 * $1))
+  poll "$WAIT" "the window is not ${w} x $h" window_size_is "$w" "$h"
+  place=$(geometry)
+  read -r place_x place_y _ _ <<<"$place"
+  poll "$WAIT" "the frame lines are not drawn in the window at $place" frame_drawn_at "$place_x" "$place_y" "$1"
+}
+window_size_is() {
+  local now
+  now=$(geometry)
+  last="the drawing area is at $now (x y w h)"
+  [ "${now#* * }" = "$1 $2" ]
+}
+
+fullscreen() {
+  start_and_find 1
+  shot_scaled "$place_x" "$place_y" 1
+  cp "$work/area.png" "$work/title.png"
+  shows_picture 80 170 "$assets/qor10.bmp" || fail "the title picture is not at (80,170) in the window"
+  local sound_off
+  sound_off=$(signature $SOUND_WORD)
+  ok "the title screen is in a 500 x 550 window at $place (x y w h)"
+
+  key F11
+  poll "$WAIT" "F11 did not make the window cover the screen" window_is 0 0 "$SCREEN_W" "$SCREEN_H"
+  poll "$WAIT" "the screen does not show the title screen at scale 2 on black bars" fullscreen_shows "$work/title.png"
+  ok "F11: the window covers the screen and shows the title screen at scale 2, centred on black bars"
+
+  # On the top bar where a click would hit the sound box if the bars were left out of the mapping
+  # (973 * 500 / 1280 = 380, 22 * 550 / 1200 = 10): nothing. The key 2, sent after, shows when it was handled.
+  click_screen 973 22
+  click_screen 10 600
+  key 2
+  wait_until_scaled "2 did not move the level mark to level 2 in fullscreen" mark_at_level 2
+  sound_word_is "$sound_off" || fail "a click on a bar changed the sound word"
+  click_screen $((BAR_X + 2 * 380)) $((BAR_Y + 2 * 10))
+  wait_until_scaled "a click inside the sound box did not toggle the word in fullscreen" sound_word_is_not "$sound_off"
+  local sound_on
+  sound_on=$(signature $SOUND_WORD)
+  ok "clicks on the bars do nothing; a click inside the sound box at scale 2 toggles the word"
+
+  key F11
+  poll "$WAIT" "F11 again did not bring the window back to 500 x 550 at its place" window_is $place
+  poll "$WAIT" "the window shows no frame lines after leaving fullscreen" frame_drawn_at "$place_x" "$place_y" 1
+  sound_word_is "$sound_on" || fail "the window does not show the toggled sound word after leaving fullscreen"
+  mark_at_level 2 || fail "the window does not show the mark at level 2 after leaving fullscreen"
+  ok "F11 again: 500 x 550 at $place, showing the game as it was"
+
+  key alt+Return
+  poll "$WAIT" "Alt+Enter did not make the window cover the screen" window_is 0 0 "$SCREEN_W" "$SCREEN_H"
+  wait_until_scaled "the screen does not show the game at scale 2 after Alt+Enter" sound_word_is "$sound_on"
+  key alt+Return
+  poll "$WAIT" "Alt+Enter again did not bring the window back to its place" window_is $place
+  poll "$WAIT" "the window shows no frame lines after Alt+Enter" frame_drawn_at "$place_x" "$place_y" 1
+  ok "Alt+Enter switches to fullscreen and back just as F11 does"
+
+  quit_with_escape
+  [ -s "$work/err" ] && { last=; fail "the game wrote to stderr"; }
+  ok "nothing on stderr"
+}
+wait_until_scaled() {  # WHAT CHECK...: on a fresh screenshot of the whole screen at scale 2
+  local what=$1
+  shift
+  poll "$WAIT" "$what" scaled_then "$@"
+}
+scaled_then() { shot_scaled "$BAR_X" "$BAR_Y" 2 && "$@"; }
+
+scale() {
+  export ORVEX_SCALE=2
+  start_and_find 2
+  shows_picture 80 170 "$assets/qor10.bmp" || fail "the title picture is not at (80,170) at scale 2"
+  shows_picture 180 30 "$assets/qor0.bmp" || fail "the ship is not at (180,30) at scale 2"
+  local sound_off
+  sound_off=$(signature $SOUND_WORD)
+  ok "ORVEX_SCALE=2: a 1000 x 1100 window at $place showing the title screen at scale 2"
+  xdotool mousemove --sync $((place_x + 2 * 380)) $((place_y + 2 * 10)) click 1 2>>"$work/xdotool.log" ||
+    fail "xdotool could not click"
+  poll "$WAIT" "a click inside the sound box at scale 2 did not toggle the word" \
+    scaled_at_place_then sound_word_is_not "$sound_off"
+  ok "a click inside the sound box at scale 2 toggles the word"
+  quit_with_escape
+  [ -s "$work/err" ] && { last=; fail "the game wrote to stderr"; }
+  ok "nothing on stderr"
+}
+scaled_at_place_then() { shot_scaled "$place_x" "$place_y" 2 && "$@"; }
+
+case $mode in
+  fullscreen) fullscreen ;;
+  scale) scale ;;
+  *) fail "unknown case $mode (fullscreen or scale)" ;;
+esac
+echo "all window checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# The game as a native Wayland client: weston runs nested in a private Xvfb (its X11 backend, which gives it a
+# keyboard and a pointer), the game talks only Wayland to it, and the screen is read back from the Xvfb.
+#
+#   wayland_in_window.sh RUDO ASSETS wayland   the title screen drawn in weston, S toggles the sound word,
+#                                              2 moves the level mark, F11 centres the picture on black bars
+#                                              and F11 brings the window back, Space clears the title, Esc
+#                                              ends the game with exit code 0
+#
+# Weston places the window where it likes (a Wayland client cannot ask for a place): the picture is found on
+# the screen by its frame lines.
+# shellcheck source=play_in_window.sh
+source "$(dirname "$(realpath "$0")")/play_in_window.sh" "$@"
+
+command -v weston >/dev/null || fail "weston is missing; scripts/install-deps.sh --test installs it"
+readonly OUTPUT_W=800 OUTPUT_H=700
+runtime=$work/runtime
+mkdir -m 700 "$runtime" || fail "cannot make $runtime"
+socket=orvex-test-$$
+weston_pid=
+XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --no-config --idle-time=0 \
+  --width=$OUTPUT_W --height=$OUTPUT_H --socket="$socket" >"$work/weston.log" 2>&1 &
+weston_pid=$!
+trap 'stop_game; kill "$weston_pid" 2>/dev/null; wait "$weston_pid" 2>/dev/null; cleanup' EXIT
+weston_ready() {
+  last="weston said: $(tail -n 3 "$work/weston.log" | tr '\n' ' ')"
+  kill -0 "$weston_pid" 2>/dev/null || fail "weston ended: $last"
+  [ -S "$runtime/$socket" ] && xwininfo -root -tree 2>/dev/null | grep -q "\"Weston Compositor"
+}
+poll "$WAIT" "weston did not open its output window" weston_ready
+ok "weston runs in a ${OUTPUT_W} x $OUTPUT_H window on $DISPLAY"
+
+# The picture's top-left corner on the screen, found by the frame line at row 20 and checked by the one at
+# row 540; sets area_x and area_y.
+find_picture() {
+  import -silent -window root "$work/root.png" 2>>"$work/import.log" || fail "import could not take a screenshot"
+  local box
+  box=$(convert "$work/root.png" -fill black +opaque "rgb(255,255,0)" -format "%@" info: 2>/dev/null)
+  last="the yellow of the screen lies in $box"
+  [[ $box =~ ^500x[0-9]+\+([0-9]+)\+([0-9]+)$ ]] || return 1
+  area_x=${BASH_REMATCH[1]}
+  # The first row of the 500 columns that is yellow all along is the frame line at row 20.
+  local row
+  row=$(convert "$work/root.png" -crop "500x${OUTPUT_H}+$area_x+0" +repage -fill black +opaque "rgb(255,255,0)" \
+    -fill white -opaque "rgb(255,255,0)" -colorspace gray -scale "1x${OUTPUT_H}!" -depth 8 txt:- |
+    awk -F'[,:]' '/gray\(255\)|#FFFFFF/ {print $2; exit}')
+  [ -n "$row" ] || return 1
+  area_y=$((row - 20))
+  last="the frame line found at screen row $row, the picture at ($area_x,$area_y)"
+  shot_area && frame_drawn
+}
+shot_area() {
+  convert "$work/root.png" -crop "500x550+$area_x+$area_y" +repage "$work/area.png" 2>>"$work/import.log"
+}
+on_area() { import -silent -window root "$work/root.png" 2>>"$work/import.log" && shot_area && "$@"; }
+wait_on_area() {
+  local what=$1
+  shift
+  poll "$WAIT" "$what" on_area "$@"
+}
+fullscreen_on_output() {
+  find_picture || return 1
+  [ "$area_x,$area_y" = "$(((OUTPUT_W - 500) / 2)),$(((OUTPUT_H - 550) / 2))" ] || return 1
+  mark_at_level 2 || return 1
+  local outside
+  outside=$(convert "$work/root.png" -crop "${OUTPUT_W}x$OUTPUT_H+0+0" +repage -fill black \
+    -draw "rectangle $area_x,$area_y $((area_x + 499)),$((area_y + 549))" -fill white +opaque black \
+    -format "%[fx:round(mean*w*h)]" info:)
+  last="the picture at ($area_x,$area_y), $outside pixels of the output outside it not black"
+  # Weston draws its own pointer into the output: up to 32 x 32 pixels of it may lie on a bar.
+  [ "$outside" -lt 1024 ]
+}
+windowed_again() {
+  find_picture || return 1
+  local outside
+  outside=$(convert "$work/root.png" -crop "${OUTPUT_W}x$OUTPUT_H+0+0" +repage -fill white +opaque black \
+    -format "%[fx:round(mean*w*h)]" info:)
+  last="the picture at ($area_x,$area_y); $outside pixels of the output are not black"
+  # Weston's desktop around the window again: far more than the picture's own coloured pixels.
+  [ "$outside" -gt 200000 ]
+}
+# Keys through the X server's test extension into weston's window, which passes them to the focused client.
+press() { xdotool key "$@" 2>>"$work/xdotool.log" || fail "xdotool could not press $*"; }
+
+wayland() {
+  # Nothing but Wayland: no X display for the game, so X11 cannot be what it uses.
+  (cd "$assets" && exec env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SDL_VIDEODRIVER=wayland \
+    "$rudo") 2>"$work/err" &
+  game_pid=$!
+  poll "$WAIT" "no game picture appeared in weston's window" find_picture
+  shows_picture 180 30 "$assets/qor0.bmp" || fail "the ship is not at (180,30) on the title screen"
+  shows_picture 80 170 "$assets/qor10.bmp" || fail "the title picture is not at (80,170)"
+  [ "$(yellow $TITLE_LINE1)" -gt 0 ] || fail "no \"Press 1 or 2\" at (200,80)"
+  [ "$(yellow $SPEED_NUMBER)" -gt 0 ] || fail "no speed number at (390,300)"
+  mark_at_level 1 || fail "the level mark is not at level 1 on the title screen"
+  ok "the title screen is drawn by the Wayland client at ($area_x,$area_y) of weston's output"
+
+  local sound_off
+  sound_off=$(signature $SOUND_WORD)
+  # The pointer over weston's window gives it the X keyboard focus.
+  xdotool mousemove --sync $((OUTPUT_W / 2)) $((OUTPUT_H - 5)) 2>>"$work/xdotool.log" || fail "xdotool could not move"
+  press s
+  wait_on_area "S did not change the sound word" sound_word_is_not "$sound_off"
+  press 2
+  wait_on_area "2 did not move the level mark" mark_at_level 2
+  # F11: the 500 x 550 picture at scale 1 in the middle of the 800 x 700 output, black all around it (the
+  # desktop around the window has some 285 000 pixels that are not black).
+  press F11
+  poll "$WAIT" "F11 did not centre the picture on black bars in weston's output" fullscreen_on_output
+  ok "F11: the picture fills weston's output at scale 1, centred on black bars"
+  press F11
+  poll "$WAIT" "F11 again did not bring the window back" windowed_again
+  ok "F11 again: a window again, not centred on black"
+
+  press space
+  wait_on_area "Space did not clear the title texts and picture" title_cleared
+  ok "S, 2, F11 and Space act on the Wayland window"
+
+  win=none
+  press Escape
+  local end=$(($(date +%s%N) + EXIT_WAIT * 1000000000))
+  while kill -0 "$game_pid" 2>/dev/null && [ "$(date +%s%N)" -lt "$end" ]; do sleep 0.1; done
+  kill -0 "$game_pid" 2>/dev/null && { last=; fail "the game was still running $EXIT_WAIT s after Esc"; }
+  local code=0
+  wait "$game_pid" || code=$?
+  game_pid=
+  [ "$code" -eq 0 ] || { last=; fail "Esc ended the game with exit code $code, not 0"; }
+  ok "Esc ended the game with exit code 0"
+  # Only the game's own lines count: without a decoration plugin, libdecor says so on stderr.
+  if grep -q '^Rudo: ' "$work/err"; then
+    last=
+    fail "the game reported an error"
+  fi
+  ok "no error from the game"
+}
+
+case $mode in
+  wayland) wayland ;;
+  *) fail "unknown case $mode (wayland)" ;;
+esac
+echo "all window checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"
