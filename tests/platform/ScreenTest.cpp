@@ -325,20 +325,22 @@ TEST_F(ScreenTest, EachExposeWithoutRectanglesRepaintsTheWholeAreaOnce) {
 }
 
 // The window closed by the window manager, or the session asking the program to end: the loop ends at once.
-// (The loop runs once per process: one test each.)
+// Only the overdue ticks of the pass that sent the request may still come (a loaded machine runs up to
+// TTimer::kMaxCatchUp in one pass before it looks at events again). (The loop runs once per process: one test
+// each.)
 void ExpectTheLoopEndsOn(StepForm& form, SDL_Event request) {
   int steps = 0;
   form.step = [&](StepForm&) {
     if (steps++ == 0) {
-      SDL_PushEvent(&request);
-      return true;
+      EXPECT_EQ(SDL_PushEvent(&request), 1) << SDL_GetError();
     }
+    if (steps <= TTimer::kMaxCatchUp) return true;
     ADD_FAILURE() << "the loop went on after the request";
     return steps < 20;
   };
   Application.Run();
   EXPECT_TRUE(Application.Terminated());
-  EXPECT_EQ(steps, 1);
+  EXPECT_LE(steps, TTimer::kMaxCatchUp);
 }
 
 TEST_F(ScreenTest, AQuitRequestEndsTheLoop) {
