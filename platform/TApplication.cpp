@@ -2,6 +2,9 @@
 #include "platform/TApplication.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <strings.h>
 #if defined(__linux__)
@@ -58,7 +61,13 @@ constexpr std::int64_t kFineWaitNs = 2 * kNsPerMs;
 constexpr std::int64_t kHeadlessPollNs = 10 * kNsPerMs;
 
 void SleepNs(std::int64_t ns) {
+#ifdef __EMSCRIPTEN__
+  // A page must hand control back to the browser to sleep (a thread sleep spins there): this returns to the
+  // browser's event loop and comes back after the time, at the earliest when its timers allow.
+  if (ns > 0) emscripten_sleep(static_cast<unsigned>(ns / kNsPerMs));
+#else
   if (ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+#endif
 }
 
 // Waits for the next event until the deadline (the clock's nanoseconds, kNever for none), without spinning.
@@ -100,8 +109,14 @@ struct TApplication::Window {
   bool Open(const TForm& form, const std::vector<std::uint32_t>& icon, int iconSize) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const int scale = WholeScale(0);
+#ifdef __EMSCRIPTEN__
+    // In a page the canvas holds the picture pixel for pixel and the page scales it by a whole factor.
+    const Uint32 highDensity = 0;
+#else
+    const Uint32 highDensity = SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     window = SDL_CreateWindow(form.Caption.c_str(), form.Left, form.Top, form.ClientWidth * scale,
-                              form.ClientHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+                              form.ClientHeight * scale, SDL_WINDOW_HIDDEN | highDensity);
     if (!window) return false;
     if (iconSize > 0) {
       SDL_Surface* surface =
