@@ -39,6 +39,13 @@ bool DisplayCanShowBox() {
   return !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page the canvas holds the picture pixel for pixel, and the page scales it by a whole factor.
+constexpr bool kWindowScales = false;
+#else
+constexpr bool kWindowScales = true;
+#endif
+
 // The largest whole factor by which the window can grow on a high-density screen and still fit on it.
 int WholeScale(int display) {
   float ddpi = 0;
@@ -108,15 +115,10 @@ struct TApplication::Window {
 
   bool Open(const TForm& form, const std::vector<std::uint32_t>& icon, int iconSize) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    const int scale = WholeScale(0);
-#ifdef __EMSCRIPTEN__
-    // In a page the canvas holds the picture pixel for pixel and the page scales it by a whole factor.
-    const Uint32 highDensity = 0;
-#else
-    const Uint32 highDensity = SDL_WINDOW_ALLOW_HIGHDPI;
-#endif
+    const int scale = kWindowScales ? WholeScale(0) : 1;
     window = SDL_CreateWindow(form.Caption.c_str(), form.Left, form.Top, form.ClientWidth * scale,
-                              form.ClientHeight * scale, SDL_WINDOW_HIDDEN | highDensity);
+                              form.ClientHeight * scale,
+                              SDL_WINDOW_HIDDEN | (kWindowScales ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
     if (!window) return false;
     if (iconSize > 0) {
       SDL_Surface* surface =

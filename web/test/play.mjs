@@ -231,6 +231,10 @@ try {
     return [document.body.dataset.scale, r.width * devicePixelRatio, r.height * devicePixelRatio]; })()`);
   check(size[0] === '2' && size[1] === 1000 && size[2] === 1100, 'at density 2 the picture is scaled by a whole 2',
     JSON.stringify(size));
+  await dense.click(481, 10);
+  await untilPicture(dense, (p) => (p.count(kYellow, ...kLevelMark1) === 0 && p.count(kYellow, ...kLevelMark2) > 0) ||
+    'the mark is still at level 1', 'at density 2 a click on the level 2 box did not move the mark');
+  ok('at density 2 a click lands on the box under the mouse');
   const errors = page.console.filter((line) => /exception|abort|error/i.test(line));
   check(errors.length === 0, 'the game wrote no error to the console', errors.join(' | '));
 } catch (error) {

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
   form.KeyDown(VK_SPACE, TShiftState{});
   Application.Run();
 
-  const double expected = at.empty() ? 0 : static_cast<double>(at.back() - start) / static_cast<double>(period);
+  const double expected =
+      at.empty() ? 0 : static_cast<double>(at.back() - start) / static_cast<double>(period);
   std::printf(
       "ORVEX-TIMING {\"interval\": %d, \"ticks\": %zu, \"expected\": %.1f, \"percent\": %.2f, "
       "\"medianLateMs\": %.2f, \"p99LateMs\": %.2f, \"worstLateMs\": %.2f, \"elapsedS\": %.3f}\n",
