@@ -28,19 +28,17 @@ die() {
 }
 seconds_since() { echo "$(($(date +%s) - $1)) s"; }
 
-as_root=()
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || die "not root and no sudo: cannot install packages or read Debian's sources"
-  as_root=(sudo)
-fi
-
-# Installs the Debian packages that are missing (apt-get update once, only when something is missing).
+# Installs the Debian packages that are missing (apt-get update first), through sudo when not root.
 install_packages() {
-  local missing=() p
+  local missing=() p as_root=()
   for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || die "these packages are missing and there is no sudo: ${missing[*]}"
+    as_root=(sudo)
+  fi
   say "installing: ${missing[*]}"
   "${as_root[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q \
@@ -130,7 +128,7 @@ build_libraries() {
   local s dir
   for s in "${SOURCES[@]}"; do
     dir=$(source_dir "$s")
-    cp "$dir/debian/copyright" "$cache/licences/$s.copyright"
+    cp "$dir/debian/copyright" "$cache/licences/$s-copyright.txt"
     echo "$s $(dpkg-parsechangelog -l "$dir/debian/changelog" -S Version)" >>"$cache/licences/versions"
   done
 }
@@ -155,6 +153,7 @@ ensure_libraries() {
   fetch_sources
   build_libraries
   stamp_text >"$prefix/.built"
+  rm -rf "$cache/src" "$cache/apt"  # only the libraries and their copyright files are kept
   say "libraries built in $(seconds_since "$started")"
   exec 9>&-
 }
@@ -204,10 +203,10 @@ write_site() {
   sed -e "s|@FONT@|$(basename "$font")|g" -e "s|@PACKAGE@|$package|g" -e "s|@SOURCE@|${source% *}|g" \
     -e "s|@VERSION@|${source#* }|g" "$root/web/site/fonts.html" >"$site/fonts/index.html"
   # The libraries' copyright files, as their Debian source packages give them.
-  cp "$cache/licences/"*.copyright "$site/licences/"
+  cp "$cache/licences/"*-copyright.txt "$site/licences/"
   local rows="" name version
   while read -r name version; do
-    rows+="<li><a href=\"$name.copyright\">$name</a> $version</li>"
+    rows+="<li><a href=\"$name-copyright.txt\">$name</a> $version</li>"
   done <"$cache/licences/versions"
   sed -e "s|@ROWS@|$rows|" "$root/web/site/licences.html" >"$site/licences/index.html"
   say "site written to $site"
@@ -220,7 +219,8 @@ build_timing() {
   # shellcheck disable=SC2046
   em++ -std=c++20 -O2 -fexceptions -Wall -Wextra -Werror -I"$root" "$root/web/timing/LoopTiming.cpp" \
     "$game/liborvex_game.a" "$game/platform/liborvex_platform.a" "$prefix/lib/libSDL2_mixer.a" \
-    "$prefix/lib/libSDL2_ttf.a" "$prefix/lib/libfreetype.a" "$prefix/lib/libSDL2.a" $(link_flags) \
+    "$prefix/lib/libSDL2_ttf.a" "$prefix/lib/libharfbuzz.a" "$prefix/lib/libfreetype.a" "$prefix/lib/libSDL2.a" \
+    $(link_flags) \
     -o "$timing/timing.js" || die "building the timing program failed"
   cp "$root/web/timing/index.html" "$timing/"
   mkdir -p "$timing/fonts"

@@ -9,7 +9,7 @@ import { extname, join, normalize, sep } from 'node:path';
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
   '.css': 'text/css', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-  '.ttf': 'font/ttf', '.txt': 'text/plain; charset=utf-8', '.copyright': 'text/plain; charset=utf-8',
+  '.ttf': 'font/ttf', '.txt': 'text/plain; charset=utf-8',
 };
 
 // Serves the folder on 127.0.0.1 at a free port; resolves to { url, close }.

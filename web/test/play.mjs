@@ -126,7 +126,7 @@ async function loadGame(page, url) {
 }
 
 const server = await serve(site);
-const browser = await Browser.launch({ width: 640, height: 600 });
+const browser = await Browser.launch({ width: 640, height: 700 });
 try {
   const page = await browser.newPage();
   await loadGame(page, server.url);
