@@ -4,8 +4,8 @@
 #   web.sh --serve    builds it and serves it on 127.0.0.1 (ORVEX_WEB_PORT, default 8080) for a player
 #   web.sh --test     builds it and plays it in headless Chromium against the desktop build's picture
 #   web.sh --timing   builds it and measures in headless Chromium how well the page keeps the tick schedule
-# SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz are built once from `apt-get source` into a cache: build-web/cache,
-# or ORVEX_WEB_CACHE (for example /var/cache/orvex-web, so that CI keeps it outside the clone).
+# SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz are built once from `apt-get source` into a cache:
+# build-web/cache, or ORVEX_WEB_CACHE (for example /var/cache/orvex-web, so that CI keeps it outside the clone).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -33,9 +33,10 @@
     watchDensity();
   }
 
-  // The game's keys that a browser would otherwise take for scrolling the page.
+  // The keys a player presses (the game's, and the whole arrow cluster) that a browser would otherwise take
+  // for scrolling the page.
   const scrollKeys = new Set([' ', 'Spacebar', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
-    'PageUp', 'PageDown', 'Home', 'End']);
+    'PageUp', 'PageDown']);
   window.addEventListener('keydown', (event) => {
     if (document.body.dataset.state !== 'ended' && scrollKeys.has(event.key)) event.preventDefault();
   }, true);

@@ -154,7 +154,12 @@ export class Page {
     browser.on((message) => {
       if (message.sessionId !== sessionId) return;
       if (message.method === 'Runtime.consoleAPICalled') {
-        this.console.push(message.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
+        this.console.push(`${message.params.type}: ` +
+          message.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
+      } else if (message.method === 'Page.javascriptDialogOpening') {
+        // The game's error box is the browser's alert: noted, and closed as a player would.
+        this.console.push(`error box: ${message.params.message}`);
+        this.send('Page.handleJavaScriptDialog', { accept: true }).catch(() => {});
       } else if (message.method === 'Runtime.exceptionThrown') {
         this.console.push('exception: ' + (message.params.exceptionDetails.exception?.description ??
           message.params.exceptionDetails.text));

@@ -178,6 +178,11 @@ try {
     'a click on the level 1 box did not bring the title screen back');
   ok('a click on the level 1 box moves it back');
 
+  // With the sound on for the flight, the verdict plays its cue.
+  await page.key('S');
+  await untilPicture(page, (p) => p.differences(title, ...kStatusLine).count > 0 || 'no change',
+    'S did not switch the sound on again');
+
   // Space starts a flight: the title texts and picture are painted black and the ship falls.
   await page.key('Space');
   await page.key('PageUp');  // in flight the speed keys do nothing
@@ -235,8 +240,8 @@ try {
   await untilPicture(dense, (p) => (p.count(kYellow, ...kLevelMark1) === 0 && p.count(kYellow, ...kLevelMark2) > 0) ||
     'the mark is still at level 1', 'at density 2 a click on the level 2 box did not move the mark');
   ok('at density 2 a click lands on the box under the mouse');
-  const errors = page.console.filter((line) => /exception|abort|error/i.test(line));
-  check(errors.length === 0, 'the game wrote no error to the console', errors.join(' | '));
+  const errors = page.console.filter((line) => /^(error|assert):|^exception:|^error box:|abort/i.test(line));
+  check(errors.length === 0, 'the game, the verdict\'s sound cue included, showed no error', errors.join(' | '));
 } catch (error) {
   if (failed === 0) ++failed;
   console.log(`FAIL: ${error.message}`);

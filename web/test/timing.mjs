@@ -14,9 +14,9 @@ async function measure(page, url, interval, runSeconds, what) {
   await page.goto(`${url}?interval=${interval}&seconds=${runSeconds}`);
   await page.waitFor(`document.body.dataset.state === 'ended'`, `${what}: the measurement did not end`,
     runSeconds * 3 + 30);
-  const line = page.console.find((l) => l.startsWith('ORVEX-TIMING '));
+  const line = page.console.find((l) => l.startsWith('log: ORVEX-TIMING '));
   if (!line) throw new Error(`${what}: no figures in the console: ${page.console.join(' | ')}`);
-  return JSON.parse(line.slice('ORVEX-TIMING '.length));
+  return JSON.parse(line.slice('log: ORVEX-TIMING '.length));
 }
 
 function row(label, r) {
@@ -48,9 +48,9 @@ try {
     const hidden = await page.evaluate('document.visibilityState');
     await page.waitFor(`document.body.dataset.state === 'ended'`, 'the background measurement did not end',
       runSeconds * 3 + 30);
-    const line = page.console.find((l) => l.startsWith('ORVEX-TIMING '));
+    const line = page.console.find((l) => l.startsWith('log: ORVEX-TIMING '));
     if (!line) throw new Error(`background: no figures: ${page.console.join(' | ')}`);
-    console.log(row(`background`, JSON.parse(line.slice('ORVEX-TIMING '.length))) + `   (the tab was ${hidden})`);
+    console.log(row(`background`, JSON.parse(line.slice('log: ORVEX-TIMING '.length))) + `   (the tab was ${hidden})`);
     await browser.send('Target.closeTarget', { targetId: front.targetId });
     await browser.send('Target.activateTarget', { targetId: page.targetId });
   }
