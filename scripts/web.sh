@@ -78,7 +78,8 @@ fetch_sources() {
   rm -rf "$cache/src"
   mkdir -p "$cache/src" "$cache/logs"
   (cd "$cache/src" && apt-get "${options[@]}" source -q --only-source "${SOURCES[@]}") \
-    >"$cache/logs/apt-source.log" 2>&1 || { tail -n 20 "$cache/logs/apt-source.log" >&2; die "apt-get source failed"; }
+    >"$cache/logs/apt-source.log" 2>&1 ||
+    { tail -n 20 "$cache/logs/apt-source.log" >&2; die "apt-get source failed"; }
   grep -E '^(Get|Fetched)' "$cache/logs/apt-source.log" || true
 }
 

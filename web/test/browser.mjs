@@ -81,7 +81,8 @@ export class Browser {
       }
     });
     child.on('exit', (code) => {
-      for (const { reject } of this.pending.values()) reject(new Error(`chromium ended (${code}): ${this.stderr}`));
+      const gone = new Error(`chromium ended (${code}): ${this.stderr}`);
+      for (const { reject } of this.pending.values()) reject(gone);
       this.pending.clear();
     });
   }
@@ -169,10 +170,17 @@ export class Page {
 
   send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }
 
-  async goto(url) {
-    const loaded = new Promise((resolve) => {
-      this.browser.on((m) => { if (m.sessionId === this.sessionId && m.method === 'Page.loadEventFired') resolve(); });
+  // Resolves when the page next finishes loading.
+  nextLoad() {
+    return new Promise((resolve) => {
+      this.browser.on((m) => {
+        if (m.sessionId === this.sessionId && m.method === 'Page.loadEventFired') resolve();
+      });
     });
+  }
+
+  async goto(url) {
+    const loaded = this.nextLoad();
     await this.send('Page.navigate', { url });
     await loaded;
   }
@@ -180,7 +188,9 @@ export class Page {
   async evaluate(expression) {
     const { result, exceptionDetails } = await this.send('Runtime.evaluate',
       { expression, awaitPromise: true, returnByValue: true });
-    if (exceptionDetails) throw new Error(`in the page: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`);
+    if (exceptionDetails) {
+      throw new Error(`in the page: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`);
+    }
     return result.value;
   }
 
@@ -199,17 +209,24 @@ export class Page {
     const k = kKeys[name];
     if (!k) throw new Error(`no such key in the test: ${name}`);
     const event = { key: k.key, code: k.code, windowsVirtualKeyCode: k.keyCode, nativeVirtualKeyCode: k.keyCode };
-    await this.send('Input.dispatchKeyEvent', { type: 'keyDown', ...event, text: k.key.length === 1 ? k.key : undefined });
+    const text = k.key.length === 1 ? k.key : undefined;
+    await this.send('Input.dispatchKeyEvent', { type: 'keyDown', ...event, text });
     await this.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
   }
 
-  // A left click at a point of the picture: the mouse moves there first, as a person's would.
+  // A left click at a point of the page: the mouse moves there first, as a person's would.
+  async clickAt(x, y) {
+    await this.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+    for (const type of ['mousePressed', 'mouseReleased'])
+      await this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+  }
+
+  // A left click on the middle of a pixel of the picture.
   async click(x, y) {
-    const at = await this.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
-      return { x: r.left + ${x} * r.width / 500 + 0.5 * r.width / 500, y: r.top + ${y} * r.height / 550 + 0.5 * r.height / 550 }; })()`);
-    await this.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: at.x, y: at.y });
-    await this.send('Input.dispatchMouseEvent', { type: 'mousePressed', x: at.x, y: at.y, button: 'left', clickCount: 1 });
-    await this.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x: at.x, y: at.y, button: 'left', clickCount: 1 });
+    const at = await this.evaluate(`(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return { x: r.left + (${x} + 0.5) * r.width / 500, y: r.top + (${y} + 0.5) * r.height / 550 }; })()`);
+    await this.clickAt(at.x, at.y);
   }
 
   // The canvas's own pixels, 500 x 550 RGBA.
@@ -217,13 +234,15 @@ export class Page {
     const b64 = await this.evaluate(`(() => {
       const data = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 500, 550).data;
       let text = '';
-      for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+      for (let i = 0; i < data.length; i += 0x8000)
+        text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
       return btoa(text); })()`);
     return new Picture(500, 550, Buffer.from(b64, 'base64'));
   }
 
-  async screenshot(clip) {
-    const { data } = await this.send('Page.captureScreenshot', { format: 'png', ...(clip ? { clip: { ...clip, scale: 1 } } : {}) });
+  // The visible part of the page as PNG.
+  async screenshot() {
+    const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
     return Buffer.from(data, 'base64');
   }
 }
@@ -238,7 +257,8 @@ export class Picture {
     const width = bytes.readInt32LE(18);
     const rawHeight = bytes.readInt32LE(22);
     const bits = bytes.readUInt16LE(28);
-    if (bytes.readUInt32LE(30) !== 0 || (bits !== 24 && bits !== 32)) throw new Error('not a plain 24/32-bit bitmap');
+    if (bytes.readUInt32LE(30) !== 0 || (bits !== 24 && bits !== 32))
+      throw new Error('not a plain 24 or 32 bits a pixel bitmap');
     const height = Math.abs(rawHeight);
     const stride = Math.ceil((width * bits) / 32) * 4;
     const rgba = Buffer.alloc(width * height * 4);

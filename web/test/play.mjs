@@ -41,7 +41,9 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // The promise, or a failure saying `what` after the time.
 async function within(promise, seconds, what) {
   let timer;
-  const late = new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`${what} (waited ${seconds} s)`)), seconds * 1000); });
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} (waited ${seconds} s)`)), seconds * 1000);
+  });
   try {
     return await Promise.race([promise, late]);
   } finally {
@@ -64,6 +66,7 @@ function padRect(p) {
   }
   return null;
 }
+const markAtLevel2 = (p) => p.count(kYellow, ...kLevelMark1) === 0 && p.count(kYellow, ...kLevelMark2) > 0;
 const inside = (r, x, y) => r && x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
 
 // The page's title screen against the desktop's: every pixel outside the two pads equal, and the pads
@@ -92,7 +95,8 @@ function titleDifference(page, desk) {
       if (pa.some((v, i) => v !== pb[i])) note(a.x + dx, a.y + dy, pa, pb);
     }
   }
-  return count === 0 ? undefined : `${count} pixels differ, ${first} (pads at page ${a.x},${a.y} desktop ${b.x},${b.y})`;
+  if (count === 0) return undefined;
+  return `${count} pixels differ, ${first} (pads at page ${a.x},${a.y} desktop ${b.x},${b.y})`;
 }
 
 // Regions of the picture, in its own pixels (x, y, width, height).
@@ -137,7 +141,8 @@ try {
   ok('the title screen equals the desktop build\'s picture pixel for pixel (the landing pad wherever it fell)');
   writeFileSync(join(shots, 'title.png'), await page.screenshot());
   const title = picture;
-  check(await page.evaluate('document.body.dataset.scale') === '1', 'at one device pixel per page pixel the scale is 1');
+  check(await page.evaluate('document.body.dataset.scale') === '1',
+    'at one device pixel per page pixel the scale is 1');
 
   // The page is taller than the window, yet the game's keys do not scroll it.
   check(await page.evaluate('document.documentElement.scrollHeight > window.innerHeight'),
@@ -145,8 +150,8 @@ try {
   // Browsers start sound only on a user gesture (headless Chromium lets it run at once): held back as a
   // browser would hold it, the sound output must start with the first key.
   const audio = 'Module.SDL2 && Module.SDL2.audioContext';
-  check(await page.evaluate(`${audio} ? ${audio}.suspend().then(() => ${audio}.state) : 'no audio'`) === 'suspended',
-    'the sound output can be held until a user gesture');
+  const held = await page.evaluate(`${audio} ? ${audio}.suspend().then(() => ${audio}.state) : 'no audio'`);
+  check(held === 'suspended', 'the sound output can be held until a user gesture', held);
   // Down is no key of the game's (Up would fire the thruster even on the title screen).
   const scrolled = await page.evaluate('window.scrollY');
   await page.key('ArrowDown');
@@ -169,7 +174,7 @@ try {
   check(title.count(kYellow, ...kLevelMark1) > 0 && title.count(kYellow, ...kLevelMark2) === 0,
     'the title screen marks level 1');
   await page.click(481, 10);
-  await untilPicture(page, (p) => (p.count(kYellow, ...kLevelMark1) === 0 && p.count(kYellow, ...kLevelMark2) > 0) ||
+  await untilPicture(page, (p) => markAtLevel2(p) ||
     `${p.count(kYellow, ...kLevelMark1)} / ${p.count(kYellow, ...kLevelMark2)} yellow pixels at the marks`,
   'a click on the level 2 box did not move the mark');
   ok('a click on the level 2 box moves the mark to level 2');
@@ -189,7 +194,7 @@ try {
   await untilPicture(page, (p) => p.count(kBlack, ...kTitleRight) === kTitleRight[2] * kTitleRight[3] ||
     'the title is still there', 'Space did not clear the title');
   ok('Space clears the title texts and picture');
-  await untilPicture(page, (p) => p.differences(title, 180, 30, 50, 40).count > 0 || 'the ship is still at (180,30)',
+  await untilPicture(page, (p) => p.differences(title, 180, 30, 50, 40).count > 0 || 'the ship is at (180,30)',
     'the ship did not move after Space');
   ok('the ship falls');
   await sleep(200);
@@ -215,13 +220,13 @@ try {
   await page.key('Escape');
   await page.waitFor(`document.body.dataset.state === 'ended'`, 'Esc did not end the game', 10);
   check(await page.evaluate(`!document.getElementById('ended').hidden &&
-    document.getElementById('ended').textContent.includes('The game has ended.')`), 'after Esc the page says the game has ended');
+    document.getElementById('ended').textContent.includes('The game has ended.')`),
+  'after Esc the page says the game has ended');
   const button = await page.evaluate(`(() => { const b = document.getElementById('again');
     b.scrollIntoView({ block: 'center' }); const r = b.getBoundingClientRect();
     return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()`);
-  const reloaded = new Promise((r) => browser.on((m) => { if (m.sessionId === page.sessionId && m.method === 'Page.loadEventFired') r(); }));
-  for (const type of ['mouseMoved', 'mousePressed', 'mouseReleased'])
-    await page.send('Input.dispatchMouseEvent', { type, x: button.x, y: button.y, button: 'left', clickCount: 1 });
+  const reloaded = page.nextLoad();
+  await page.clickAt(button.x, button.y);
   await within(reloaded, 30, '"Play again" did not load the page again');
   await page.waitFor(`document.body.dataset.state === 'running'`, '"Play again" did not start the game again', 60);
   await untilPicture(page, (p) => titleDifference(p, desktop) ?? true,
@@ -230,14 +235,15 @@ try {
 
   // On a screen of density 2 the picture is scaled by 2: 1000 x 1100 device pixels.
   const dense = await browser.newPage();
-  await dense.send('Emulation.setDeviceMetricsOverride', { width: 1200, height: 1300, deviceScaleFactor: 2, mobile: false });
+  await dense.send('Emulation.setDeviceMetricsOverride',
+    { width: 1200, height: 1300, deviceScaleFactor: 2, mobile: false });
   await loadGame(dense, server.url);
   const size = await dense.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
     return [document.body.dataset.scale, r.width * devicePixelRatio, r.height * devicePixelRatio]; })()`);
   check(size[0] === '2' && size[1] === 1000 && size[2] === 1100, 'at density 2 the picture is scaled by a whole 2',
     JSON.stringify(size));
   await dense.click(481, 10);
-  await untilPicture(dense, (p) => (p.count(kYellow, ...kLevelMark1) === 0 && p.count(kYellow, ...kLevelMark2) > 0) ||
+  await untilPicture(dense, (p) => markAtLevel2(p) ||
     'the mark is still at level 1', 'at density 2 a click on the level 2 box did not move the mark');
   ok('at density 2 a click lands on the box under the mouse');
   const errors = page.console.filter((line) => /^(error|assert):|^exception:|^error box:|abort/i.test(line));

@@ -21,8 +21,8 @@ async function measure(page, url, interval, runSeconds, what) {
 
 function row(label, r) {
   return `${label.padEnd(12)} ${String(r.interval).padStart(4)} ${String(r.ticks).padStart(7)} ` +
-    `${r.expected.toFixed(1).padStart(9)} ${r.percent.toFixed(2).padStart(8)} ${r.medianLateMs.toFixed(2).padStart(8)} ` +
-    `${r.p99LateMs.toFixed(2).padStart(8)} ${r.worstLateMs.toFixed(2).padStart(8)}`;
+    `${r.expected.toFixed(1).padStart(9)} ${r.percent.toFixed(2).padStart(8)} ` +
+    `${r.medianLateMs.toFixed(2).padStart(8)} ${r.p99LateMs.toFixed(2).padStart(8)} ${r.worstLateMs.toFixed(2).padStart(8)}`;
 }
 
 const server = await serve(site);
@@ -35,14 +35,16 @@ try {
   console.log(`${'tab'.padEnd(12)} ${'ms'.padStart(4)} ${'ticks'.padStart(7)} ${'expected'.padStart(9)} ` +
     `${'count%'.padStart(8)} ${'median'.padStart(8)} ${'p99'.padStart(8)} ${'worst'.padStart(8)}`);
   const page = await browser.newPage();
-  for (const interval of kIntervals) console.log(row('visible', await measure(page, server.url, interval, seconds, `${interval} ms`)));
+  for (const interval of kIntervals)
+    console.log(row('visible', await measure(page, server.url, interval, seconds, `${interval} ms`)));
 
   // In the background: another tab in front while the flight runs.
   for (const interval of [10, 60]) {
     const runSeconds = Math.max(seconds, 6);
     page.console.length = 0;
     await page.goto(`${server.url}?interval=${interval}&seconds=${runSeconds}`);
-    await page.waitFor(`document.body.dataset.state === 'running'`, 'the background measurement did not start', 30);
+    await page.waitFor(`document.body.dataset.state === 'running'`, 'the background measurement did not start',
+      30);
     const front = await browser.newPage();
     await browser.send('Target.activateTarget', { targetId: front.targetId });
     const hidden = await page.evaluate('document.visibilityState');
@@ -50,7 +52,8 @@ try {
       runSeconds * 3 + 30);
     const line = page.console.find((l) => l.startsWith('log: ORVEX-TIMING '));
     if (!line) throw new Error(`background: no figures: ${page.console.join(' | ')}`);
-    console.log(row(`background`, JSON.parse(line.slice('log: ORVEX-TIMING '.length))) + `   (the tab was ${hidden})`);
+    const figures = JSON.parse(line.slice('log: ORVEX-TIMING '.length));
+    console.log(`${row('background', figures)}   (the tab was ${hidden})`);
     await browser.send('Target.closeTarget', { targetId: front.targetId });
     await browser.send('Target.activateTarget', { targetId: page.targetId });
   }
