@@ -146,6 +146,7 @@ ensure_libraries() {
   flock 9  # one build of the cache at a time (CI and a developer may share one)
   if [ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$(stamp_text)" ]; then
     say "libraries from the cache $cache"
+    exec 9>&-
     return 0
   fi
   local started
