@@ -2,6 +2,9 @@
 #include "platform/TApplication.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <strings.h>
 #if defined(__linux__)
@@ -41,6 +44,13 @@ bool DisplayCanShowBox() {
   return !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page the canvas holds the picture pixel for pixel, and the page scales it by a whole factor.
+constexpr bool kWindowScales = false;
+#else
+constexpr bool kWindowScales = true;
+#endif
+
 // The largest whole factor by which the window can grow on a high-density screen and still fit on it.
 int WholeScale(int display) {
   float ddpi = 0;
@@ -71,7 +81,13 @@ constexpr std::int64_t kFineWaitNs = 2 * kNsPerMs;
 constexpr std::int64_t kHeadlessPollNs = 10 * kNsPerMs;
 
 void SleepNs(std::int64_t ns) {
+#ifdef __EMSCRIPTEN__
+  // A page must hand control back to the browser to sleep (a thread sleep spins there): this returns to the
+  // browser's event loop and comes back after the time, at the earliest when its timers allow.
+  if (ns > 0) emscripten_sleep(static_cast<unsigned>(ns / kNsPerMs));
+#else
   if (ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
+#endif
 }
 
 // Waits for the next event until the deadline (the clock's nanoseconds, kNever for none), without spinning.
@@ -112,9 +128,10 @@ struct TApplication::Window {
 
   bool Open(const TForm& form, const std::vector<std::uint32_t>& icon, int iconSize) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    const int scale = RequestedScale().value_or(WholeScale(0));
+    const int scale = kWindowScales ? RequestedScale().value_or(WholeScale(0)) : 1;
     window = SDL_CreateWindow(form.Caption.c_str(), form.Left, form.Top, form.ClientWidth * scale,
-                              form.ClientHeight * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
+                              form.ClientHeight * scale,
+                              SDL_WINDOW_HIDDEN | (kWindowScales ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
     if (!window) return false;
     if (iconSize > 0) {
       SDL_Surface* surface =

@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <strings.h>
 #include <algorithm>
@@ -21,6 +23,14 @@ struct FontFile {
   std::string family;
 };
 
+#ifdef __EMSCRIPTEN__
+// A page has no fontconfig: the page puts the game's font file at this place before the program starts.
+constexpr const char* kPageFontFile = "/fonts/LiberationSansNarrow-Regular.ttf";
+
+FontFile FindFont(const std::string& pattern) {
+  return {kPageFontFile, pattern.substr(0, pattern.find(':'))};
+}
+#else
 FontFile FindFont(const std::string& pattern) {
   FontFile found;
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
@@ -40,6 +50,7 @@ FontFile FindFont(const std::string& pattern) {
   FcPatternDestroy(match);
   return found;
 }
+#endif
 
 std::string FamilyOf(const std::string& pattern) {
   return pattern.substr(0, pattern.find(':'));

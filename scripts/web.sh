@@ -1,0 +1,254 @@
+#!/usr/bin/env bash
+# The game in a web page, built with Emscripten from Debian's own packages and sources:
+#   web.sh            builds the static site build-web/site/ (the page, the program, its data, the font's licence)
+#   web.sh --serve    builds it and serves it on 127.0.0.1 (ORVEX_WEB_PORT, default 8080) for a player
+#   web.sh --test     builds it and plays it in headless Chromium against the desktop build's picture
+#   web.sh --timing   builds it and measures in headless Chromium how well the page keeps the tick schedule
+# SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz are built once from `apt-get source` into a cache:
+# build-web/cache, or ORVEX_WEB_CACHE (for example /var/cache/orvex-web, so that CI keeps it outside the clone).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$root/build-web
+cache=${ORVEX_WEB_CACHE:-$out/cache}
+jobs=$(($(nproc) < 6 ? $(nproc) : 6))
+mode=${1:-build}
+case "$mode" in
+  build | --serve | --test | --timing) ;;
+  *)
+    echo "usage: scripts/web.sh [--serve | --test | --timing]" >&2
+    exit 2
+    ;;
+esac
+
+say() { echo "web.sh: $*"; }
+die() {
+  echo "web.sh: $*" >&2
+  exit 1
+}
+seconds_since() { echo "$(($(date +%s) - $1)) s"; }
+
+# Installs the Debian packages that are missing (apt-get update first), through sudo when not root.
+install_packages() {
+  local missing=() p as_root=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || die "these packages are missing and there is no sudo: ${missing[*]}"
+    as_root=(sudo)
+  fi
+  say "installing: ${missing[*]}"
+  "${as_root[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q \
+    --no-install-recommends "${missing[@]}"
+}
+
+install_packages emscripten dpkg-dev python3 cmake make fonts-liberation
+case "$mode" in
+  --test)
+    install_packages chromium
+    "$root/scripts/install-deps.sh"  # the desktop build, whose picture the page is compared with
+    ;;
+  --timing) install_packages chromium ;;
+esac
+
+# Debian's emscripten runs its JavaScript tools with node, which must find Debian's node modules (acorn).
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+# The source packages of the libraries, and the libraries themselves.
+readonly SOURCES=(libsdl2 libsdl2-ttf libsdl2-mixer freetype harfbuzz)
+prefix=$cache/prefix
+
+# apt's own source client on a private list of deb-src entries for the archive the machine already uses, with
+# its own state: the machine's apt sources and package lists stay as they are, and no root is needed.
+fetch_sources() {
+  local apt=$cache/apt
+  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
+  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' 'Origin: Debian' |
+    sort -u | while read -r uri release component; do
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $release $component"
+  done >"$apt/sources.list"
+  [ -s "$apt/sources.list" ] || die "the machine's apt sources name no Debian archive to get the sources from"
+  local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=-
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+  [ "$(id -u)" -eq 0 ] && options+=(-o APT::Sandbox::User=root)
+  apt-get "${options[@]}" update -qq
+  rm -rf "$cache/src"
+  mkdir -p "$cache/src" "$cache/logs"
+  (cd "$cache/src" && apt-get "${options[@]}" source -q --only-source "${SOURCES[@]}") \
+    >"$cache/logs/apt-source.log" 2>&1 ||
+    { tail -n 20 "$cache/logs/apt-source.log" >&2; die "apt-get source failed"; }
+  grep -E '^(Get|Fetched)' "$cache/logs/apt-source.log" || true
+}
+
+# The folder apt-get source unpacked a package into.
+source_dir() {
+  local dir
+  dir=$(find "$cache/src" -mindepth 1 -maxdepth 1 -type d -name "$1-[0-9]*" | head -n 1)
+  [ -n "$dir" ] || die "apt-get source gave no folder for $1"
+  echo "$dir"
+}
+
+# Configures, builds and installs one CMake project into the prefix, for the browser.
+build_one() {
+  local name=$1 src=$2
+  shift 2
+  local work=$cache/work/$name
+  rm -rf "$work"
+  say "building $name for the browser"
+  emcmake cmake -S "$src" -B "$work" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" \
+    >"$cache/logs/$name.log" 2>&1 &&
+    cmake --build "$work" -j"$jobs" >>"$cache/logs/$name.log" 2>&1 &&
+    cmake --install "$work" >>"$cache/logs/$name.log" 2>&1 ||
+    die "building $name failed; its log: $cache/logs/$name.log"
+  rm -rf "$work"
+}
+
+# SDL2 with its browser video and audio; FreeType without optional compressors; HarfBuzz and SDL2_ttf with it,
+# as Debian builds SDL2_ttf (its shaping places the glyphs, so the texts match the desktop's pixel for pixel);
+# SDL2_mixer with wave files only (the game's cues).
+build_libraries() {
+  rm -rf "$prefix" "$cache/work"
+  mkdir -p "$prefix" "$cache/logs"
+  build_one SDL2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+  build_one FreeType "$(source_dir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  build_one HarfBuzz "$(source_dir harfbuzz)" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
+    -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF
+  build_one SDL2_ttf "$(source_dir libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON \
+    -DSDL2TTF_SAMPLES=OFF
+  build_one SDL2_mixer "$(source_dir libsdl2-mixer)" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
+    -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
+    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OGG=OFF -DSDL2MIXER_OPUS=OFF
+  # Their copyright files, for the site.
+  rm -rf "$cache/licences"
+  mkdir -p "$cache/licences"
+  local s dir
+  for s in "${SOURCES[@]}"; do
+    dir=$(source_dir "$s")
+    cp "$dir/debian/copyright" "$cache/licences/$s-copyright.txt"
+    echo "$s $(dpkg-parsechangelog -l "$dir/debian/changelog" -S Version)" >>"$cache/licences/versions"
+  done
+}
+
+# The cache is good for this compiler and these recipes; anything else builds it anew.
+stamp_text() {
+  emcc --version | head -n 1
+  declare -f build_libraries build_one | sha256sum
+}
+
+ensure_libraries() {
+  mkdir -p "$cache"
+  exec 9>"$cache/.lock"
+  flock 9  # one build of the cache at a time (CI and a developer may share one)
+  if [ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$(stamp_text)" ]; then
+    say "libraries from the cache $cache"
+    exec 9>&-
+    return 0
+  fi
+  local started
+  started=$(date +%s)
+  say "building SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz from Debian's sources into $cache"
+  fetch_sources
+  build_libraries
+  stamp_text >"$prefix/.built"
+  rm -rf "$cache/src" "$cache/apt"  # only the libraries and their copyright files are kept
+  say "libraries built in $(seconds_since "$started")"
+  exec 9>&-
+}
+
+# The same link flags for the game and for the timing program.
+link_flags() {
+  local flags=(-fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+    -sENVIRONMENT=web "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['\$autoResumeAudioContext','\$dynCall']"
+    --preload-file "$root/assets@/")
+  echo "${flags[*]}"
+}
+
+build_game() {
+  local game=$out/game web=$root/web/cmake
+  say "building the game for the browser in $game"
+  emcmake cmake -S "$root" -B "$game" -DCMAKE_BUILD_TYPE=Release -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF \
+    -DORVEX_WEB_PREFIX="$prefix" -DCMAKE_MODULE_PATH="$web" -DSDL2_DIR="$web" -DSDL2_ttf_DIR="$web" \
+    -DSDL2_mixer_DIR="$web" -DCMAKE_CXX_FLAGS=-fexceptions -DCMAKE_EXE_LINKER_FLAGS="$(link_flags)" \
+    >"$out/game-configure.log" 2>&1 || die "configuring the game failed; its log: $out/game-configure.log"
+  cmake --build "$game" --target rudo -j"$jobs" || die "building the game failed"
+}
+
+# The font file the page gives the game, with the package it comes from.
+find_font() {
+  local file
+  for file in /usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf \
+    /usr/share/fonts/truetype/liberation-sans-narrow/LiberationSansNarrow-Regular.ttf; do
+    [ -f "$file" ] && echo "$file" && return 0
+  done
+  find /usr/share/fonts -name LiberationSansNarrow-Regular.ttf -print -quit | grep . ||
+    die "no LiberationSansNarrow-Regular.ttf under /usr/share/fonts (Debian package fonts-liberation)"
+}
+
+write_site() {
+  local site=$out/site font package source
+  rm -rf "$site"
+  mkdir -p "$site/fonts" "$site/licences"
+  cp "$root/web/site/index.html" "$root/web/site/page.js" "$root/web/site/page.css" "$site/"
+  cp "$out/game/rudo.js" "$out/game/rudo.wasm" "$out/game/rudo.data" "$site/"
+  # The font, and beside it its copyright and licence and where its source is.
+  font=$(find_font)
+  package=$(dpkg-query -S "$font" | head -n 1 | cut -d: -f1)
+  source=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$package")
+  cp "$font" "$site/fonts/"
+  cp "/usr/share/doc/$package/copyright" "$site/fonts/copyright.txt"
+  cp /usr/share/common-licenses/GPL-2 "$site/fonts/GPL-2.txt"
+  sed -e "s|@FONT@|$(basename "$font")|g" -e "s|@PACKAGE@|$package|g" -e "s|@SOURCE@|${source% *}|g" \
+    -e "s|@VERSION@|${source#* }|g" "$root/web/site/fonts.html" >"$site/fonts/index.html"
+  # The libraries' copyright files, as their Debian source packages give them.
+  cp "$cache/licences/"*-copyright.txt "$site/licences/"
+  local rows="" name version
+  while read -r name version; do
+    rows+="<li><a href=\"$name-copyright.txt\">$name</a> $version</li>"
+  done <"$cache/licences/versions"
+  sed -e "s|@ROWS@|$rows|" "$root/web/site/licences.html" >"$site/licences/index.html"
+  say "site written to $site"
+}
+
+build_timing() {
+  local timing=$out/timing game=$out/game
+  mkdir -p "$timing"
+  say "building the timing page in $timing"
+  # shellcheck disable=SC2046
+  em++ -std=c++20 -O2 -fexceptions -Wall -Wextra -Werror -I"$root" "$root/web/timing/LoopTiming.cpp" \
+    "$game/liborvex_game.a" "$game/platform/liborvex_platform.a" "$prefix/lib/libSDL2_mixer.a" \
+    "$prefix/lib/libSDL2_ttf.a" "$prefix/lib/libharfbuzz.a" "$prefix/lib/libfreetype.a" "$prefix/lib/libSDL2.a" \
+    $(link_flags) \
+    -o "$timing/timing.js" || die "building the timing program failed"
+  cp "$root/web/timing/index.html" "$timing/"
+  mkdir -p "$timing/fonts"
+  cp "$(find_font)" "$timing/fonts/"
+}
+
+started=$(date +%s)
+ensure_libraries
+build_game
+write_site
+say "built in $(seconds_since "$started")"
+
+case "$mode" in
+  --serve)
+    port=${ORVEX_WEB_PORT:-8080}
+    say "Orvex is served at http://127.0.0.1:$port/ (Ctrl-C stops)"
+    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out/site"
+    ;;
+  --test)
+    started=$(date +%s)
+    "$root/web/test/desktop-reference.sh" "$out/desktop" || die "the desktop reference picture could not be made"
+    node "$root/web/test/play.mjs" "$out/site" "$out/desktop/title.bmp" "$out/test-shots"
+    say "browser test took $(seconds_since "$started")"
+    ;;
+  --timing)
+    build_timing
+    node "$root/web/test/timing.mjs" "$out/timing"
+    ;;
+esac
