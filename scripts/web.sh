@@ -10,6 +10,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=$root/build-web
+mkdir -p "$out"
 cache=${ORVEX_WEB_CACHE:-$out/cache}
 jobs=$(($(nproc) < 6 ? $(nproc) : 6))
 mode=${1:-build}
@@ -172,6 +173,7 @@ build_game() {
   local game=$out/game web=$root/web/cmake
   say "building the game for the browser in $game"
   emcmake cmake -S "$root" -B "$game" -DCMAKE_BUILD_TYPE=Release -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF \
+    -DORVEX_TOOLS=OFF -DORVEX_HARDENING=OFF \
     -DORVEX_WEB_PREFIX="$prefix" -DCMAKE_MODULE_PATH="$web" -DSDL2_DIR="$web" -DSDL2_ttf_DIR="$web" \
     -DSDL2_mixer_DIR="$web" -DCMAKE_CXX_FLAGS=-fexceptions -DCMAKE_EXE_LINKER_FLAGS="$(link_flags)" \
     >"$out/game-configure.log" 2>&1 || die "configuring the game failed; its log: $out/game-configure.log"
