@@ -484,10 +484,11 @@ Result RunCue() {
   double idleCpu = 0;
   double idleWall = 0;
   for (int i = 0; i < 20; ++i) {
-    // Idle long enough for the cue before to end and the device to settle.
+    // Idle long enough for the cue before (1.2 s) to end and the device to settle, then measured idle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const double cpu0 = CpuSeconds();
     const std::int64_t idle0 = NowNs();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     idleCpu += CpuSeconds() - cpu0;
     idleWall += static_cast<double>(NowNs() - idle0) / 1e9;
     firstSoundNs.store(0);
@@ -577,13 +578,13 @@ void PrintSleepFloor() {
 
 void PrintCue(const Options& options, const char* argv0) {
   std::printf(
-      "\n== Sound cue (rudo02.wav, dummy audio driver), 20 times with 1.5 s idle before each: the verdict's Open "
+      "\n== Sound cue (rudo02.wav, dummy audio driver), 20 times with 2.5 s idle before each: the verdict's Open "
       "and Play, and from there to the first sample mixed\n");
   const Result cue = Measure(Loop::Game, Scenario::Cue, 0, options, argv0);
   if (cue.ok) {
     std::printf("Open + Play: median %.3f ms, worst %.3f ms; to the first sample: median %.2f ms, worst %.2f ms\n",
                 cue.cueCallMedianMs, cue.cueCallWorstMs, cue.firstSampleMedianMs, cue.firstSampleWorstMs);
-    std::printf("CPU while idle between cues: %.3f%%\n", 100.0 * cue.idleBetweenCuesCpu);
+    std::printf("CPU in the last second of each idle stretch: %.3f%%\n", 100.0 * cue.idleBetweenCuesCpu);
   } else {
     std::printf("sound cue: (run failed)\n");
   }
