@@ -473,7 +473,7 @@ void NoteFirstSound(void* /*udata*/, Uint8* stream, int len) {
   }
 }
 
-// The verdict's cue as the media player plays it, twenty times, with the process idle in between.
+// The verdict's cue as the media player plays it, ten times, with the process idle in between.
 Result RunCue() {
   Result r;
   PrepareSoundOutput();
@@ -483,9 +483,9 @@ Result RunCue() {
   std::vector<double> first;
   double idleCpu = 0;
   double idleWall = 0;
-  for (int i = 0; i < 20; ++i) {
-    // Idle long enough for the cue before (1.2 s) to end and the device to settle, then measured idle.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  for (int i = 0; i < 10; ++i) {
+    // Idle long enough for the cue before (1.2 s) to end and the device to close 2 s later, then measured.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
     const double cpu0 = CpuSeconds();
     const std::int64_t idle0 = NowNs();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -578,7 +578,7 @@ void PrintSleepFloor() {
 
 void PrintCue(const Options& options, const char* argv0) {
   std::printf(
-      "\n== Sound cue (rudo02.wav, dummy audio driver), 20 times with 2.5 s idle before each: the verdict's Open "
+      "\n== Sound cue (rudo02.wav, dummy audio driver), 10 times with 5 s idle before each: the verdict's Open "
       "and Play, and from there to the first sample mixed\n");
   const Result cue = Measure(Loop::Game, Scenario::Cue, 0, options, argv0);
   if (cue.ok) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -148,8 +149,8 @@ void CheckWave(const std::vector<std::uint8_t>& b, const std::string& path) {
 
 // The process's audio device, found on first use; without one the game stays silent. It is open only while a
 // cue is loaded or playing: an open device's thread wakes at every buffer even when paused, and keeps the
-// sound server from suspending. A thread of its own closes it once a cue has ended, as closing waits for
-// the device's thread to finish a buffer (about 45 ms), which the game loop must not wait for.
+// sound server from suspending. A thread of its own closes it a while after the last cue has ended, as
+// closing waits for the device's thread to finish a buffer (about 45 ms), which the game loop must not.
 class AudioOutput {
  public:
   static AudioOutput& Get() {
@@ -213,12 +214,17 @@ class AudioOutput {
     }
     wake_.notify_one();
   }
+  // Closes the device once no cue has been asked for or has ended for kIdleBeforeClose. Closing holds the
+  // mixer for about 45 ms; waiting that long first keeps it away from the verdicts of a game in progress.
   void CloseWhenIdle() {
     std::unique_lock<std::mutex> flag(flag_);
     for (;;) {
       wake_.wait(flag, [this] { return closeRequested_ || stopping_; });
+      while (closeRequested_ && !stopping_) {
+        closeRequested_ = false;
+        wake_.wait_for(flag, kIdleBeforeClose, [this] { return closeRequested_ || stopping_; });
+      }
       if (stopping_) return;
-      closeRequested_ = false;
       flag.unlock();
       {
         const std::lock_guard<std::mutex> device(device_);
@@ -231,6 +237,7 @@ class AudioOutput {
     }
   }
 
+  static constexpr std::chrono::seconds kIdleBeforeClose{2};
   bool available_ = false;
   std::mutex device_;  // the mixer's calls, open_ and held_
   bool open_ = false;
