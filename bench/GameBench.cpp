@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -170,7 +170,8 @@ void WriteAcceptedCue(const std::string& path, const AcceptedCue& c) {
   const std::uint32_t data = c.frames * block;
   std::vector<char> b(44 + data, 0);
   const auto le = [&b](std::size_t at, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+      b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
   };
   std::copy_n("RIFF", 4, b.begin());
   le(4, 36 + data, 4);
@@ -188,7 +189,8 @@ void WriteAcceptedCue(const std::string& path, const AcceptedCue& c) {
   for (std::uint32_t f = 0; f < c.frames; ++f) {
     const double v = (f / 50) % 2 ? 0.5 : -0.5;
     for (int ch = 0; ch < c.channels; ++ch) {
-      const std::size_t at = 44 + static_cast<std::size_t>(f) * block + static_cast<std::size_t>(ch * c.bits / 8);
+      const std::size_t at =
+          44 + static_cast<std::size_t>(f) * block + static_cast<std::size_t>(ch * c.bits / 8);
       if (c.tag == 3) {
         const float sample = static_cast<float>(v);
         std::memcpy(&b[at], &sample, 4);

@@ -578,17 +578,17 @@ void PrintSleepFloor() {
 
 void PrintCue(const Options& options, const char* argv0) {
   std::printf(
-      "\n== Sound cue (rudo02.wav, dummy audio driver), 10 times with 5 s idle before each: the verdict's Open "
-      "and Play, and from there to the first sample mixed\n");
+      "\n== Sound cue (rudo02.wav, dummy audio driver), 10 times with 5 s idle before each: the verdict's "
+      "Open and Play, and from there to the first sample mixed\n");
   const Result cue = Measure(Loop::Game, Scenario::Cue, 0, options, argv0);
   if (cue.ok) {
-    std::printf("Open + Play: median %.3f ms, worst %.3f ms; to the first sample: median %.2f ms, worst %.2f ms\n",
-                cue.cueCallMedianMs, cue.cueCallWorstMs, cue.firstSampleMedianMs, cue.firstSampleWorstMs);
+    std::printf(
+        "Open + Play: median %.3f ms, worst %.3f ms; to the first sample: median %.2f ms, worst %.2f ms\n",
+        cue.cueCallMedianMs, cue.cueCallWorstMs, cue.firstSampleMedianMs, cue.firstSampleWorstMs);
     std::printf("CPU in the last second of each idle stretch: %.3f%%\n", 100.0 * cue.idleBetweenCuesCpu);
   } else {
     std::printf("sound cue: (run failed)\n");
   }
-
 }
 
 void RunLoops(const Options& options, const char* argv0) {

@@ -106,8 +106,8 @@ struct BoxPicture {
   void Fill(int x, int y, int w, int h, std::uint32_t colour) {
     for (int row = std::max(0, y); row < std::min(height, y + h); ++row)
       for (int col = std::max(0, x); col < std::min(width, x + w); ++col)
-        pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(col)] =
-            colour;
+        pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+               static_cast<std::size_t>(col)] = colour;
   }
   void Text(int x, int y, const TextCell& cell, std::uint32_t colour) {
     for (int row = 0; row < cell.height; ++row)
@@ -149,7 +149,8 @@ std::vector<std::string> BoxLines(TextRenderer& text, const std::string& message
     lines.resize(static_cast<std::size_t>(mostLines));
     std::string& last = lines.back();
     const std::string ellipsis = "\xE2\x80\xA6";
-    while (!last.empty() && width(last + ellipsis) > kMaxTextWidth) last.erase(PreviousCharacter(last, last.size()));
+    while (!last.empty() && width(last + ellipsis) > kMaxTextWidth)
+      last.erase(PreviousCharacter(last, last.size()));
     last += ellipsis;
   }
   return lines;
@@ -169,7 +170,8 @@ Layout LayOut(TextRenderer& text, const std::string& message, int usableHeight) 
   const int mostLines = std::clamp((usableHeight - chrome) / layout.lineHeight, 1, kMostLines);
   layout.lines = BoxLines(text, message, mostLines);
   int textWidth = 0;
-  for (const std::string& line : layout.lines) textWidth = std::max(textWidth, text.Render(kTextPixels, line).width);
+  for (const std::string& line : layout.lines)
+    textWidth = std::max(textWidth, text.Render(kTextPixels, line).width);
   const int textHeight = static_cast<int>(layout.lines.size()) * layout.lineHeight;
   layout.width = std::max(kMinWidth, kTextLeft + textWidth + kMargin);
   layout.height = kMargin + std::max(kIconSize, textHeight) + kMargin + kButtonHeight + kMargin;
@@ -182,7 +184,8 @@ BoxPicture Draw(TextRenderer& text, const Layout& layout) {
   BoxPicture picture;
   picture.width = layout.width;
   picture.height = layout.height;
-  picture.pixels.assign(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height), kPaper);
+  picture.pixels.assign(static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height),
+                        kPaper);
   picture.Icon(kMargin, kMargin);
   const int textHeight = static_cast<int>(layout.lines.size()) * layout.lineHeight;
   int y = kMargin + std::max(0, (kIconSize - textHeight) / 2);
@@ -193,8 +196,8 @@ BoxPicture Draw(TextRenderer& text, const Layout& layout) {
   picture.Fill(layout.buttonX, layout.buttonY, kButtonWidth, kButtonHeight, kButtonEdge);
   picture.Fill(layout.buttonX + 2, layout.buttonY + 2, kButtonWidth - 4, kButtonHeight - 4, kButtonFace);
   const TextCell& ok = text.Render(kTextPixels, "OK");
-  picture.Text(layout.buttonX + (kButtonWidth - ok.width) / 2, layout.buttonY + (kButtonHeight - ok.height) / 2, ok,
-               kInk);
+  picture.Text(layout.buttonX + (kButtonWidth - ok.width) / 2,
+               layout.buttonY + (kButtonHeight - ok.height) / 2, ok, kInk);
   return picture;
 }
 
@@ -202,11 +205,12 @@ BoxPicture Draw(TextRenderer& text, const Layout& layout) {
 bool Show(SDL_Window* window, BoxPicture& picture) {
   SDL_Surface* screen = SDL_GetWindowSurface(window);
   if (!screen) return false;
-  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height, 32,
-                                                         picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(picture.pixels.data(), picture.width, picture.height,
+                                                         32, picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!from) return false;
   SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
-  const bool ok = SDL_BlitSurface(from, nullptr, screen, nullptr) == 0 && SDL_UpdateWindowSurface(window) == 0;
+  const bool ok =
+      SDL_BlitSurface(from, nullptr, screen, nullptr) == 0 && SDL_UpdateWindowSurface(window) == 0;
   SDL_FreeSurface(from);
   return ok;
 }
@@ -260,8 +264,8 @@ std::vector<std::string> WrapText(std::string_view text, int maxWidth,
   std::size_t paragraphStart = 0;
   while (paragraphStart <= text.size()) {
     const std::size_t feed = text.find('\n', paragraphStart);
-    const std::string_view paragraph =
-        text.substr(paragraphStart, feed == std::string_view::npos ? std::string_view::npos : feed - paragraphStart);
+    const std::string_view paragraph = text.substr(
+        paragraphStart, feed == std::string_view::npos ? std::string_view::npos : feed - paragraphStart);
     std::string line;
     std::size_t wordStart = 0;
     while (wordStart <= paragraph.size()) {
@@ -363,7 +367,8 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
         break;
       case SDL_KEYDOWN:
         // Modal: the keys go to the box whichever window the window system gave them to.
-        if (IsCloseKey(event.key.keysym.sym) && !event.key.repeat && event.key.timestamp >= shownAt) open = false;
+        if (IsCloseKey(event.key.keysym.sym) && !event.key.repeat && event.key.timestamp >= shownAt)
+          open = false;
         break;
       case SDL_MOUSEBUTTONDOWN:
         pressedOnButton = event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT &&

@@ -134,7 +134,8 @@ void CheckWave(const std::vector<std::uint8_t>& b, const std::string& path) {
       if (tag == 0xFFFE && length >= 26 && body + 26 <= b.size()) tag = Le16(b, body + 24);  // extensible
       format = true;
     } else if (IsTag(b, at, "data")) {
-      if (length > b.size() - body) throw CannotPlay(path, "its header claims more sound than the file holds");
+      if (length > b.size() - body)
+        throw CannotPlay(path, "its header claims more sound than the file holds");
       if (!format || channels == 0 || rate == 0) return;
       // The adaptive PCM formats decode 4 bits into a sample, whatever the header says.
       const std::uint64_t sampleBits = tag == 0x0002 || tag == 0x0011 ? 4 : bits;

@@ -46,5 +46,6 @@ class TMediaPlayer : public TObject {
 void PrepareSoundOutput();
 // How many cues are sounding now.
 int PlayingSoundCues();
-// Whether the audio device is open: only while a cue is loaded or sounding, so that an idle game costs nothing.
+// Whether the audio device is open: only while a cue is loaded or sounding, so that an idle game costs
+// nothing.
 bool SoundOutputOpen();

@@ -96,7 +96,8 @@ struct TextRenderer::Impl {
     const int error = errno;
     if (!font && !path.empty()) {
       const std::string why = error == EMFILE || error == ENFILE ? " (" + NoMoreFiles() + ")" : "";
-      std::fprintf(stderr, "Orvex: cannot open the font %s: %s%s\n", path.c_str(), TTF_GetError(), why.c_str());
+      std::fprintf(stderr, "Orvex: cannot open the font %s: %s%s\n", path.c_str(), TTF_GetError(),
+                   why.c_str());
     }
     fonts.emplace(pixelHeight, font);
     return font;
@@ -140,8 +141,9 @@ TextRenderer::TextRenderer(const std::string& pattern) : impl_(std::make_unique<
   const std::string wanted = FamilyOf(pattern);
   impl_->requestedFound = strcasecmp(font.family.c_str(), wanted.c_str()) == 0;
   if (!impl_->requestedFound && OutOfFileHandles()) {
-    std::fprintf(stderr, "Orvex: cannot look for the font \"%s\": %s. %s\n", wanted.c_str(), NoMoreFiles().c_str(),
-                 font.path.empty() ? "Texts stay blank." : ("Using \"" + font.family + "\" instead.").c_str());
+    std::fprintf(
+        stderr, "Orvex: cannot look for the font \"%s\": %s. %s\n", wanted.c_str(), NoMoreFiles().c_str(),
+        font.path.empty() ? "Texts stay blank." : ("Using \"" + font.family + "\" instead.").c_str());
   } else if (font.path.empty()) {
     std::fprintf(stderr,
                  "Orvex: no font found for \"%s\"; install the Debian package %s. Texts stay blank.\n",

@@ -20,7 +20,10 @@ TEST(ErrorBoxTextTest, EveryByteThatIsNotUtf8BecomesAReplacementCharacter) {
       {"valid UTF-8 of two, three and four bytes", "caf\xC3\xA9 \xE2\x80\xA6 \xF0\x9F\x9A\x80",
        "caf\xC3\xA9 \xE2\x80\xA6 \xF0\x9F\x9A\x80"},
       {"a Latin-5 letter", "/tmp/caf\xE9/rudo02.wav", "/tmp/caf" + kReplacement + "/rudo02.wav"},
-      {"an overlong slash", "a\xC0\xAF" "b", "a" + kReplacement + kReplacement + "b"},
+      {"an overlong slash",
+       "a\xC0\xAF"
+       "b",
+       "a" + kReplacement + kReplacement + "b"},
       {"a surrogate", "\xED\xA0\x80", kReplacement + kReplacement + kReplacement},
       {"a sequence cut at the end", "x\xE2\x82", "x" + kReplacement + kReplacement},
       {"above U+10FFFF", "\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement},

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 // file then made that long with a hole).
 void WriteWave(const std::string& path, int channels, std::uint32_t rate, int bits, std::uint64_t frames,
                bool sparse = false) {
-  const std::uint64_t data = frames * static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(bits / 8);
+  const std::uint64_t data =
+      frames * static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(bits / 8);
   Bytes b(44, 0);
   std::copy_n("RIFF", 4, b.begin());
   PutLe32(b, 4, static_cast<std::uint32_t>(std::min<std::uint64_t>(36 + data, 0xFFFFFFFFu)));
@@ -50,10 +51,10 @@ struct HostileCue {
 
 // One MIDI note held for 2^28 ticks: 44 bytes that a synthesiser would play for days.
 void WriteEndlessMidi(const std::string& path) {
-  const unsigned char midi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,  //
-                                'M', 'T', 'r', 'k', 0, 0, 0, 22, 0, 0x90, 60, 100,   // note on
-                                0x81, 0x80, 0x80, 0x80, 0x00, 0x80, 60, 0,           // 2^28 ticks, note off
-                                0, 0xFF, 0x2F, 0, 0, 0, 0, 0, 0, 0};
+  const unsigned char midi[] = {'M',  'T',  'h',  'd',  0,    0,    0,  6,  0, 0,    0,  1,   0, 96,  //
+                                'M',  'T',  'r',  'k',  0,    0,    0,  22, 0, 0x90, 60, 100,  // note on
+                                0x81, 0x80, 0x80, 0x80, 0x00, 0x80, 60, 0,  // 2^28 ticks, note off
+                                0,    0xFF, 0x2F, 0,    0,    0,    0,  0,  0, 0};
   WriteBytes(path, Bytes(std::begin(midi), std::end(midi)));
 }
 
@@ -70,7 +71,8 @@ const HostileCue kHostileCues[] = {
      [](const std::string& p) { WriteWave(p, 2, 48000, 16, std::uint64_t{48000} * 7200, true); }},
     {"TenKilobytesAt1Hz", [](const std::string& p) { WriteWave(p, 1, 1, 8, 10000); }},
     {"OneMegabyteOfMonoAt22050Hz", [](const std::string& p) { WriteWave(p, 1, 22050, 8, (1u << 20) - 44); }},
-    {"FourSecondsAndAFrameAt48kHzStereo", [](const std::string& p) { WriteWave(p, 2, 48000, 16, 4 * 48000 + 1); }},
+    {"FourSecondsAndAFrameAt48kHzStereo",
+     [](const std::string& p) { WriteWave(p, 2, 48000, 16, 4 * 48000 + 1); }},
     {"EndlessMidiNamedWav", WriteEndlessMidi},
     {"ClaimsFourGigabytesOfData",
      [](const std::string& p) {
@@ -110,7 +112,8 @@ std::string CaseName(const ::testing::TestParamInfo<HostileCue>& info) {
   return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(InPlaceOfTheLostShipsCue, HostileCueTest, ::testing::ValuesIn(kHostileCues), CaseName);
+INSTANTIATE_TEST_SUITE_P(InPlaceOfTheLostShipsCue, HostileCueTest, ::testing::ValuesIn(kHostileCues),
+                         CaseName);
 
 // The longest and largest cues still allowed play without a report: the limits refuse only what exceeds them.
 TEST(HostileCueLimitTest, CuesJustWithinTheLimitsPlay) {
@@ -172,8 +175,7 @@ TEST(LongStartFolderTest, TheCuesAreFoundBelowAPathLongerThanPathMax) {
     }
   }
   // The temporary folder's removal goes by full paths: the deep part is removed here, a step at a time.
-  for (const auto& entry : fs::directory_iterator(ORVEX_ASSETS_DIR))
-    unlink(entry.path().filename().c_str());
+  for (const auto& entry : fs::directory_iterator(ORVEX_ASSETS_DIR)) unlink(entry.path().filename().c_str());
   for (; depth > 0; --depth) {
     ASSERT_EQ(chdir(".."), 0);
     rmdir(step.c_str());

@@ -1,4 +1,5 @@
-// The standard streams closed at start-up: each is opened on /dev/null, so that no later file takes its number.
+// The standard streams closed at start-up: each is opened on /dev/null, so that no later file takes its
+// number.
 #include "platform/StandardStreams.h"
 
 #include <fcntl.h>
