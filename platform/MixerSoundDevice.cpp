@@ -81,9 +81,15 @@ std::vector<std::uint8_t> ReadCue(const std::string& path) {
     throw CannotPlay(path, "larger than a sound cue may be (1 MiB)");
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::vector<std::uint8_t> bytes(kMostCueBytes + 1);
+  // Room for the size the file says it has and one byte more, to see it end; more only as it proves longer
+  // (a file of the system's own, or one that grows), up to one byte past the limit.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t got = 0;
-  while (got < bytes.size()) {
+  for (;;) {
+    if (got == bytes.size()) {
+      if (bytes.size() > kMostCueBytes) break;
+      bytes.resize(std::min(bytes.size() * 2, kMostCueBytes + 1));
+    }
     const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {

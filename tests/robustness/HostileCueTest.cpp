@@ -61,6 +61,8 @@ void WriteEndlessMidi(const std::string& path) {
 const HostileCue kHostileCues[] = {
     {"LinkToDevZero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
     {"LinkToDevUrandom", [](const std::string& p) { ASSERT_EQ(symlink("/dev/urandom", p.c_str()), 0); }},
+    {"LinkToAFileOfTheSystemSayingItIsEmpty",  // /proc files are regular, of size 0, and hold kilobytes
+     [](const std::string& p) { ASSERT_EQ(symlink("/proc/self/maps", p.c_str()), 0); }},
     {"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
     {"SparseFileOf100GB",
      [](const std::string& p) {

@@ -6,6 +6,7 @@
 #   play_in_window.sh RUDO ASSETS missing-pictures started in an empty folder: the error box, its text, then
 #                                                 the game, Esc
 #   play_in_window.sh RUDO ASSETS box-sigterm      SIGTERM while the box is open ends the game with 0 at once
+#   play_in_window.sh RUDO ASSETS box-sigint       the same for SIGINT (Ctrl+C in the terminal)
 #   play_in_window.sh RUDO ASSETS box-sigkill      SIGKILL while the box is open leaves no window of the game
 #   play_in_window.sh RUDO ASSETS box-unavailable  no font at all: the message and why no box on stderr, the game
 #   play_in_window.sh RUDO ASSETS closed-streams   stdin, stdout and stderr closed: the box, the game, Esc
@@ -483,7 +484,7 @@ missing_pictures() {
   quit_with_escape
 }
 
-box_signal() {  # $1: TERM or KILL
+box_signal() {  # $1: TERM, INT or KILL
   mkdir "$work/empty"
   start_game "$work/empty"
   find_box
@@ -494,9 +495,9 @@ box_signal() {  # $1: TERM or KILL
   wait_for_end "$EXIT_WAIT"
   [ "$code" != running ] || fail "the game was still running $EXIT_WAIT s after SIG$1 with its error box open"
   local took=$((($(date +%s%N) - sent_ns) / 1000000))
-  if [ "$1" = TERM ]; then
-    [ "$code" -eq 0 ] || fail "SIGTERM during the error box ended the game with exit code $code, not 0"
-    ok "SIGTERM during the error box ended the game with exit code 0 after $took ms"
+  if [ "$1" != KILL ]; then
+    [ "$code" -eq 0 ] || fail "SIG$1 during the error box ended the game with exit code $code, not 0"
+    ok "SIG$1 during the error box ended the game with exit code 0 after $took ms"
   else
     [ "$code" -eq 137 ] || fail "SIGKILL ended the game with status $code"
   fi
@@ -555,6 +556,7 @@ case $mode in
   play) play ;;
   missing-pictures) missing_pictures ;;
   box-sigterm) box_signal TERM ;;
+  box-sigint) box_signal INT ;;
   box-sigkill) box_signal KILL ;;
   box-unavailable) box_unavailable ;;
   closed-streams) closed_streams ;;
