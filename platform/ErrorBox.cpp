@@ -349,7 +349,7 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
   bool open = true;
   while (open) {
     SDL_Event event;
-    if (!SDL_WaitEvent(&event)) continue;
+    if (!SDL_WaitEvent(&event)) break;  // the event queue is broken: nothing could close the box
     switch (event.type) {
       case SDL_QUIT:
         result.quitRequested = true;
