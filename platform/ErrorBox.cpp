@@ -314,6 +314,7 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
   // Closing the box must not end the program, even when it is the only window.
   const ScopedHint keepRunning(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_Window* window = nullptr;
+  Uint32 shownAt = 0;
   {
     // The window's own framebuffer needs no GL driver.
     const ScopedHint noGl(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -324,6 +325,9 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
       return result;
     }
     SDL_SetWindowResizable(window, SDL_FALSE);
+    // Keys that reached the program before the box was put on screen (a Space queued during the verdict)
+    // are not meant for it; SDL stamps each event when it takes it from the window system.
+    shownAt = SDL_GetTicks();
     SDL_ShowWindow(window);
     if (!SDL_GetWindowSurface(window)) {
       SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
@@ -337,8 +341,6 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
   }
   SDL_RaiseWindow(window);
   result.shown = true;
-  // Keys pressed before the box came up (a Space queued during the verdict) are not meant for it.
-  const Uint32 shownAt = SDL_GetTicks();
   const Uint32 id = SDL_GetWindowID(window);
   const auto onButton = [&layout](int x, int y) {
     return x >= layout.buttonX && x < layout.buttonX + kButtonWidth && y >= layout.buttonY &&

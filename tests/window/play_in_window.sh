@@ -10,6 +10,7 @@
 #   play_in_window.sh RUDO ASSETS box-sigkill      SIGKILL while the box is open leaves no window of the game
 #   play_in_window.sh RUDO ASSETS box-unavailable  no font at all: the message and why no box on stderr, the game
 #   play_in_window.sh RUDO ASSETS closed-streams   stdin, stdout and stderr closed: the box, the game, Esc
+#   play_in_window.sh RUDO ASSETS closed-stderr    the same with only stderr closed
 #   play_in_window.sh RUDO ASSETS cue-box-locale   a missing cue under an ISO-8859-9 locale, in a folder whose
 #                                                 name is not UTF-8: the box shows the message, the game goes on
 #
@@ -161,7 +162,7 @@ start_game() {  # in the folder $1, stderr kept
 }
 
 # Waits for the error box, a window titled Rudo, and keeps its id in $box. Its title is a UTF-8 property only,
-# which xdotool's name search does not read; xwininfo does.
+# which xdotool's name search does not read; xwininfo does. It may not be on screen yet: box_text_shown says.
 find_box() {
   local seconds=${1:-$WAIT} end
   end=$(($(date +%s%N) + seconds * 1000000000))
@@ -517,14 +518,20 @@ box_unavailable() {
   quit_with_escape
 }
 
-closed_streams() {
+closed_streams() {  # $1: all, or stderr only (the display connection would take its number)
   mkdir "$work/empty"
-  (cd "$work/empty" && exec "$rudo" <&- >&- 2>&-) &
+  if [ "$1" = stderr ]; then
+    (cd "$work/empty" && exec "$rudo" 2>&-) &
+  else
+    (cd "$work/empty" && exec "$rudo" <&- >&- 2>&-) &
+  fi
   game_pid=$!
   find_box
+  # The box's window is named before it is shown: keys are sent once it is on screen with its text.
+  poll "$WAIT" "the box shows no text" box_text_shown
   xdotool key --window "$box" Return 2>>"$work/xdotool.log" || true
   find_and_place_window
-  ok "with stdin, stdout and stderr closed the box came, Return closed it and the game window opened"
+  ok "with $1 of the standard streams closed the box came, Return closed it and the game window opened"
   quit_with_escape
 }
 
@@ -559,7 +566,8 @@ case $mode in
   box-sigint) box_signal INT ;;
   box-sigkill) box_signal KILL ;;
   box-unavailable) box_unavailable ;;
-  closed-streams) closed_streams ;;
+  closed-streams) closed_streams all ;;
+  closed-stderr) closed_streams stderr ;;
   cue-box-locale) cue_box_locale ;;
   *) fail "unknown case $mode" ;;
 esac
