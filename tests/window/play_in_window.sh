@@ -540,7 +540,24 @@ cue_box_locale() {
   folder="$work/$(printf 'caf\xe9')"
   mkdir "$folder"
   cp "$assets"/*.bmp "$assets/rudo00.wav" "$assets/rudo01.wav" "$folder/"
-  LC_ALL=tr_TR.ISO-8859-9 start_game "$folder"
+  # The locale is made here when the machine has not generated it (localedef, with the sources of the locales
+  # package); without them the game still runs with LC_ALL set to a locale it cannot load.
+  local locpath=
+  if ! LC_ALL=tr_TR.ISO-8859-9 locale charmap 2>/dev/null | grep -qx ISO-8859-9; then
+    mkdir "$work/locales"
+    if localedef -i tr_TR -f ISO-8859-9 "$work/locales/tr_TR.ISO-8859-9" >/dev/null 2>&1; then
+      locpath=$work/locales
+    else
+      echo "note: the locale tr_TR.ISO-8859-9 could not be made here (no locale sources); LC_ALL is set all the same"
+    fi
+  fi
+  if [ -n "$locpath" ]; then
+    [ "$(LOCPATH=$locpath LC_ALL=tr_TR.ISO-8859-9 locale charmap 2>/dev/null)" = ISO-8859-9 ] ||
+      fail "the locale made for the test is not ISO-8859-9"
+    LOCPATH=$locpath LC_ALL=tr_TR.ISO-8859-9 start_game "$folder"
+  else
+    LC_ALL=tr_TR.ISO-8859-9 start_game "$folder"
+  fi
   find_and_place_window
   key s
   xdotool key --window "$win" --repeat 60 --delay 1 Next 2>>"$work/xdotool.log" || fail "xdotool could not send Page Down"
