@@ -1,5 +1,5 @@
-// The error box drawn by the program itself in the game's font, in its own process: a signal that ends the
-// game ends the box with it, and it needs no font of the window system.
+// The error box, drawn by the program in the game's font in a window of the game's own process: a signal that
+// ends the game ends the box with it, and no font of the window system is needed.
 #include "platform/ErrorBox.h"
 
 #include <SDL.h>
