@@ -313,18 +313,25 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
 
   // Closing the box must not end the program, even when it is the only window.
   const ScopedHint keepRunning(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  SDL_Window* window = nullptr;
+  // The box's window is made once and hidden, not destroyed, between boxes: SDL 2.26 may still wake a
+  // waiting event loop by sending an event to a window it has destroyed, an X error that ends the program.
+  static SDL_Window* window = nullptr;
   Uint32 shownAt = 0;
   {
     // The window's own framebuffer needs no GL driver.
     const ScopedHint noGl(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, layout.width,
-                              layout.height, SDL_WINDOW_HIDDEN);
+    if (!window) {
+      window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, layout.width,
+                                layout.height, SDL_WINDOW_HIDDEN);
+    } else {
+      SDL_SetWindowTitle(window, caption.c_str());
+      SDL_SetWindowSize(window, layout.width, layout.height);
+      SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     if (!window) {
       result.why = std::string("cannot open its window: ") + SDL_GetError();
       return result;
     }
-    SDL_SetWindowResizable(window, SDL_FALSE);
     // Keys that reached the program before the box was put on screen (a Space queued during the verdict)
     // are not meant for it; SDL stamps each event when it takes it from the window system.
     shownAt = SDL_GetTicks();
@@ -336,7 +343,7 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
   }
   if (!Show(window, picture)) {
     result.why = std::string("cannot draw into its window: ") + SDL_GetError();
-    SDL_DestroyWindow(window);
+    SDL_HideWindow(window);
     return result;
   }
   SDL_RaiseWindow(window);
@@ -385,7 +392,7 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
         break;
     }
   }
-  SDL_DestroyWindow(window);
+  SDL_HideWindow(window);
   for (SDL_Event& event : handBack) SDL_PushEvent(&event);
   return result;
 }

@@ -185,6 +185,8 @@ box_text_shown() {
   last="the box is ${w}x$h with $n dark pixels in its text area"
   [ "$n" -gt 100 ]
 }
+# The box is on screen; closed, its window is only hidden, kept for the next box.
+box_on_screen() { xwininfo -id "$box" 2>/dev/null | grep -q "Map State: IsViewable"; }
 # No window of the game is on the display any more.
 no_game_window() {
   last=$(xwininfo -root -tree 2>/dev/null | grep -E '"(Rudo|Orvex)"' | tr -s ' \n' ' ')
@@ -480,7 +482,7 @@ missing_pictures() {
 
   xdotool key --window "$box" Return 2>>"$work/xdotool.log" || true  # the box may be gone before the release
   find_and_place_window
-  xwininfo -id "$box" >/dev/null 2>&1 && fail "the error box is still open after Return"
+  box_on_screen && fail "the error box is still open after Return"
   ok "Return closed the box and the game window opened with its frame lines"
   quit_with_escape
 }
@@ -574,7 +576,7 @@ cue_box_locale() {
   ok "Return closed the box and the result screen is drawn"
   quit_with_escape
 }
-no_box() { ! xwininfo -id "$box" >/dev/null 2>&1; }
+no_box() { ! box_on_screen; }
 
 case $mode in
   play) play ;;
