@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -143,6 +146,86 @@ void BM_VerdictSoundOn(benchmark::State& state) {
   if (!game.errors.empty()) state.SkipWithError(game.errors.front().c_str());
 }
 BENCHMARK(BM_VerdictSoundOn);
+
+// The largest and longest cues the sound system still accepts (1 MiB, 4 seconds), each with the most work
+// of one kind: resampling from a high rate, many bytes to convert, float samples. The worst of them bounds
+// the verdict with any cue.
+struct AcceptedCue {
+  const char* name;
+  std::uint16_t tag;  // 1 integer PCM, 3 float
+  int channels;
+  std::uint32_t rate;
+  int bits;
+  std::uint32_t frames;
+};
+constexpr AcceptedCue kAcceptedCues[] = {
+    {"4 s, 16-bit stereo at 48 kHz", 1, 2, 48000, 16, 4 * 48000},
+    {"1 MiB, 16-bit stereo at 96 kHz (2.7 s)", 1, 2, 96000, 16, ((1u << 20) - 44) / 4},
+    {"4 s, 8-bit mono at 22050 Hz (the device's rate)", 1, 1, 22050, 8, 4 * 22050},
+    {"1 MiB, float stereo at 32 kHz (4 s)", 3, 2, 32000, 32, 4 * 32000},
+    {"1 MiB, 8-bit mono at 262 kHz (4 s)", 1, 1, 262000, 8, 4 * 262000},
+};
+
+void WriteAcceptedCue(const std::string& path, const AcceptedCue& c) {
+  const std::uint32_t block = static_cast<std::uint32_t>(c.channels * c.bits / 8);
+  const std::uint32_t data = c.frames * block;
+  std::vector<char> b(44 + data, 0);
+  const auto le = [&b](std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  std::copy_n("RIFF", 4, b.begin());
+  le(4, 36 + data, 4);
+  std::copy_n("WAVEfmt ", 8, b.begin() + 8);
+  le(16, 16, 4);
+  le(20, c.tag, 2);
+  le(22, static_cast<std::uint32_t>(c.channels), 2);
+  le(24, c.rate, 4);
+  le(28, c.rate * block, 4);
+  le(32, block, 2);
+  le(34, static_cast<std::uint32_t>(c.bits), 2);
+  std::copy_n("data", 4, b.begin() + 36);
+  le(40, data, 4);
+  // A tone, so that nothing can be skipped as silence.
+  for (std::uint32_t f = 0; f < c.frames; ++f) {
+    const double v = (f / 50) % 2 ? 0.5 : -0.5;
+    for (int ch = 0; ch < c.channels; ++ch) {
+      const std::size_t at =
+          44 + static_cast<std::size_t>(f) * block + static_cast<std::size_t>(ch * c.bits / 8);
+      if (c.tag == 3) {
+        const float sample = static_cast<float>(v);
+        std::memcpy(&b[at], &sample, 4);
+      } else if (c.bits == 16) {
+        le(at, static_cast<std::uint32_t>(static_cast<std::int16_t>(v * 32767)), 2);
+      } else {
+        b[at] = static_cast<char>(128 + static_cast<int>(v * 127));
+      }
+    }
+  }
+  std::ofstream(path, std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
+}
+
+// The verdict with the sounds on, its cue (rudo01.wav) one of the accepted cues above.
+void BM_VerdictWorstAcceptedCue(benchmark::State& state) {
+  const AcceptedCue& cue = kAcceptedCues[state.range(0)];
+  state.SetLabel(cue.name);
+  TempFolder folder;
+  folder.CopyAssets({"rudo01.wav"});
+  WriteAcceptedCue(folder.path + "/rudo01.wav", cue);
+  Game game(folder.path, {0.5, 0.5}, MakeMixerSoundDevice());
+  game.Paint();
+  game.Key(VK_SPACE);
+  GameState& s = game.state();
+  s.SoundState = "On";
+  CallTimes times(state);
+  for (auto _ : state) {
+    s.LandingSpeed = 1.5;
+    s.AwaitingStart = false;
+    times.Time([&] { game.form().qor02(); });
+  }
+  if (!game.errors.empty()) state.SkipWithError(game.errors.front().c_str());
+}
+BENCHMARK(BM_VerdictWorstAcceptedCue)->ArgName("cue")->DenseRange(0, std::size(kAcceptedCues) - 1);
 
 // The full repaint in each state of the game: 0 title, 1 flight, 2 lost, 3 landed.
 void BM_Repaint(benchmark::State& state) {

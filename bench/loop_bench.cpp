@@ -1,6 +1,8 @@
 // Measures the message loop with the game in flight (tick precision, presents, CPU) beside two naive
-// loops, the idle title screen, the burst after a stall, key-to-screen time, and the program's start-up.
+// loops, the idle title screen, the burst after a stall, key-to-screen time, the time from a verdict to its
+// cue's first sample, and the program's start-up.
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include "platform/Clock.h"
 #include "platform/Input.h"
 #include "platform/TApplication.h"
+#include "platform/TMediaPlayer.h"
 #include "ui/Qorpas.h"
 
 namespace {
@@ -39,7 +42,15 @@ const char* NameOf(Loop loop) {
   }
 }
 
-enum class Scenario : int { Flight = 0, Idle = 1, Stall = 2, Keys = 3, PresentCost = 4, IdleWithPad = 5 };
+enum class Scenario : int {
+  Flight = 0,
+  Idle = 1,
+  Stall = 2,
+  Keys = 3,
+  PresentCost = 4,
+  IdleWithPad = 5,
+  Cue = 6
+};
 
 struct Options {
   double seconds = 3.0;
@@ -50,6 +61,7 @@ struct Options {
   std::vector<int> intervals = {1, 2, 10, 16, 60, 99};
   bool flightOnly = false;
   bool idleOnly = false;
+  bool soundOnly = false;  // only the idle title screen of the game loop and the sound cue
 };
 
 // What one measured run reports to the parent process.
@@ -72,6 +84,13 @@ struct Result {
   // clear before the copy and without (as the application presents a picture that fills the window).
   double presentUs[2][2] = {};
   char rendererName[2][24] = {};
+  // The sound part of a verdict (the cue's Open and Play), and from its start to the cue's first sample
+  // mixed into the device's buffer; CPU of the idle process between two cues.
+  double cueCallMedianMs = 0;
+  double cueCallWorstMs = 0;
+  double firstSampleMedianMs = 0;
+  double firstSampleWorstMs = 0;
+  double idleBetweenCuesCpu = 0;
 };
 
 std::int64_t NowNs() {
@@ -458,6 +477,59 @@ Result RunPresentCost(const char* argv0) {
   return r;
 }
 
+std::atomic<std::int64_t> firstSoundNs{0};
+
+// Called by the mixer with every buffer it sends to the device: notes when a cue's sound first appears.
+void NoteFirstSound(void* /*udata*/, Uint8* stream, int len) {
+  if (firstSoundNs.load() != 0) return;
+  for (int i = 0; i < len; ++i) {
+    if (stream[i] != 0) {
+      firstSoundNs.store(NowNs());
+      return;
+    }
+  }
+}
+
+// The verdict's cue as the media player plays it, ten times, with the process idle in between.
+Result RunCue() {
+  Result r;
+  PrepareSoundOutput();
+  auto device = MakeMixerSoundDevice();
+  const std::string path = std::string(ORVEX_ASSETS_DIR) + "/rudo02.wav";
+  std::vector<double> call;
+  std::vector<double> first;
+  double idleCpu = 0;
+  double idleWall = 0;
+  for (int i = 0; i < 10; ++i) {
+    // Idle long enough for the cue before (1.2 s) to end and the device to close 2 s later, then measured.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    const double cpu0 = CpuSeconds();
+    const std::int64_t idle0 = NowNs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    idleCpu += CpuSeconds() - cpu0;
+    idleWall += static_cast<double>(NowNs() - idle0) / 1e9;
+    firstSoundNs.store(0);
+    const std::int64_t start = NowNs();
+    device->Load(path);
+    Mix_SetPostMix(NoteFirstSound, nullptr);
+    if (!device->Start()) return r;
+    call.push_back(static_cast<double>(NowNs() - start) / 1e6);
+    while (firstSoundNs.load() == 0 && NowNs() - start < 2'000'000'000)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (firstSoundNs.load() == 0) return r;
+    first.push_back(static_cast<double>(firstSoundNs.load() - start) / 1e6);
+  }
+  Mix_SetPostMix(nullptr, nullptr);
+  device->Unload();
+  r.cueCallMedianMs = Percentile(call, 0.5);
+  r.cueCallWorstMs = *std::max_element(call.begin(), call.end());
+  r.firstSampleMedianMs = Percentile(first, 0.5);
+  r.firstSampleWorstMs = *std::max_element(first.begin(), first.end());
+  r.idleBetweenCuesCpu = idleCpu / idleWall;
+  r.ok = true;
+  return r;
+}
+
 // Runs one measurement in a fresh process, so that each starts from the same state.
 Result Measure(Loop loop, Scenario scenario, int interval, const Options& options, const char* argv0) {
   int fds[2];
@@ -469,7 +541,8 @@ Result Measure(Loop loop, Scenario scenario, int interval, const Options& option
     if (!options.display) setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (chdir(ORVEX_ASSETS_DIR) != 0) _exit(2);
-    const Result r = scenario == Scenario::PresentCost ? RunPresentCost(argv0)
+    const Result r = scenario == Scenario::Cue           ? RunCue()
+                     : scenario == Scenario::PresentCost ? RunPresentCost(argv0)
                      : loop == Loop::Game ? RunGameLoop(scenario, interval, options.seconds, argv0)
                                           : RunNaiveLoop(loop, scenario, interval, options.seconds, argv0);
     const ssize_t written = write(fds[1], &r, sizeof r);
@@ -547,6 +620,22 @@ void RunIdle(const Options& options, const char* argv0) {
   }
 }
 
+// The verdict's sound cue after the device has been idle, and the CPU between cues.
+void PrintCue(const Options& options, const char* argv0) {
+  std::printf(
+      "\n== Sound cue (rudo02.wav, dummy audio driver), 10 times with 5 s idle before each: the verdict's "
+      "Open and Play, and from there to the first sample mixed\n");
+  const Result cue = Measure(Loop::Game, Scenario::Cue, 0, options, argv0);
+  if (cue.ok) {
+    std::printf(
+        "Open + Play: median %.3f ms, worst %.3f ms; to the first sample: median %.2f ms, worst %.2f ms\n",
+        cue.cueCallMedianMs, cue.cueCallWorstMs, cue.firstSampleMedianMs, cue.firstSampleWorstMs);
+    std::printf("CPU in the last second of each idle stretch: %.3f%%\n", 100.0 * cue.idleBetweenCuesCpu);
+  } else {
+    std::printf("sound cue: (run failed)\n");
+  }
+}
+
 void RunLoops(const Options& options, const char* argv0) {
   if (options.idleOnly) {
     RunIdle(options, argv0);
@@ -562,6 +651,13 @@ void RunLoops(const Options& options, const char* argv0) {
       std::printf("  %-44s (%s): %6.0f us with a clear first, %6.0f us without\n", what[w],
                   present.rendererName[w], present.presentUs[w][0], present.presentUs[w][1]);
     std::printf("\n");
+  }
+  if (options.soundOnly) {
+    const Result idle = Measure(Loop::Game, Scenario::Idle, 0, options, argv0);
+    std::printf("== Idle title screen, game loop, %.1f s: CPU %.3f%%%s\n", options.seconds,
+                100.0 * idle.cpuFraction, idle.ok ? "" : " (run failed)");
+    PrintCue(options, argv0);
+    return;
   }
   std::printf("== Flight, %.1f s per run (%s video driver)\n", options.seconds,
               options.display ? "real" : "dummy");
@@ -625,6 +721,8 @@ void RunLoops(const Options& options, const char* argv0) {
     std::printf("%-38s burst %3d ticks, ticks %lld of %.1f expected\n", NameOf(loop), r.longestBurst, r.ticks,
                 r.expected);
   }
+
+  PrintCue(options, argv0);
 
   std::printf("\n== Key press on the title screen until the next frame is on screen (40 presses)\n");
   const Result keys = Measure(Loop::Game, Scenario::Keys, 0, options, argv0);
@@ -724,12 +822,14 @@ void RunStartup(const Options& options) {
 
 void Usage(const char* argv0) {
   std::fprintf(stderr,
-               "usage: %s [--seconds S] [--intervals 1,2,...] [--flight-only | --idle-only] [--display]\n"
+               "usage: %s [--seconds S] [--intervals 1,2,...] [--flight-only | --idle-only | --sound-only]\n"
+               "          [--display]\n"
                "          [--startup PATH_TO_RUDO [--runs N] [--no-loops]]\n"
                "  --seconds S   length of each loop run (default 3)\n"
                "  --intervals L the tick intervals in ms to fly at (default 1,2,10,16,60,99)\n"
                "  --flight-only only the flight runs and their ratios\n"
                "  --idle-only   only the idle title screen, also with a pad plugged in\n"
+               "  --sound-only  only the idle title screen and the sound cue\n"
                "  --display     use the display in $DISPLAY instead of SDL's dummy video driver\n"
                "  --startup P   also time the program P from launch to its first frame, and its peak memory\n"
                "  --no-loops    only the start-up measurement\n",
@@ -758,6 +858,8 @@ int main(int argc, char** argv) {
       options.startupRuns = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--no-loops") {
       options.loops = false;
+    } else if (arg == "--sound-only") {
+      options.soundOnly = true;
     } else if (arg == "--flight-only") {
       options.flightOnly = true;
     } else if (arg == "--idle-only") {

@@ -23,6 +23,7 @@
 #include "platform/ExposedArea.h"
 #include "platform/Gamepad.h"
 #include "platform/KeyMap.h"
+#include "platform/StandardStreams.h"
 #include "platform/TForm.h"
 #include "platform/TMediaPlayer.h"
 #include "platform/TTimer.h"
@@ -36,12 +37,6 @@ constexpr std::int64_t kNsPerMs = 1'000'000;
 
 bool IsHeadlessDriver(const char* driver) {
   return driver && (strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "offscreen") == 0);
-}
-
-// True when a real display is open, one on which a message box can be seen and closed.
-bool DisplayCanShowBox() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
-  return !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
 }
 
 #ifdef __EMSCRIPTEN__
@@ -304,6 +299,7 @@ TApplication::TApplication() : ErrorSink(ShowErrorBox) {}
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize(const char* argv0) {
+  OpenClosedStandardStreams();
   Title = TitleFromProgramPath(argv0 ? argv0 : "");
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -350,7 +346,7 @@ void TApplication::ShowException(const std::exception& error) {
 }
 
 void TApplication::Run() {
-  if (!mainForm_ || !videoReady_) return;
+  if (!mainForm_ || !videoReady_ || terminated_) return;
   TForm& form = *mainForm_;
   Window window;
   if (!window.Open(form, icon_, iconSize_)) {
@@ -467,13 +463,6 @@ void TApplication::Run() {
     handle(event);
     while (!terminated_ && SDL_PollEvent(&event)) handle(event);
   }
-}
-
-void ShowErrorBox(const std::string& caption, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), message.c_str());
-  std::fflush(stderr);
-  if (DisplayCanShowBox())
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), message.c_str(), nullptr);
 }
 
 std::string TitleFromProgramPath(const std::string& argv0) {

@@ -75,8 +75,9 @@ class TApplication {
 // The process's application object.
 extern TApplication Application;
 
-// The error box: message, error icon, one OK button; also written to stderr. The box is shown only when
-// a real display is open, so that nothing ever waits for a person without one.
+// The error box: message, error icon, one OK button; also written to stderr, and when no box can be shown,
+// why not. The box is shown only when a real display is open, so that nothing ever waits for a person
+// without one. A request to end the program while it is open (SIGTERM, SIGINT) ends the application.
 void ShowErrorBox(const std::string& caption, const std::string& message);
 
 // The application title the platform gives a program: its file name without directory or extension,

@@ -42,5 +42,10 @@ class TMediaPlayer : public TObject {
   bool open_ = false;
 };
 
-// Opens the audio device ahead of the first cue, so that the first sound does not wait for it.
+// Finds the audio device ahead of the first cue, so that the first sound does not wait for it.
 void PrepareSoundOutput();
+// How many cues are sounding now.
+int PlayingSoundCues();
+// Whether the audio device is open: only while a cue is loaded or sounding, so that an idle game costs
+// nothing.
+bool SoundOutputOpen();

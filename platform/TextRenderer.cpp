@@ -7,8 +7,13 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <unordered_map>
@@ -52,6 +57,33 @@ FontFile FindFont(const std::string& pattern) {
 }
 #endif
 
+// True when this process may open no more files: looking for a font then fails for want of a file handle,
+// not for want of the font. Tried with a few handles, as fontconfig needs some at once.
+bool OutOfFileHandles() {
+  int probes[4];
+  int opened = 0;
+  bool out = false;
+  for (int& fd : probes) {
+    fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      out = errno == EMFILE || errno == ENFILE;
+      break;
+    }
+    ++opened;
+  }
+  for (int i = 0; i < opened; ++i) close(probes[i]);
+  return out;
+}
+
+// What to say when files cannot be opened: the limit of open files, or the system's table being full.
+std::string NoMoreFiles() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    return "the program may open no more files (its limit is " + std::to_string(limit.rlim_cur) +
+           " open files; see ulimit -n)";
+  return "the program may open no more files";
+}
+
 std::string FamilyOf(const std::string& pattern) {
   return pattern.substr(0, pattern.find(':'));
 }
@@ -87,9 +119,14 @@ struct TextRenderer::Impl {
   TTF_Font* FontAt(int pixelHeight) {
     auto it = fonts.find(pixelHeight);
     if (it != fonts.end()) return it->second;
+    errno = 0;
     TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelHeight);
-    if (!font && !path.empty())
-      std::fprintf(stderr, "Orvex: cannot open the font %s: %s\n", path.c_str(), TTF_GetError());
+    const int error = errno;
+    if (!font && !path.empty()) {
+      const std::string why = error == EMFILE || error == ENFILE ? " (" + NoMoreFiles() + ")" : "";
+      std::fprintf(stderr, "Orvex: cannot open the font %s: %s%s\n", path.c_str(), TTF_GetError(),
+                   why.c_str());
+    }
     fonts.emplace(pixelHeight, font);
     return font;
   }
@@ -142,7 +179,11 @@ TextRenderer::TextRenderer(const std::string& pattern) : impl_(std::make_unique<
   impl_->family = font.family;
   const std::string wanted = FamilyOf(pattern);
   impl_->requestedFound = strcasecmp(font.family.c_str(), wanted.c_str()) == 0;
-  if (font.path.empty()) {
+  if (!impl_->requestedFound && OutOfFileHandles()) {
+    std::fprintf(
+        stderr, "Orvex: cannot look for the font \"%s\": %s. %s\n", wanted.c_str(), NoMoreFiles().c_str(),
+        font.path.empty() ? "Texts stay blank." : ("Using \"" + font.family + "\" instead.").c_str());
+  } else if (font.path.empty()) {
     std::fprintf(stderr,
                  "Orvex: no font found for \"%s\"; install the Debian package %s. Texts stay blank.\n",
                  wanted.c_str(), kPackage);

@@ -12,8 +12,7 @@ set -euo pipefail
 # the release has; @CLANG@ stands for the major version of the clang that the clang package installs.
 build_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev zlib1g-dev)
 # Liberation Sans Narrow has a package of its own from Debian 13 on; Debian 12 has it in fonts-liberation.
-# SDL's error box draws with the X core fonts.
-play_packages=("fonts-liberation-sans-narrow|fonts-liberation" xfonts-base)
+play_packages=("fonts-liberation-sans-narrow|fonts-liberation")
 # The test build also compiles the benchmarks, so that they keep compiling.
 test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-utils appstream
   desktop-file-utils file dpkg-dev lintian man-db openbox weston)

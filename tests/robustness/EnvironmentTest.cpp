@@ -1,5 +1,9 @@
 // The game without what it finds around it: no display, no font, its folder gone after start-up.
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -63,6 +67,30 @@ TEST(MissingFontTest, TheGamesOwnFontIsFoundWithoutAWord) {
   const std::string said = capture.Finish();
   EXPECT_TRUE(renderer.FoundRequestedFamily()) << renderer.Family();
   EXPECT_EQ(said, "");
+}
+
+// With every file handle taken, the font cannot be looked up: the message says so, not "install the package".
+TEST(MissingFontTest, WithNoFileHandleLeftSaysSoInsteadOfNamingThePackage) {
+  StderrCapture capture;
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  FcFini();  // fontconfig reads its configuration anew, as at the program's start
+  std::vector<int> taken;
+  for (int fd = 0; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+  const bool found = [] {
+    TextRenderer renderer;
+    return renderer.FoundRequestedFamily();
+  }();
+  for (const int fd : taken) close(fd);
+  FcFini();  // and again with handles to spare, for what follows
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  const std::string said = capture.Finish();
+  EXPECT_FALSE(found);
+  EXPECT_EQ(said.find("install"), std::string::npos) << said;
+  EXPECT_NE(said.find("may open no more files (its limit is 256 open files"), std::string::npos) << said;
 }
 
 // Pictures are read at start-up and kept; cues are read at each verdict, from the start folder.

@@ -62,7 +62,7 @@ class CountingSound final : public SoundDevice {
   bool Start() override {
     const bool started = inner_->Start();
     if (started) ++counters.started;
-    counters.mostPlaying = std::max(counters.mostPlaying.load(), Mix_Playing(-1));
+    counters.mostPlaying = std::max(counters.mostPlaying.load(), PlayingSoundCues());
     return started;
   }
   void Unload() override { inner_->Unload(); }

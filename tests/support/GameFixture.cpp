@@ -1,6 +1,7 @@
 // The test window's services and the pixel helpers the tests share.
 #include "support/GameFixture.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -40,14 +41,18 @@ Game::Game(const std::string& folder, std::deque<double> draws, std::unique_ptr<
   window = std::make_unique<TForm1>(TextRenderer::Shared(), clock, std::move(device), std::move(scripted));
   window->ReportError = [this](const std::exception& e) { errors.emplace_back(e.what()); };
   window->EndProgram = [this] { ++endRequests; };
-  const fs::path before = fs::current_path();
+  // Back by a handle, which works whatever the length of the path or whether the folder still has one.
+  const int before = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   fs::current_path(folder);
   try {
     window->FormCreate(window.get());
   } catch (const std::exception& e) {
     createErrors.emplace_back(e.what());
   }
-  fs::current_path(before);
+  if (before >= 0) {
+    if (fchdir(before) != 0) throw std::runtime_error("cannot go back to the test's folder");
+    close(before);
+  }
 }
 
 void Game::ClearPicture() {

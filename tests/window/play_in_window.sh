@@ -3,11 +3,20 @@
 #
 #   play_in_window.sh RUDO ASSETS play            title screen, start, free fall to the verdict, new game,
 #                                                 sound and level switches by key and mouse, speed keys, Esc
-#   play_in_window.sh RUDO ASSETS missing-pictures started in an empty folder: the error box, then the game, Esc
+#   play_in_window.sh RUDO ASSETS missing-pictures started in an empty folder: the error box, its text, then
+#                                                 the game, Esc
 #   play_in_window.sh RUDO ASSETS repaint         in flight, a sliver of the window uncovered changes only there;
 #                                                 the whole window uncovered is rebuilt
 #   play_in_window.sh RUDO ASSETS close           closed as a window manager closes it: exit code 0
 #                                                 (needs ORVEX_CLOSE_REQUEST, the program that asks it to close)
+#   play_in_window.sh RUDO ASSETS box-sigterm      SIGTERM while the box is open ends the game with 0 at once
+#   play_in_window.sh RUDO ASSETS box-sigint       the same for SIGINT (Ctrl+C in the terminal)
+#   play_in_window.sh RUDO ASSETS box-sigkill      SIGKILL while the box is open leaves no window of the game
+#   play_in_window.sh RUDO ASSETS box-unavailable  no font at all: the message and why no box on stderr, the game
+#   play_in_window.sh RUDO ASSETS closed-streams   stdin, stdout and stderr closed: the box, the game, Esc
+#   play_in_window.sh RUDO ASSETS closed-stderr    the same with only stderr closed
+#   play_in_window.sh RUDO ASSETS cue-box-locale   a missing cue under an ISO-8859-9 locale, in a folder whose
+#                                                 name is not UTF-8: the box shows the message, the game goes on
 #
 # ORVEX_TITLE_SCREENSHOT=FILE keeps a picture of the title screen (the drawing area only) in FILE.
 set -u
@@ -26,7 +35,7 @@ last=
 ending=
 started_ns=$(date +%s%N)
 
-# The game turns SIGTERM into a quit event, which it cannot read while an error box is open: after 3 s it is killed.
+# The game turns SIGTERM into a quit event and ends; one that does not end within 3 s is killed.
 stop_game() {
   [ -n "$game_pid" ] || return 0
   kill -TERM "$game_pid" 2>/dev/null
@@ -136,6 +145,50 @@ click() {  # a left click at a drawing-area position
 start_game() {  # in the folder $1, stderr kept
   (cd "$1" && exec "$rudo") 2>"$work/err" &
   game_pid=$!
+}
+
+# Waits for the error box, a window titled Rudo, and keeps its id in $box. Its title is a UTF-8 property only,
+# which xdotool's name search does not read; xwininfo does. It may not be on screen yet: box_text_shown says.
+find_box() {
+  local seconds=${1:-$WAIT} end
+  end=$(($(date +%s%N) + seconds * 1000000000))
+  box=
+  while [ -z "$box" ] && [ "$(date +%s%N)" -lt "$end" ]; do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before showing an error box"
+    box=$(xwininfo -name Rudo 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\) "Rudo"$/\1/p')
+    [ -n "$box" ] || sleep 0.1
+  done
+  [ -n "$box" ] || fail "no error box named Rudo appeared within $seconds s"
+}
+# The box's message is drawn: dark pixels right of its icon (12 + 32 + 12 pixels), above its button.
+box_text_shown() {
+  import -silent -window "$box" "$work/box.png" 2>>"$work/import.log" || { last="no screenshot of the box"; return 1; }
+  local size w h n
+  size=$(identify -format "%w %h" "$work/box.png") || return 1
+  read -r w h <<<"$size"
+  n=$(convert "$work/box.png" -crop "$((w - 56))x$((h - 56))+56+8" +repage -colorspace gray -threshold 50% -negate \
+    -format "%[fx:round(mean*w*h)]" info:)
+  last="the box is ${w}x$h with $n dark pixels in its text area"
+  [ "$n" -gt 100 ]
+}
+# The box is on screen; closed, its window is only hidden, kept for the next box.
+box_on_screen() { xwininfo -id "$box" 2>/dev/null | grep -q "Map State: IsViewable"; }
+# No window of the game is on the display any more.
+no_game_window() {
+  last=$(xwininfo -root -tree 2>/dev/null | grep -E '"(Rudo|Orvex)"' | tr -s ' \n' ' ')
+  [ -z "$last" ]
+}
+# Waits at most $1 s for the game to end by itself; its exit status in $code, "running" if it did not.
+wait_for_end() {
+  local end=$(($(date +%s%N) + $1 * 1000000000))
+  while kill -0 "$game_pid" 2>/dev/null && [ "$(date +%s%N)" -lt "$end" ]; do sleep 0.05; done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    code=running
+    return
+  fi
+  code=0
+  wait "$game_pid" || code=$?
+  game_pid=
 }
 
 # Finds the game window, waits until it is shown where the game puts it, (240,-5), then moves it wholly on
@@ -402,15 +455,10 @@ play() {
 missing_pictures() {
   mkdir "$work/empty"
   start_game "$work/empty"
-  local box= end=$(($(date +%s%N) + WAIT * 1000000000))
-  # The box's title is a UTF-8 property only, which xdotool's name search does not read; xwininfo does.
-  while [ -z "$box" ] && [ "$(date +%s%N)" -lt "$end" ]; do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before showing an error box"
-    box=$(xwininfo -name Rudo 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\) "Rudo"$/\1/p')
-    [ -n "$box" ] || sleep 0.1
-  done
-  [ -n "$box" ] || fail "no error box named Rudo appeared within $WAIT s"
+  find_box
   ok "an error box titled Rudo is open"
+  poll "$WAIT" "the box shows no text" box_text_shown
+  ok "the box shows its message: $last"
   local first_line
   first_line=$(head -n 1 "$work/err")
   [ "$first_line" = "Rudo: Cannot open file qor0.bmp." ] ||
@@ -420,7 +468,7 @@ missing_pictures() {
 
   xdotool key --window "$box" Return 2>>"$work/xdotool.log" || true  # the box may be gone before the release
   find_and_place_window
-  xwininfo -id "$box" >/dev/null 2>&1 && fail "the error box is still open after Return"
+  box_on_screen && fail "the error box is still open after Return"
   ok "Return closed the box and the game window opened with its frame lines"
   quit_with_escape
 }
@@ -529,11 +577,109 @@ close_by_window_manager() {
 
 # The other window tests source this file for its X server and helpers, and run checks of their own.
 [ "${BASH_SOURCE[0]}" = "$0" ] || return 0
+box_signal() {  # $1: TERM, INT or KILL
+  mkdir "$work/empty"
+  start_game "$work/empty"
+  find_box
+  poll "$WAIT" "the box shows no text" box_text_shown
+  local sent_ns
+  sent_ns=$(date +%s%N)
+  kill "-$1" "$game_pid"
+  wait_for_end "$EXIT_WAIT"
+  [ "$code" != running ] || fail "the game was still running $EXIT_WAIT s after SIG$1 with its error box open"
+  local took=$((($(date +%s%N) - sent_ns) / 1000000))
+  if [ "$1" != KILL ]; then
+    [ "$code" -eq 0 ] || fail "SIG$1 during the error box ended the game with exit code $code, not 0"
+    ok "SIG$1 during the error box ended the game with exit code 0 after $took ms"
+  else
+    [ "$code" -eq 137 ] || fail "SIGKILL ended the game with status $code"
+  fi
+  poll "$WAIT" "a window of the game is still on the display after SIG$1" no_game_window
+  ok "no window of the game is left on the display after SIG$1"
+}
+
+box_unavailable() {
+  mkdir "$work/empty"
+  printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$work/no-fonts.conf"
+  FONTCONFIG_FILE="$work/no-fonts.conf" start_game "$work/empty"
+  find_and_place_window
+  [ -z "$(xwininfo -name Rudo 2>/dev/null)" ] || fail "an error box is open although no font can draw it"
+  grep -qx "Rudo: Cannot open file qor0.bmp." "$work/err" || fail "stderr lacks the message"
+  grep -q "^Rudo: the error box could not be shown: no font" "$work/err" || fail "stderr does not say why no box"
+  ok "without any font the message and why no box could be shown went to stderr, and the game window opened"
+  quit_with_escape
+}
+
+closed_streams() {  # $1: all, or stderr only (the display connection would take its number)
+  mkdir "$work/empty"
+  if [ "$1" = stderr ]; then
+    (cd "$work/empty" && exec "$rudo" 2>&-) &
+  else
+    (cd "$work/empty" && exec "$rudo" <&- >&- 2>&-) &
+  fi
+  game_pid=$!
+  find_box
+  # The box's window is named before it is shown: keys are sent once it is on screen with its text.
+  poll "$WAIT" "the box shows no text" box_text_shown
+  xdotool key --window "$box" Return 2>>"$work/xdotool.log" || true
+  find_and_place_window
+  ok "with $1 of the standard streams closed the box came, Return closed it and the game window opened"
+  quit_with_escape
+}
+
+cue_box_locale() {
+  local folder
+  folder="$work/$(printf 'caf\xe9')"
+  mkdir "$folder"
+  cp "$assets"/*.bmp "$assets/rudo00.wav" "$assets/rudo01.wav" "$folder/"
+  # The locale is made here when the machine has not generated it (localedef, with the sources of the locales
+  # package); without them the game still runs with LC_ALL set to a locale it cannot load.
+  local locpath=
+  if ! LC_ALL=tr_TR.ISO-8859-9 locale charmap 2>/dev/null | grep -qx ISO-8859-9; then
+    mkdir "$work/locales"
+    if localedef -i tr_TR -f ISO-8859-9 "$work/locales/tr_TR.ISO-8859-9" >/dev/null 2>&1; then
+      locpath=$work/locales
+    else
+      echo "note: the locale tr_TR.ISO-8859-9 could not be made here (no locale sources); LC_ALL is set all the same"
+    fi
+  fi
+  if [ -n "$locpath" ]; then
+    [ "$(LOCPATH=$locpath LC_ALL=tr_TR.ISO-8859-9 locale charmap 2>/dev/null)" = ISO-8859-9 ] ||
+      fail "the locale made for the test is not ISO-8859-9"
+    LOCPATH=$locpath LC_ALL=tr_TR.ISO-8859-9 start_game "$folder"
+  else
+    LC_ALL=tr_TR.ISO-8859-9 start_game "$folder"
+  fi
+  find_and_place_window
+  key s
+  xdotool key --window "$win" --repeat 60 --delay 1 Next 2>>"$work/xdotool.log" || fail "xdotool could not send Page Down"
+  key space
+  find_box "$FALL_WAIT"
+  ok "the free fall's missing cue brought the error box"
+  poll "$WAIT" "the box shows no text" box_text_shown
+  ok "the box shows its message under LC_ALL=tr_TR.ISO-8859-9: $last"
+  grep -qF "Rudo: Couldn't open $folder/rudo02.wav." "$work/err" ||
+    fail "stderr does not hold the message with the folder's own bytes"
+  xdotool key --window "$box" Return 2>>"$work/xdotool.log" || true
+  poll "$WAIT" "the box is still open after Return" no_box
+  wait_until "$WAIT" "no result text at (200,50) after the box" result_shown
+  ok "Return closed the box and the result screen is drawn"
+  quit_with_escape
+}
+no_box() { ! box_on_screen; }
+
 case $mode in
   play) play ;;
   missing-pictures) missing_pictures ;;
   repaint) repaint ;;
   close) close_by_window_manager ;;
-  *) fail "unknown case $mode (play, missing-pictures, repaint or close)" ;;
+  box-sigterm) box_signal TERM ;;
+  box-sigint) box_signal INT ;;
+  box-sigkill) box_signal KILL ;;
+  box-unavailable) box_unavailable ;;
+  closed-streams) closed_streams all ;;
+  closed-stderr) closed_streams stderr ;;
+  cue-box-locale) cue_box_locale ;;
+  *) fail "unknown case $mode" ;;
 esac
 echo "all window checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"

@@ -1,0 +1,6 @@
+// Keeps the standard streams' numbers taken, so that no connection or file the program opens gets one.
+#pragma once
+
+// Opens each of fds 0, 1 and 2 that is closed on /dev/null. Called first thing at start-up, before SDL or
+// anything else opens a file: a display connection that became fd 2 would receive every error message.
+void OpenClosedStandardStreams();

@@ -1,0 +1,189 @@
+// Sound cues a hostile environment puts in place: devices, FIFOs, huge and endless sounds. Each is refused
+// before it is read whole or decoded, the verdict comes, the result screen is drawn and memory stays bounded.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "robustness/BadFiles.h"
+#include "robustness/Landing.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A PCM wave: the header, then `frames` frames of silence, or only the header claiming them (`sparse`, the
+// file then made that long with a hole).
+void WriteWave(const std::string& path, int channels, std::uint32_t rate, int bits, std::uint64_t frames,
+               bool sparse = false) {
+  const std::uint64_t data =
+      frames * static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(bits / 8);
+  Bytes b(44, 0);
+  std::copy_n("RIFF", 4, b.begin());
+  PutLe32(b, 4, static_cast<std::uint32_t>(std::min<std::uint64_t>(36 + data, 0xFFFFFFFFu)));
+  std::copy_n("WAVEfmt ", 8, b.begin() + 8);
+  PutLe32(b, 16, 16);
+  PutLe16(b, 20, 1);
+  PutLe16(b, 22, static_cast<std::uint16_t>(channels));
+  PutLe32(b, 24, rate);
+  PutLe32(b, 28, rate * static_cast<std::uint32_t>(channels * bits / 8));
+  PutLe16(b, 32, static_cast<std::uint16_t>(channels * bits / 8));
+  PutLe16(b, 34, static_cast<std::uint16_t>(bits));
+  std::copy_n("data", 4, b.begin() + 36);
+  PutLe32(b, 40, static_cast<std::uint32_t>(data));
+  if (!sparse) b.resize(44 + data, bits == 8 ? static_cast<char>(0x80) : 0);
+  WriteBytes(path, b);
+  if (sparse) {
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(44 + data)), 0);
+  }
+}
+
+struct HostileCue {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+};
+
+// One MIDI note held for 2^28 ticks: 44 bytes that a synthesiser would play for days.
+void WriteEndlessMidi(const std::string& path) {
+  const unsigned char midi[] = {'M',  'T',  'h',  'd',  0,    0,    0,  6,  0, 0,    0,  1,   0, 96,  //
+                                'M',  'T',  'r',  'k',  0,    0,    0,  22, 0, 0x90, 60, 100,  // note on
+                                0x81, 0x80, 0x80, 0x80, 0x00, 0x80, 60, 0,  // 2^28 ticks, note off
+                                0,    0xFF, 0x2F, 0,    0,    0,    0,  0,  0, 0};
+  WriteBytes(path, Bytes(std::begin(midi), std::end(midi)));
+}
+
+const HostileCue kHostileCues[] = {
+    {"LinkToDevZero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }},
+    {"LinkToDevUrandom", [](const std::string& p) { ASSERT_EQ(symlink("/dev/urandom", p.c_str()), 0); }},
+    {"LinkToAFileOfTheSystemSayingItIsEmpty",  // /proc files are regular, of size 0, and hold kilobytes
+     [](const std::string& p) { ASSERT_EQ(symlink("/proc/self/maps", p.c_str()), 0); }},
+    {"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+    {"SparseFileOf100GB",
+     [](const std::string& p) {
+       WriteBytes(p, ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/rudo02.wav"));
+       ASSERT_EQ(truncate(p.c_str(), off_t{100} << 30), 0);
+     }},
+    {"TwoHoursAt48kHzStereo",  // a valid wave of 1.4 GB, its samples a hole in the file
+     [](const std::string& p) { WriteWave(p, 2, 48000, 16, std::uint64_t{48000} * 7200, true); }},
+    {"TenKilobytesAt1Hz", [](const std::string& p) { WriteWave(p, 1, 1, 8, 10000); }},
+    {"OneMegabyteOfMonoAt22050Hz", [](const std::string& p) { WriteWave(p, 1, 22050, 8, (1u << 20) - 44); }},
+    {"FourSecondsAndAFrameAt48kHzStereo",
+     [](const std::string& p) { WriteWave(p, 2, 48000, 16, 4 * 48000 + 1); }},
+    {"EndlessMidiNamedWav", WriteEndlessMidi},
+    {"ClaimsFourGigabytesOfData",
+     [](const std::string& p) {
+       Bytes b = ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/rudo02.wav");
+       PutLe32(b, 40, 0xFFFFFFF0u);
+       WriteBytes(p, b);
+     }},
+};
+
+void PrintTo(const HostileCue& cue, std::ostream* os) {
+  *os << cue.name;
+}
+
+class HostileCueTest : public ::testing::TestWithParam<HostileCue> {};
+
+TEST_P(HostileCueTest, TheVerdictComesTheResultIsDrawnAndMemoryStaysBounded) {
+  const Cue& cue = kCues[2];  // the lost ship's cue
+  TempFolder folder;
+  folder.CopyAssets({cue.file});
+  const std::string path = folder.path + "/" + cue.file;
+  GetParam().make(path);
+  Game game(folder.path, {0.5, 0.5}, MakeMixerSoundDevice());
+  ASSERT_TRUE(game.createErrors.empty());
+  const std::int64_t before = ResidentBytes();
+
+  const std::vector<ReportedError> reported = TouchDownWithSound(game, cue.touchdown);
+  ASSERT_EQ(reported.size(), 1u) << "the cue is reported once";
+  EXPECT_TRUE(reported[0].isDeviceError) << reported[0].type;
+  EXPECT_NE(reported[0].message.find(path), std::string::npos) << "names the file: " << reported[0].message;
+  EXPECT_FALSE(game.form().MediaPlayer1.IsOpen());
+  ExpectResultScreen(game, cue);
+  EXPECT_LT(ResidentBytes() - before, std::int64_t{32} << 20) << "resident memory grew";
+  ExpectNextGameStarts(game);
+}
+
+std::string CaseName(const ::testing::TestParamInfo<HostileCue>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(InPlaceOfTheLostShipsCue, HostileCueTest, ::testing::ValuesIn(kHostileCues),
+                         CaseName);
+
+// The longest and largest cues still allowed play without a report: the limits refuse only what exceeds them.
+TEST(HostileCueLimitTest, CuesJustWithinTheLimitsPlay) {
+  struct Case {
+    const char* name;
+    int channels;
+    std::uint32_t rate;
+    int bits;
+    std::uint64_t frames;
+  };
+  for (const Case& c : {Case{"four seconds at 48 kHz stereo", 2, 48000, 16, 4 * 48000},
+                        Case{"1 MiB of 16-bit stereo at 96 kHz", 2, 96000, 16, ((1u << 20) - 44) / 4},
+                        Case{"four seconds of 8-bit mono at 22050 Hz", 1, 22050, 8, 4 * 22050}}) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.CopyAssets({"rudo02.wav"});
+    WriteWave(folder.path + "/rudo02.wav", c.channels, c.rate, c.bits, c.frames);
+    Game game(folder.path, {0.5, 0.5}, MakeMixerSoundDevice());
+    const std::vector<ReportedError> reported = TouchDownWithSound(game, kCues[2].touchdown);
+    EXPECT_TRUE(reported.empty()) << reported.front().message;
+    EXPECT_TRUE(game.form().MediaPlayer1.IsOpen());
+    ExpectResultScreen(game, kCues[2]);
+  }
+}
+
+// Started in a folder whose path is longer than the system takes in one call: the cues are still found.
+TEST(LongStartFolderTest, TheCuesAreFoundBelowAPathLongerThanPathMax) {
+  TempFolder top;
+  const int back = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(back, 0);
+  ASSERT_EQ(chdir(top.path.c_str()), 0);
+  const std::string step(200, 'd');
+  while (fs::current_path().string().size() <= PATH_MAX + 100) {
+    ASSERT_EQ(mkdir(step.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(step.c_str()), 0);
+  }
+  for (const auto& entry : fs::directory_iterator(ORVEX_ASSETS_DIR))
+    WriteBytes(entry.path().filename().string(), ReadBytes(entry.path().string()));
+  const std::string deep = fs::current_path().string();
+  ASSERT_EQ(access((deep + "/rudo00.wav").c_str(), R_OK), -1) << "the path is not too long here";
+  ASSERT_EQ(errno, ENAMETOOLONG);
+
+  int depth = 0;
+  for (std::string at = deep; at != top.path; at = fs::path(at).parent_path().string()) ++depth;
+  {
+    Game game(".", {0.5, 0.5}, MakeMixerSoundDevice());
+    ASSERT_TRUE(game.createErrors.empty());
+    EXPECT_EQ(game.state().StartDir, deep);
+    bool first = true;
+    for (const Cue& cue : kCues) {
+      SCOPED_TRACE(cue.file);
+      const std::vector<ReportedError> reported =
+          first ? TouchDownWithSound(game, cue.touchdown) : TouchDownAgain(game, cue.touchdown);
+      first = false;
+      EXPECT_TRUE(reported.empty()) << reported.front().message;
+      EXPECT_TRUE(game.form().MediaPlayer1.IsOpen());
+      ExpectResultScreen(game, cue);
+      game.Key(VK_SPACE);
+    }
+  }
+  // The temporary folder's removal goes by full paths: the deep part is removed here, a step at a time.
+  for (const auto& entry : fs::directory_iterator(ORVEX_ASSETS_DIR)) unlink(entry.path().filename().c_str());
+  for (; depth > 0; --depth) {
+    ASSERT_EQ(chdir(".."), 0);
+    rmdir(step.c_str());
+  }
+  ASSERT_EQ(fchdir(back), 0);
+  close(back);
+}
+
+}  // namespace
