@@ -109,12 +109,13 @@ struct BoxPicture {
         pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
                static_cast<std::size_t>(col)] = colour;
   }
-  void Text(int x, int y, const TextCell& cell, std::uint32_t colour) {
+  // A text cell, coloured on the paper it stands on.
+  void Text(int x, int y, const TextCell& cell) {
     for (int row = 0; row < cell.height; ++row)
       for (int col = 0; col < cell.width; ++col)
-        if (cell.ink[static_cast<std::size_t>(row) * static_cast<std::size_t>(cell.width) +
-                     static_cast<std::size_t>(col)])
-          Fill(x + col, y + row, 1, 1, colour);
+        Fill(x + col, y + row, 1, 1,
+             cell.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(cell.width) +
+                         static_cast<std::size_t>(col)]);
   }
   // The error icon: a red disc with a white cross.
   void Icon(int x, int y) {
@@ -143,7 +144,7 @@ struct Layout {
 
 // The lines of the message in the box, at most `mostLines`; a cut last line ends with an ellipsis.
 std::vector<std::string> BoxLines(TextRenderer& text, const std::string& message, int mostLines) {
-  const auto width = [&text](std::string_view s) { return text.Render(kTextPixels, s).width; };
+  const auto width = [&text](std::string_view s) { return text.Measure(kTextPixels, s).width; };
   std::vector<std::string> lines = WrapText(ValidUtf8(message), kMaxTextWidth, width);
   if (static_cast<int>(lines.size()) > mostLines) {
     lines.resize(static_cast<std::size_t>(mostLines));
@@ -158,20 +159,20 @@ std::vector<std::string> BoxLines(TextRenderer& text, const std::string& message
 
 // Why the box cannot be drawn with this renderer, or nothing when it can.
 std::optional<std::string> CannotDraw(TextRenderer& text) {
-  if (text.Render(kTextPixels, "OK").width <= 0)
+  if (text.Measure(kTextPixels, "OK").width <= 0)
     return std::string("no font to draw its text with (the game's font and every other were not found)");
   return std::nullopt;
 }
 
 Layout LayOut(TextRenderer& text, const std::string& message, int usableHeight) {
   Layout layout;
-  layout.lineHeight = std::max(1, text.Render(kTextPixels, "Ag").height);
+  layout.lineHeight = std::max(1, text.Measure(kTextPixels, "Ag").height);
   const int chrome = kMargin + kMargin + kButtonHeight + kMargin;
   const int mostLines = std::clamp((usableHeight - chrome) / layout.lineHeight, 1, kMostLines);
   layout.lines = BoxLines(text, message, mostLines);
   int textWidth = 0;
   for (const std::string& line : layout.lines)
-    textWidth = std::max(textWidth, text.Render(kTextPixels, line).width);
+    textWidth = std::max(textWidth, text.Measure(kTextPixels, line).width);
   const int textHeight = static_cast<int>(layout.lines.size()) * layout.lineHeight;
   layout.width = std::max(kMinWidth, kTextLeft + textWidth + kMargin);
   layout.height = kMargin + std::max(kIconSize, textHeight) + kMargin + kButtonHeight + kMargin;
@@ -190,14 +191,14 @@ BoxPicture Draw(TextRenderer& text, const Layout& layout) {
   const int textHeight = static_cast<int>(layout.lines.size()) * layout.lineHeight;
   int y = kMargin + std::max(0, (kIconSize - textHeight) / 2);
   for (const std::string& line : layout.lines) {
-    picture.Text(kTextLeft, y, text.Render(kTextPixels, line), kInk);
+    picture.Text(kTextLeft, y, text.Render(kTextPixels, line, kInk, kPaper));
     y += layout.lineHeight;
   }
   picture.Fill(layout.buttonX, layout.buttonY, kButtonWidth, kButtonHeight, kButtonEdge);
   picture.Fill(layout.buttonX + 2, layout.buttonY + 2, kButtonWidth - 4, kButtonHeight - 4, kButtonFace);
-  const TextCell& ok = text.Render(kTextPixels, "OK");
+  const TextCell& ok = text.Render(kTextPixels, "OK", kInk, kButtonFace);
   picture.Text(layout.buttonX + (kButtonWidth - ok.width) / 2,
-               layout.buttonY + (kButtonHeight - ok.height) / 2, ok, kInk);
+               layout.buttonY + (kButtonHeight - ok.height) / 2, ok);
   return picture;
 }
 

@@ -34,8 +34,8 @@ TEST(ErrorBoxTextTest, EveryByteThatIsNotUtf8BecomesAReplacementCharacter) {
 
 TEST(ErrorBoxTextTest, AReplacementCharacterIsDrawnNotDropped) {
   TextRenderer& text = TextRenderer::Shared();
-  const int without = text.Render(13, "/tmp/caf/rudo02.wav").width;
-  EXPECT_GT(text.Render(13, ValidUtf8("/tmp/caf\xE9/rudo02.wav")).width, without);
+  const int without = text.Measure(13, "/tmp/caf/rudo02.wav").width;
+  EXPECT_GT(text.Measure(13, ValidUtf8("/tmp/caf\xE9/rudo02.wav")).width, without);
 }
 
 // One unit of width a byte, so that the breaks can be counted.
