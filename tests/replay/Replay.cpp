@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/TextRenderer.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -115,10 +116,9 @@ void Event(const std::string& line, Game* game) {
 }
 
 // FNV-1a over the pixels, each as its four bytes from the lowest.
-std::string Digest(const Framebuffer& picture) {
+std::string Digest(const Pixel* p, std::size_t count) {
   std::uint64_t hash = 0xcbf29ce484222325u;
-  const Pixel* p = picture.Data();
-  for (std::size_t i = 0; i < static_cast<std::size_t>(Framebuffer::kWidth) * Framebuffer::kHeight; ++i)
+  for (std::size_t i = 0; i < count; ++i)
     for (int byte = 0; byte < 4; ++byte) {
       hash ^= (p[i] >> (8 * byte)) & 0xFFu;
       hash *= 0x100000001b3u;
@@ -127,6 +127,38 @@ std::string Digest(const Framebuffer& picture) {
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return text;
 }
+
+std::string Digest(const Framebuffer& picture) {
+  return Digest(picture.Data(), static_cast<std::size_t>(Framebuffer::kWidth) * Framebuffer::kHeight);
+}
+
+}  // namespace
+
+std::string PictureName() {
+  // The same texts come out a pixel different from another font file, FreeType or SDL_ttf, so a picture's
+  // digest holds only for the text rendering it was recorded with: each has its own, named after a digest of
+  // the game's kinds of text as this renderer draws them at the game's three sizes.
+  static const std::string name = [] {
+    TextRenderer& text = TextRenderer::Shared();
+    std::string all;
+    for (const int height : {13, 24, 31}) {
+      const TextCell& cell =
+          text.Render(height, "The ship was lost. Press Space to begin... <S>ound Off 0123456789 (12.00)",
+                      0xFFFFFF00u, 0xFF000000u);
+      all += std::to_string(cell.width) + "x" + std::to_string(cell.height) + ":" +
+             Digest(cell.pixels.data(), cell.pixels.size()) + " ";
+    }
+    const std::vector<Pixel> bytes(all.begin(), all.end());
+    return std::string(kPictureName) + "." + Digest(bytes.data(), bytes.size()).substr(0, 8);
+  }();
+  return name;
+}
+
+bool IsPictureName(const std::string& name) {
+  return name.rfind(std::string(kPictureName) + ".", 0) == 0;
+}
+
+namespace {
 
 std::string Real(double value) {
   char text[32];
@@ -175,7 +207,7 @@ Observed Values(Game& game) {
       {"Sounds", Sounds(*game.sound, s.StartDir)},
       {"Errors", errors.empty() ? "none" : errors},
       {"EndRequests", whole(game.endRequests)},
-      {"Picture", Digest(game.picture())},
+      {PictureName(), Digest(game.picture())},
   };
 }
 
@@ -232,6 +264,10 @@ std::string RecordedText(const Recording& recording, const Observed& observed) {
   for (const std::string& line : recording.lines) text += line + "\n";
   text += "\n# How the game ends; written by orvex_replay --record.\n";
   for (const auto& [name, value] : observed) text += std::string(kExpect) + " " + name + " " + value + "\n";
+  // the pictures recorded with other text renderings stay as they are
+  for (const auto& [name, value] : recording.expected)
+    if (IsPictureName(name) && name != PictureName())
+      text += std::string(kExpect) + " " + name + " " + value + "\n";
   return text;
 }
 
@@ -247,7 +283,8 @@ std::vector<std::string> Differences(const Observed& expected, const Observed& o
     if (it->second != value) lines.push_back(name + ": " + it->second + " -> " + value);
     before.erase(it);
   }
-  for (const auto& [name, value] : before) lines.push_back(name + ": " + value + " -> (none)");
+  for (const auto& [name, value] : before)
+    if (!IsPictureName(name)) lines.push_back(name + ": " + value + " -> (none)");  // other renderings stay
   return lines;
 }
 

@@ -28,13 +28,21 @@ struct Ending {
   Framebuffer picture;
 };
 
+// The picture's digest is kept under a name of its text rendering ("Picture." and eight hex digits), as the
+// same texts differ by a pixel from one font file, FreeType or SDL_ttf to another; a recording holds one per
+// rendering it was recorded with, and a game is checked against the one of this machine's rendering.
+inline constexpr const char* kPictureName = "Picture";
+std::string PictureName();
+bool IsPictureName(const std::string& name);
+
 // Reads a recording; throws std::runtime_error naming the line when a line makes no sense.
 Recording ReadRecording(const std::string& path);
 // Plays the script on a fresh game window started in the game's assets; throws on an unknown event.
 Ending Play(const Recording& recording);
 // The recording's script followed by the observed end, as the file is written.
 std::string RecordedText(const Recording& recording, const Observed& observed);
-// A line "NAME: OLD -> NEW" for every value that differs, appears or is gone; empty when all agree.
+// A line "NAME: OLD -> NEW" for every value that differs, appears or is gone (the pictures of other text
+// renderings aside); empty when all agree.
 std::vector<std::string> Differences(const Observed& expected, const Observed& observed);
 // Writes the picture as a binary PPM file, to look at when its digest changed; false when it cannot.
 bool WritePicture(const std::string& path, const Framebuffer& picture);

@@ -123,13 +123,14 @@ TEST(ReplayPlay, TheSameGameEndsTheSameAndOneMoreEventShows) {
   const Ending twice = PlayText(script);
   EXPECT_EQ(once.values, twice.values);
   EXPECT_TRUE(once.picture == twice.picture);
-  EXPECT_EQ(Value(once, "Picture").size(), 16u);
+  EXPECT_EQ(Value(once, PictureName()).size(), 16u);
 
   const Ending clicked = PlayText(script + "click 380 10\n");
   const std::vector<std::string> changes = Differences(once.values, clicked.values);
   ASSERT_EQ(changes.size(), 2u);
   EXPECT_EQ(changes[0], "SoundState: Off -> On");
-  EXPECT_EQ(changes[1].rfind("Picture: " + Value(once, "Picture") + " -> ", 0), 0u) << changes[1];
+  EXPECT_EQ(changes[1].rfind(PictureName() + ": " + Value(once, PictureName()) + " -> ", 0), 0u)
+      << changes[1];
 }
 
 TEST(ReplayDifferences, NamesEveryValueThatChangedAppearedOrWentAway) {
@@ -138,6 +139,27 @@ TEST(ReplayDifferences, NamesEveryValueThatChangedAppearedOrWentAway) {
   EXPECT_EQ(Differences(before, after),
             (std::vector<std::string>{"Outcome: 1 -> 2", "New: (none) -> y", "Gone: x -> (none)"}));
   EXPECT_TRUE(Differences(after, after).empty());
+}
+
+// Each text rendering keeps its own picture digest: the others are neither compared nor lost on re-recording,
+// and a recording without this machine's says so.
+TEST(ReplayDifferences, PicturesOfOtherTextRenderingsAreKeptAndNotCompared) {
+  const std::string other =
+      std::string(kPictureName) + (PictureName() == "Picture.00000000" ? ".00000001" : ".00000000");
+  const Observed now = {{"Outcome", "1"}, {PictureName(), "aaaa"}};
+  const Observed recorded = {{"Outcome", "1"}, {PictureName(), "aaaa"}, {other, "bbbb"}};
+  EXPECT_TRUE(Differences(recorded, now).empty());
+  EXPECT_EQ(Differences({{"Outcome", "1"}, {other, "bbbb"}}, now),
+            (std::vector<std::string>{PictureName() + ": (none) -> aaaa"}));
+  EXPECT_EQ(Differences({{"Outcome", "1"}, {PictureName(), "cccc"}, {other, "bbbb"}}, now),
+            (std::vector<std::string>{PictureName() + ": cccc -> aaaa"}));
+
+  const Recording recording{{"paint"}, recorded};
+  const std::string text = RecordedText(recording, now);
+  EXPECT_NE(text.find("expect " + other + " bbbb\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("expect " + PictureName() + " aaaa\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("expect " + PictureName(), text.find("expect " + PictureName()) + 1), std::string::npos)
+      << text;
 }
 
 TEST(ReplayPicture, IsWrittenAsAPortablePixmap) {

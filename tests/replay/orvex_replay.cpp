@@ -31,7 +31,12 @@ bool Check(const std::string& path) {
   const std::vector<std::string> changes = Differences(recording.expected, ending.values);
   for (const std::string& change : changes) std::printf("%s: %s\n", path.c_str(), change.c_str());
   for (const std::string& change : changes) {
-    if (change.rfind("Picture:", 0) != 0) continue;
+    if (change.rfind(PictureName() + ":", 0) != 0) continue;
+    if (change.find(": (none) -> ") != std::string::npos)
+      std::printf(
+          "%s: no picture is recorded for this machine's text rendering (%s): if the game is right, "
+          "record it here with the target replay-record\n",
+          path.c_str(), PictureName().c_str());
     const std::string picture = std::filesystem::path(path).stem().string() + "-now.ppm";
     if (WritePicture(picture, ending.picture))
       std::printf("%s: the picture now: %s\n", path.c_str(), picture.c_str());
