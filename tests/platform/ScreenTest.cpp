@@ -16,6 +16,7 @@
 #include "platform/TForm.h"
 #include "platform/TTimer.h"
 #include "platform/TextRenderer.h"
+#include "support/WindowSurface.h"
 
 namespace {
 
@@ -50,18 +51,6 @@ SDL_Surface* Screen() {
         window && std::strcmp(SDL_GetWindowTitle(window), kCaption) == 0)
       return SDL_GetWindowSurface(window);
   return nullptr;
-}
-
-Pixel ScreenAt(const SDL_Surface* screen, int x, int y) {
-  const auto* row =
-      static_cast<const std::uint8_t*>(screen->pixels) + static_cast<std::ptrdiff_t>(y) * screen->pitch;
-  Uint32 value = 0;
-  std::memcpy(&value, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
-  Uint8 r = 0;
-  Uint8 g = 0;
-  Uint8 b = 0;
-  SDL_GetRGB(value, screen->format, &r, &g, &b);
-  return MakePixel(r, g, b);
 }
 
 void SetScreen(SDL_Surface* screen, int x, int y, Pixel p) {

@@ -107,9 +107,7 @@ TEST(RemovedFolderTest, EveryCueIsReportedAndTheGameGoesOn) {
   bool first = true;
   for (const Cue& cue : kCues) {
     SCOPED_TRACE(cue.file);
-    const std::vector<ReportedError> reported =
-        first ? TouchDownWithSound(game, cue.touchdown) : TouchDownAgain(game, cue.touchdown);
-    first = false;
+    const std::vector<ReportedError> reported = TouchDownInTurn(game, cue, first);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_TRUE(reported[0].isDeviceError) << reported[0].type;
     EXPECT_FALSE(reported[0].message.empty());

@@ -167,9 +167,7 @@ TEST(LongStartFolderTest, TheCuesAreFoundBelowAPathLongerThanPathMax) {
     bool first = true;
     for (const Cue& cue : kCues) {
       SCOPED_TRACE(cue.file);
-      const std::vector<ReportedError> reported =
-          first ? TouchDownWithSound(game, cue.touchdown) : TouchDownAgain(game, cue.touchdown);
-      first = false;
+      const std::vector<ReportedError> reported = TouchDownInTurn(game, cue, first);
       EXPECT_TRUE(reported.empty()) << reported.front().message;
       EXPECT_TRUE(game.form().MediaPlayer1.IsOpen());
       ExpectResultScreen(game, cue);

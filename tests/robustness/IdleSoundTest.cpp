@@ -27,9 +27,7 @@ TEST(IdleSoundTest, TheDeviceIsClosedWhenNoCueSoundsAndOpenedForEachCue) {
   bool first = true;
   for (const Cue& cue : kCues) {
     SCOPED_TRACE(cue.file);
-    const std::vector<ReportedError> reported =
-        first ? TouchDownWithSound(game, cue.touchdown) : TouchDownAgain(game, cue.touchdown);
-    first = false;
+    const std::vector<ReportedError> reported = TouchDownInTurn(game, cue, first);
     ASSERT_TRUE(reported.empty()) << reported.front().message;
     EXPECT_TRUE(SoundOutputOpen()) << "the cue sounds on an open device";
     EXPECT_EQ(PlayingSoundCues(), 1);

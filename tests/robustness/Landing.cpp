@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <typeinfo>
+#include <utility>
 
 #include "platform/Exceptions.h"
 
@@ -29,6 +30,11 @@ std::vector<ReportedError> TouchDownWithSound(Game& game, double touchdown) {
   game.Key('S');
   game.Key(VK_SPACE);
   return TouchDownAgain(game, touchdown);
+}
+
+std::vector<ReportedError> TouchDownInTurn(Game& game, const Cue& cue, bool& first) {
+  return std::exchange(first, false) ? TouchDownWithSound(game, cue.touchdown)
+                                     : TouchDownAgain(game, cue.touchdown);
 }
 
 void ExpectResultScreen(Game& game, const Cue& cue) {

@@ -32,6 +32,9 @@ struct ReportedError {
 std::vector<ReportedError> TouchDownWithSound(Game& game, double touchdown);
 // The same for a game already started after a verdict (Space pressed), the sound still on.
 std::vector<ReportedError> TouchDownAgain(Game& game, double touchdown);
+// The touchdown of one cue in a run of games through kCues: the first switches the sound on and starts the
+// game, the later ones come after Space. `first` is true before the run's first touchdown and false after it.
+std::vector<ReportedError> TouchDownInTurn(Game& game, const Cue& cue, bool& first);
 // The result screen of the cue's verdict is drawn and the game awaits Space.
 void ExpectResultScreen(Game& game, const Cue& cue);
 // Space after the verdict starts the next game.
