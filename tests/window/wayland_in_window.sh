@@ -63,8 +63,10 @@ fullscreen_on_output() {
   [ "$area_x,$area_y" = "$(((OUTPUT_W - 500) / 2)),$(((OUTPUT_H - 550) / 2))" ] || return 1
   mark_at_level 2 || return 1
   local outside
+  # -draw gives the image an alpha channel, which ImageMagick 7 (Debian 13) counts in the mean, opaque as 1:
+  # without -alpha off every pixel of the output would count as a quarter of one that is not black.
   outside=$(convert "$work/root.png" -crop "${OUTPUT_W}x$OUTPUT_H+0+0" +repage -fill black \
-    -draw "rectangle $area_x,$area_y $((area_x + 499)),$((area_y + 549))" -fill white +opaque black \
+    -draw "rectangle $area_x,$area_y $((area_x + 499)),$((area_y + 549))" -alpha off -fill white +opaque black \
     -format "%[fx:round(mean*w*h)]" info:)
   last="the picture at ($area_x,$area_y), $outside pixels of the output outside it not black"
   # Weston draws its own pointer into the output: up to 32 x 32 pixels of it may lie on a bar.
