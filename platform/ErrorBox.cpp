@@ -402,6 +402,11 @@ void ShowErrorBox(const std::string& caption, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), message.c_str());
   std::fflush(stderr);
   if (!DisplayCanShowBox()) return;
+#ifdef __EMSCRIPTEN__
+  // A page has one canvas, the game's, and no second window: the browser's own message box says it instead.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), message.c_str(), nullptr);
+  return;
+#endif
   const ErrorBoxResult box = RunErrorBox(caption, message);
   if (!box.shown) {
     std::fprintf(stderr, "%s: the error box could not be shown: %s\n", caption.c_str(), box.why.c_str());

@@ -158,6 +158,8 @@ void CheckWave(const std::vector<std::uint8_t>& b, const std::string& path) {
 // cue is loaded or playing: an open device's thread wakes at every buffer even when paused, and keeps the
 // sound server from suspending. A thread of its own closes it a while after the last cue has ended, as
 // closing waits for the device's thread to finish a buffer (about 45 ms), which the game loop must not.
+// In a page the device stays open from the start: a page has no threads to close it from, and the browser
+// lets its sound output start only with a user gesture, after which a newly opened one would stay silent.
 class AudioOutput {
  public:
   static AudioOutput& Get() {
@@ -175,8 +177,10 @@ class AudioOutput {
   }
   // The cue is playing or gone: the device may close once nothing plays. The caller holds Lock().
   void Release() {
+#ifndef __EMSCRIPTEN__
     held_ = false;
     RequestClose();
+#endif
   }
   bool IsOpen() const { return open_; }
 
@@ -191,8 +195,12 @@ class AudioOutput {
     }
     open_ = true;
     available_ = true;
+#ifdef __EMSCRIPTEN__
+    held_ = true;  // never closed
+#else
     closer_ = std::thread([this] { CloseWhenIdle(); });
     RequestClose();
+#endif
   }
   ~AudioOutput() {
     {
