@@ -490,8 +490,8 @@ void NoteFirstSound(void* /*udata*/, Uint8* stream, int len) {
   }
 }
 
-// The verdict's cue as the media player plays it, ten times, with the process idle in between.
-Result RunCue() {
+// The verdict's cue as the media player plays it `rounds` times, with the process idle in between.
+Result RunCue(int rounds) {
   Result r;
   PrepareSoundOutput();
   auto device = MakeMixerSoundDevice();
@@ -500,7 +500,7 @@ Result RunCue() {
   std::vector<double> first;
   double idleCpu = 0;
   double idleWall = 0;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < rounds; ++i) {
     // Idle long enough for the cue before (1.2 s) to end and the device to close 2 s later, then measured.
     std::this_thread::sleep_for(std::chrono::milliseconds(4000));
     const double cpu0 = CpuSeconds();
@@ -541,7 +541,8 @@ Result Measure(Loop loop, Scenario scenario, int interval, const Options& option
     if (!options.display) setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (chdir(ORVEX_ASSETS_DIR) != 0) _exit(2);
-    const Result r = scenario == Scenario::Cue           ? RunCue()
+    // a first look (--seconds under 2, as bench.sh --quick) plays the cue 3 times instead of 10
+    const Result r = scenario == Scenario::Cue           ? RunCue(options.seconds < 2.0 ? 3 : 10)
                      : scenario == Scenario::PresentCost ? RunPresentCost(argv0)
                      : loop == Loop::Game ? RunGameLoop(scenario, interval, options.seconds, argv0)
                                           : RunNaiveLoop(loop, scenario, interval, options.seconds, argv0);
@@ -623,7 +624,9 @@ void RunIdle(const Options& options, const char* argv0) {
 // The verdict's sound cue after the device has been idle, and the CPU between cues.
 void PrintCue(const Options& options, const char* argv0) {
   std::printf(
-      "\n== Sound cue (rudo02.wav, dummy audio driver), 10 times with 5 s idle before each: the verdict's "
+      "\n== Sound cue (rudo02.wav, dummy audio driver), 10 times (3 for a first look) with 5 s idle before "
+      "each: "
+      "the verdict's "
       "Open and Play, and from there to the first sample mixed\n");
   const Result cue = Measure(Loop::Game, Scenario::Cue, 0, options, argv0);
   if (cue.ok) {
