@@ -625,9 +625,7 @@ void RunIdle(const Options& options, const char* argv0) {
 void PrintCue(const Options& options, const char* argv0) {
   std::printf(
       "\n== Sound cue (rudo02.wav, dummy audio driver), 10 times (3 for a first look) with 5 s idle before "
-      "each: "
-      "the verdict's "
-      "Open and Play, and from there to the first sample mixed\n");
+      "each: the verdict's Open and Play, and from there to the first sample mixed\n");
   const Result cue = Measure(Loop::Game, Scenario::Cue, 0, options, argv0);
   if (cue.ok) {
     std::printf(
