@@ -40,16 +40,14 @@ foreach(pair "${CMAKE_BINARY_DIR}/packaging/rudo.6|rudo.6.gz" "${CMAKE_SOURCE_DI
 endforeach()
 add_custom_target(orvex_packaging_files ALL DEPENDS ${ORVEX_GZIPPED})
 
-if(TARGET rudo)
-  install(TARGETS rudo RUNTIME DESTINATION ${ORVEX_PROGRAM_DIR})
-  # A stripped program (the package's, or `cmake --install --strip`) also loses the compilers' notes, as a
-  # Debian package's does.
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ORVEX_PROGRAM_DIR}/rudo\" COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
-endif()
+install(TARGETS rudo RUNTIME DESTINATION ${ORVEX_PROGRAM_DIR})
+# A stripped program (the package's, or `cmake --install --strip`) also loses the compilers' notes, as a
+# Debian package's does.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ORVEX_PROGRAM_DIR}/rudo\" COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/rudo DESTINATION ${ORVEX_LAUNCHER_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${ORVEX_DATA_DIR}
   FILES_MATCHING PATTERN "*.bmp" PATTERN "*.wav")
@@ -57,14 +55,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/studio.moonworks.Orvex.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/studio.moonworks.Orvex.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-if(EXISTS ${CMAKE_SOURCE_DIR}/packaging/icons/48x48/studio.moonworks.Orvex.png)
-  foreach(size 48x48 256x256)
-    if(EXISTS ${CMAKE_SOURCE_DIR}/packaging/icons/${size}/studio.moonworks.Orvex.png)
-      install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/${size}/studio.moonworks.Orvex.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
-    endif()
-  endforeach()
-endif()
+foreach(size 48x48 256x256)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/${size}/studio.moonworks.Orvex.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
+endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/packaging/rudo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
   DESTINATION ${ORVEX_DOC_DIR})

@@ -16,12 +16,9 @@ inline constexpr std::uint16_t VK_NUMPAD0 = 96;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
-// Modifier keys and mouse buttons held during an event.
+// The modifier keys held during an event, and whether a click completes a double click.
 using TShiftState = std::uint8_t;
 inline constexpr TShiftState ssShift = 1;
 inline constexpr TShiftState ssAlt = 2;
 inline constexpr TShiftState ssCtrl = 4;
-inline constexpr TShiftState ssLeft = 8;
-inline constexpr TShiftState ssRight = 16;
-inline constexpr TShiftState ssMiddle = 32;
 inline constexpr TShiftState ssDouble = 64;

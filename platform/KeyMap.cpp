@@ -4,6 +4,20 @@
 
 #include <SDL.h>
 
+namespace {
+
+// Codes of keys the window passes on to the game although it reads none of them.
+constexpr std::uint16_t VK_BACK = 8;
+constexpr std::uint16_t VK_TAB = 9;
+constexpr std::uint16_t VK_RETURN = 13;
+constexpr std::uint16_t VK_END = 35;
+constexpr std::uint16_t VK_HOME = 36;
+constexpr std::uint16_t VK_INSERT = 45;
+constexpr std::uint16_t VK_DELETE = 46;
+constexpr std::uint16_t VK_F1 = 112;  // F2 to F12 follow in order
+
+}  // namespace
+
 std::optional<std::uint16_t> VirtualKeyOf(std::int32_t keySymbol) {
   if (keySymbol >= SDLK_a && keySymbol <= SDLK_z)
     return static_cast<std::uint16_t>('A' + (keySymbol - SDLK_a));
@@ -12,17 +26,17 @@ std::optional<std::uint16_t> VirtualKeyOf(std::int32_t keySymbol) {
   if (keySymbol >= SDLK_KP_1 && keySymbol <= SDLK_KP_9)
     return static_cast<std::uint16_t>(VK_NUMPAD0 + 1 + (keySymbol - SDLK_KP_1));
   if (keySymbol >= SDLK_F1 && keySymbol <= SDLK_F12)
-    return static_cast<std::uint16_t>(112 + (keySymbol - SDLK_F1));
+    return static_cast<std::uint16_t>(VK_F1 + (keySymbol - SDLK_F1));
   switch (keySymbol) {
     case SDLK_KP_0:
       return VK_NUMPAD0;
     case SDLK_BACKSPACE:
-      return std::uint16_t{8};
+      return VK_BACK;
     case SDLK_TAB:
-      return std::uint16_t{9};
+      return VK_TAB;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return std::uint16_t{13};
+      return VK_RETURN;
     case SDLK_ESCAPE:
       return VK_ESCAPE;
     case SDLK_SPACE:
@@ -32,9 +46,9 @@ std::optional<std::uint16_t> VirtualKeyOf(std::int32_t keySymbol) {
     case SDLK_PAGEDOWN:
       return VK_NEXT;
     case SDLK_END:
-      return std::uint16_t{35};
+      return VK_END;
     case SDLK_HOME:
-      return std::uint16_t{36};
+      return VK_HOME;
     case SDLK_LEFT:
       return VK_LEFT;
     case SDLK_UP:
@@ -44,9 +58,9 @@ std::optional<std::uint16_t> VirtualKeyOf(std::int32_t keySymbol) {
     case SDLK_DOWN:
       return VK_DOWN;
     case SDLK_INSERT:
-      return std::uint16_t{45};
+      return VK_INSERT;
     case SDLK_DELETE:
-      return std::uint16_t{46};
+      return VK_DELETE;
     default:
       return std::nullopt;
   }

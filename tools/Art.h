@@ -1,7 +1,7 @@
 // The pictures of the game, drawn in code.
 #pragma once
 
-#include "Raster.h"
+#include "tools/Raster.h"
 
 namespace assetgen {
 
@@ -38,13 +38,13 @@ inline constexpr int kTitleHeight = 125;
 
 inline constexpr int kIconSize = 48;
 
-Image drawShip(bool thrusting);
+Image DrawShip(bool thrusting);
 // frame runs from 1 (the flash) to kExplosionFrames (the last wisp of smoke).
-Image drawExplosion(int frame);
-Image drawGround();
-Image drawPad();
-Image drawTitle();
+Image DrawExplosion(int frame);
+Image DrawGround();
+Image DrawPad();
+Image DrawTitle();
 // The window icon, size x size pixels; the same art at every size, kIconSize by default.
-ArgbImage drawIcon(int size = kIconSize);
+ArgbImage DrawIcon(int size = kIconSize);
 
 }  // namespace assetgen

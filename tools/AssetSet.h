@@ -14,10 +14,10 @@ struct AssetFile {
 
 // Files of the assets folder, always in the same order: qor0.bmp ... qor10.bmp, then the
 // sounds rudo00.wav ... rudo02.wav.
-std::vector<AssetFile> buildAssets();
+std::vector<AssetFile> BuildAssets();
 
 // Text of ui/RudoIcon.inc.
-std::string buildIconInclude();
+std::string BuildIconInclude();
 
 // The icon sizes installed into the desktop's hicolor icon theme, in pixels.
 inline constexpr int kThemeIconSizes[] = {48, 256};
@@ -26,6 +26,6 @@ inline constexpr int kThemeIconSizes[] = {48, 256};
 // order, each named by its path inside the theme's size folders:
 // "48x48/studio.moonworks.Orvex.png", "256x256/studio.moonworks.Orvex.png". Every size is
 // drawn afresh from the same art; the 48 x 48 one holds exactly the pixels of the fragment.
-std::vector<AssetFile> buildIconPngs();
+std::vector<AssetFile> BuildIconPngs();
 
 }  // namespace assetgen

@@ -1,4 +1,5 @@
-#include "BlockFont.h"
+// The block lettering's glyph grids and the test of which triangles of a cell are filled.
+#include "tools/BlockFont.h"
 
 #include <stdexcept>
 #include <string>
@@ -74,7 +75,7 @@ constexpr Glyph kX{{
 
 }  // namespace
 
-const Glyph* glyphFor(char letter) {
+const Glyph* GlyphFor(char letter) {
   switch (letter) {
     case 'O':
       return &kO;
@@ -91,7 +92,7 @@ const Glyph* glyphFor(char letter) {
   }
 }
 
-bool cellCovers(char code, double u, double v) {
+bool CellCovers(char code, double u, double v) {
   // Which of the four triangles cut by the diagonals holds the point.
   const bool belowMain = v > u;        // below the top-left to bottom-right diagonal
   const bool belowAnti = u + v > 1.0;  // below the top-right to bottom-left diagonal

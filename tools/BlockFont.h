@@ -20,9 +20,9 @@ inline constexpr int kGlyphRows = 10;
 using Glyph = std::array<std::string_view, kGlyphRows>;
 
 // The glyph of an upper-case letter; only the letters of the game's name are drawn.
-const Glyph* glyphFor(char letter);
+const Glyph* GlyphFor(char letter);
 
 // Whether the point (u, v) of a cell, each from 0 to 1 (v downwards), is solid for `code`.
-bool cellCovers(char code, double u, double v);
+bool CellCovers(char code, double u, double v);
 
 }  // namespace assetgen

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "Raster.h"
+#include "tools/Raster.h"
 
 namespace assetgen {
 
 // 24 bits per pixel, rows stored bottom-up and padded to four bytes, a 40-byte info header.
-std::vector<std::uint8_t> encodeBmp(const Image& image);
+std::vector<std::uint8_t> EncodeBmp(const Image& image);
 
 }  // namespace assetgen

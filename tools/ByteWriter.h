@@ -8,24 +8,24 @@
 
 namespace assetgen {
 
-inline void putU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+inline void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
   out.push_back(static_cast<std::uint8_t>(v & 0xFFU));
   out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-inline void putU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+inline void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 0; shift < 32; shift += 8) {
     out.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFFU));
   }
 }
 
-inline void putU32BigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
+inline void PutU32BigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) {
     out.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFFU));
   }
 }
 
-inline void putTag(std::vector<std::uint8_t>& out, std::string_view tag) {
+inline void PutTag(std::vector<std::uint8_t>& out, std::string_view tag) {
   for (const char c : tag) {
     out.push_back(static_cast<std::uint8_t>(c));
   }

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <stdexcept>
 
-#include "Art.h"
-#include "Lander.h"
-#include "Noise.h"
+#include "tools/Art.h"
+#include "tools/Lander.h"
+#include "tools/Noise.h"
 
 namespace assetgen {
 
@@ -27,16 +27,16 @@ constexpr double kPadTop = 34.0;
 constexpr double kPadHalfWidth = 14.0;
 
 // Distance from the tile's edge, positive inside.
-double insideTile(double x, double y) {
+double InsideTile(double x, double y) {
   const double qx = std::abs(x - kSize / 2.0) - (kSize / 2.0 - kCorner);
   const double qy = std::abs(y - kSize / 2.0) - (kSize / 2.0 - kCorner);
   const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0);
   return kCorner - outside;
 }
 
-Colour scenery(double x, double y) {
+Colour Scenery(double x, double y) {
   // Sky: deep blue at the top fading to black.
-  Colour c = mix(Colour{0.04, 0.06, 0.17}, Colour{0.0, 0.0, 0.03}, clamp01(y / 36.0));
+  Colour c = Mix(Colour{0.04, 0.06, 0.17}, Colour{0.0, 0.0, 0.03}, Clamp01(y / 36.0));
   constexpr std::array<std::array<double, 3>, 7> kStars{{
       {7.5, 8.5, 0.9},
       {40.5, 6.5, 0.7},
@@ -51,11 +51,11 @@ Colour scenery(double x, double y) {
     c = c + Colour{0.9, 0.92, 1.0} * (s[2] * std::exp(-d * d * 3.0));
   }
   // Rocky ground with a ragged top.
-  const double horizon = 38.5 + 1.6 * (valueNoise(x / 4.0, 0.5, 151U) - 0.5);
+  const double horizon = 38.5 + 1.6 * (ValueNoise(x / 4.0, 0.5, 151U) - 0.5);
   if (y > horizon) {
-    const double grain = fractalNoise(x / 2.0, y / 1.5, 153U, 2);
+    const double grain = FractalNoise(x / 2.0, y / 1.5, 153U, 2);
     const double light =
-        (0.55 + 0.5 * grain) * (y - horizon < 1.0 ? 1.3 : 1.0) * (1.0 - 0.4 * clamp01((y - horizon) / 8.0));
+        (0.55 + 0.5 * grain) * (y - horizon < 1.0 ? 1.3 : 1.0) * (1.0 - 0.4 * Clamp01((y - horizon) / 8.0));
     c = Colour{0.52, 0.46, 0.38} * light;
   }
   // Landing pad: bright deck with green lights at the ends, struts down to the ground.
@@ -75,22 +75,22 @@ Colour scenery(double x, double y) {
   return c;
 }
 
-Colour iconColour(double x, double y) {
-  const double edge = insideTile(x, y);
+Colour IconColour(double x, double y) {
+  const double edge = InsideTile(x, y);
   if (edge < kRim) {
-    return mix(Colour{1.0, 0.86, 0.30}, Colour{0.80, 0.52, 0.06}, clamp01(y / kSize));
+    return Mix(Colour{1.0, 0.86, 0.30}, Colour{0.80, 0.52, 0.06}, Clamp01(y / kSize));
   }
   const double u = kLanderCentreX + (x - kShipX) / kShipScale;
   const double v = kLanderCentreY + (y - kShipY) / kShipScale;
-  if (auto ship = landerColourAt(u, v, true)) {
+  if (auto ship = LanderColourAt(u, v, true)) {
     return *ship;
   }
-  return scenery(x, y);
+  return Scenery(x, y);
 }
 
 }  // namespace
 
-ArgbImage drawIcon(int size) {
+ArgbImage DrawIcon(int size) {
   if (size <= 0) {
     throw std::invalid_argument("the icon needs a size of at least one pixel");
   }
@@ -109,14 +109,14 @@ ArgbImage drawIcon(int size) {
         for (int i = 0; i < n; ++i) {
           const double sx = (x + (i + 0.5) / n) * scale;
           const double sy = (y + (j + 0.5) / n) * scale;
-          if (insideTile(sx, sy) > 0.0) {
-            sum = sum + iconColour(sx, sy);
+          if (InsideTile(sx, sy) > 0.0) {
+            sum = sum + IconColour(sx, sy);
             ++inside;
           }
         }
       }
       const double alpha = inside / static_cast<double>(n * n);
-      icon.pixels.push_back(inside == 0 ? 0U : packArgb(alpha, sum * (1.0 / inside)));
+      icon.pixels.push_back(inside == 0 ? 0U : PackArgb(alpha, sum * (1.0 / inside)));
     }
   }
   return icon;

@@ -1,4 +1,5 @@
-#include "IconInclude.h"
+// Formats the window icon's pixels as the C++ array fragment the game compiles in.
+#include "tools/IconInclude.h"
 
 #include <cstddef>
 #include <stdexcept>
@@ -7,7 +8,7 @@ namespace assetgen {
 
 namespace {
 
-void appendHex(std::string& out, std::uint32_t v) {
+void AppendHex(std::string& out, std::uint32_t v) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   out += "0x";
   for (int shift = 28; shift >= 0; shift -= 4) {
@@ -17,7 +18,7 @@ void appendHex(std::string& out, std::uint32_t v) {
 
 }  // namespace
 
-std::string formatIconInclude(const ArgbImage& icon) {
+std::string FormatIconInclude(const ArgbImage& icon) {
   if (icon.width != icon.height ||
       icon.pixels.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height)) {
     throw std::invalid_argument("the window icon must be a square picture");
@@ -34,7 +35,7 @@ std::string formatIconInclude(const ArgbImage& icon) {
       out += "   ";
     }
     out += ' ';
-    appendHex(out, icon.pixels[i]);
+    AppendHex(out, icon.pixels[i]);
     out += ',';
     if (i % kPerLine == kPerLine - 1 || i + 1 == icon.pixels.size()) {
       out += '\n';

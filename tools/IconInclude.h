@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "Raster.h"
+#include "tools/Raster.h"
 
 namespace assetgen {
 
 // The fragment declares kRudoIconSize and kRudoIconPixels (0xAARRGGBB, rows from the top);
 // it expects <cstdint> to be included before it. The icon must be square.
-std::string formatIconInclude(const ArgbImage& icon);
+std::string FormatIconInclude(const ArgbImage& icon);
 
 }  // namespace assetgen

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "Raster.h"
+#include "tools/Raster.h"
 
 namespace assetgen {
 
@@ -12,6 +12,6 @@ inline constexpr double kLanderCentreX = 25.0;
 inline constexpr double kLanderCentreY = 13.0;
 
 // Colour of the lander at a point, or nothing where the point is empty space.
-std::optional<Colour> landerColourAt(double x, double y, bool thrusting);
+std::optional<Colour> LanderColourAt(double x, double y, bool thrusting);
 
 }  // namespace assetgen

@@ -10,25 +10,25 @@ class Rng {
  public:
   explicit Rng(std::uint64_t seed) : state_(seed) {}
 
-  std::uint64_t next();
+  std::uint64_t Next();
   // Uniform in [0, 1).
-  double unit();
+  double Unit();
   // Uniform in [lo, hi).
-  double range(double lo, double hi);
+  double Range(double lo, double hi);
   // Uniform integer in [0, n).
-  int below(int n);
+  int Below(int n);
 
  private:
   std::uint64_t state_;
 };
 
 // Hash of a lattice point, uniform in [0, 1).
-double latticeValue(int x, int y, std::uint32_t seed);
+double LatticeValue(int x, int y, std::uint32_t seed);
 
 // Smoothly interpolated value noise in [0, 1].
-double valueNoise(double x, double y, std::uint32_t seed);
+double ValueNoise(double x, double y, std::uint32_t seed);
 
 // Sum of `octaves` layers of value noise, each twice as fine and half as strong, in [0, 1].
-double fractalNoise(double x, double y, std::uint32_t seed, int octaves);
+double FractalNoise(double x, double y, std::uint32_t seed, int octaves);
 
 }  // namespace assetgen

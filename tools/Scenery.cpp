@@ -1,42 +1,41 @@
 // The lunar ground strip along the bottom of the play field, and the landing pad.
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
-#include "Art.h"
-#include "Noise.h"
+#include "tools/Art.h"
+#include "tools/Noise.h"
 
 namespace assetgen {
 
 namespace {
 
-double rawHorizon(double x) {
-  const double hills = fractalNoise(x / 60.0, 0.5, 101U, 2);
-  const double bumps = valueNoise(x / 9.0, 1.5, 103U) - 0.5;
-  const double grit = valueNoise(x / 2.2, 2.5, 107U) - 0.5;
+double RawHorizon(double x) {
+  const double hills = FractalNoise(x / 60.0, 0.5, 101U, 2);
+  const double bumps = ValueNoise(x / 9.0, 1.5, 103U) - 0.5;
+  const double grit = ValueNoise(x / 2.2, 2.5, 107U) - 0.5;
   return 6.0 * hills + 1.1 * bumps + 0.6 * grit;
 }
 
 // Row (fractional) where the ground begins at column x: a ragged, hilly horizon spread from
 // just below the sky rows down two or three rows more. The sky rows are the ones a ship lost on
 // the ground covers with its black margin, so what it leaves there stands on the surface.
-double horizonAt(double x) {
+double HorizonAt(double x) {
   struct Range {
     double low;
     double high;
   };
   static const Range range = [] {
-    Range r{rawHorizon(0.0), rawHorizon(0.0)};
+    Range r{RawHorizon(0.0), RawHorizon(0.0)};
     for (int i = 1; i <= 4 * kGroundWidth; ++i) {
-      const double v = rawHorizon(static_cast<double>(i) * 0.25);
+      const double v = RawHorizon(static_cast<double>(i) * 0.25);
       r.low = std::min(r.low, v);
       r.high = std::max(r.high, v);
     }
     return r;
   }();
-  const double t = (rawHorizon(x) - range.low) / (range.high - range.low);
+  const double t = (RawHorizon(x) - range.low) / (range.high - range.low);
   return kGroundSkyRows + 0.05 + 2.4 * t;
 }
 
@@ -54,50 +53,50 @@ struct Boulder {
   double ry;
 };
 
-std::vector<Crater> makeCraters() {
+std::vector<Crater> MakeCraters() {
   Rng rng(0xC0A7E125ULL);
   std::vector<Crater> craters;
   for (int i = 0; i < 16; ++i) {
-    const double rx = rng.range(3.5, 10.0);
-    const double x = 15.0 + 470.0 * (static_cast<double>(i) + rng.range(0.1, 0.9)) / 16.0;
-    const double ry = rx * rng.range(0.22, 0.28);
-    const double rim = std::max(horizonAt(x - rx), horizonAt(x + rx));
-    const double y = std::max(rng.range(14.5, 18.5), std::max(horizonAt(x), rim) + ry + 1.5);
+    const double rx = rng.Range(3.5, 10.0);
+    const double x = 15.0 + 470.0 * (static_cast<double>(i) + rng.Range(0.1, 0.9)) / 16.0;
+    const double ry = rx * rng.Range(0.22, 0.28);
+    const double rim = std::max(HorizonAt(x - rx), HorizonAt(x + rx));
+    const double y = std::max(rng.Range(14.5, 18.5), std::max(HorizonAt(x), rim) + ry + 1.5);
     craters.push_back({x, std::min(y, 20.0), rx, ry});
   }
   return craters;
 }
 
-std::vector<Boulder> makeBoulders() {
+std::vector<Boulder> MakeBoulders() {
   Rng rng(0xB0B0B0B5ULL);
   std::vector<Boulder> boulders;
   for (int i = 0; i < 46; ++i) {
-    const double x = rng.range(2.0, 498.0);
-    const double y = rng.range(horizonAt(x) + 2.0, 20.5);
-    const double rx = rng.range(0.7, 2.4);
-    boulders.push_back({x, y, rx, rx * rng.range(0.55, 0.8)});
+    const double x = rng.Range(2.0, 498.0);
+    const double y = rng.Range(HorizonAt(x) + 2.0, 20.5);
+    const double rx = rng.Range(0.7, 2.4);
+    boulders.push_back({x, y, rx, rx * rng.Range(0.55, 0.8)});
   }
   return boulders;
 }
 
-Colour rockColour(double x, double y, double horizon) {
+Colour RockColour(double x, double y, double horizon) {
   const Colour grey{0.52, 0.51, 0.49};
   const Colour brown{0.53, 0.44, 0.34};
-  const double tone = fractalNoise(x / 34.0, y / 12.0, 111U, 2);
-  Colour rock = mix(grey, brown, smoothstep(0.3, 0.7, tone));
-  const double texture = fractalNoise(x / 3.2, y / 1.7, 113U, 3);
-  const double strata = 0.06 * std::sin(y * 1.25 + 3.0 * fractalNoise(x / 20.0, y / 6.0, 117U, 2));
+  const double tone = FractalNoise(x / 34.0, y / 12.0, 111U, 2);
+  Colour rock = Mix(grey, brown, Smoothstep(0.3, 0.7, tone));
+  const double texture = FractalNoise(x / 3.2, y / 1.7, 113U, 3);
+  const double strata = 0.06 * std::sin(y * 1.25 + 3.0 * FractalNoise(x / 20.0, y / 6.0, 117U, 2));
   double light = 0.68 + 0.55 * texture + strata;
   // Slopes that face the sun (low in the west) are brighter.
-  const double slope = horizonAt(x + 1.0) - horizonAt(x - 1.0);
+  const double slope = HorizonAt(x + 1.0) - HorizonAt(x - 1.0);
   light -= 0.12 * slope;
   const double below = y - horizon;
   if (below < 1.3) {
     light += 0.32 * (1.3 - below);  // sunlit crest
   }
-  light *= 1.0 - 0.5 * clamp01(below / 13.0);
+  light *= 1.0 - 0.5 * Clamp01(below / 13.0);
   // Speckles of lighter and darker grit.
-  const double speck = latticeValue(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), 119U);
+  const double speck = LatticeValue(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)), 119U);
   if (speck > 0.93) {
     light *= 1.25;
   } else if (speck < 0.06) {
@@ -106,20 +105,20 @@ Colour rockColour(double x, double y, double horizon) {
   return rock * light;
 }
 
-Colour groundColour(double x, double y, const std::vector<Crater>& craters,
+Colour GroundColour(double x, double y, const std::vector<Crater>& craters,
                     const std::vector<Boulder>& boulders) {
-  const double horizon = horizonAt(x);
+  const double horizon = HorizonAt(x);
   if (y < horizon) {
     return {};
   }
-  Colour c = rockColour(x, y, horizon);
+  Colour c = RockColour(x, y, horizon);
   for (const Crater& k : craters) {
     const double u = (x - k.x) / k.rx;
     const double v = (y - k.y) / k.ry;
     const double e = std::sqrt(u * u + v * v);
     if (e < 1.0) {
       // Bowl: the west wall is in shadow, the east wall catches the light.
-      const double shadow = smoothstep(-0.1, -0.75, u - 0.35 * v);
+      const double shadow = Smoothstep(-0.1, -0.75, u - 0.35 * v);
       double light = 0.62 + 0.38 * u - 0.1 * v;
       light *= 1.0 - 0.65 * shadow;
       c = c * std::max(light, 0.18);
@@ -171,27 +170,27 @@ constexpr std::array<Span, 5> kBelly{{{2, 67}, {5, 64}, {9, 60}, {14, 55}, {20, 
 
 }  // namespace
 
-Image drawGround() {
+Image DrawGround() {
   Image image(kGroundWidth, kGroundHeight);
-  const std::vector<Crater> craters = makeCraters();
-  const std::vector<Boulder> boulders = makeBoulders();
+  const std::vector<Crater> craters = MakeCraters();
+  const std::vector<Boulder> boulders = MakeBoulders();
   for (int y = 0; y < kGroundHeight; ++y) {
     for (int x = 0; x < kGroundWidth; ++x) {
-      image.set(x, y, supersample(x, y, 2, [&](double sx, double sy) {
-                  return groundColour(sx, sy, craters, boulders);
+      image.Set(x, y, Supersample(x, y, 2, [&](double sx, double sy) {
+                  return GroundColour(sx, sy, craters, boulders);
                 }));
     }
   }
   return image;
 }
 
-Image drawPad() {
+Image DrawPad() {
   Image image(kPadWidth, kPadHeight);
   const int last = kPadWidth - 1;
 
   // Deck: a bright top edge, plated surface with hazard stripes near the ends, dark underside.
   for (int x = 0; x < kPadWidth; ++x) {
-    image.set(x, 0, kDeckTop);
+    image.Set(x, 0, kDeckTop);
     for (int y = 1; y <= 2; ++y) {
       const bool hazard = (x >= 6 && x <= 17) || (x >= last - 17 && x <= last - 6);
       Colour c = kDeckPlate;
@@ -200,20 +199,20 @@ Image drawPad() {
       } else if (x % 8 == 3) {
         c = kDeckPlate * 0.72;  // plate seams
       }
-      image.set(x, y, c);
+      image.Set(x, y, c);
     }
-    image.set(x, 3, kDeckUnder);
+    image.Set(x, 3, kDeckUnder);
   }
   // Landing lights in housings at both ends of the deck.
   for (const int left : {0, last - 3}) {
     for (int y = 0; y <= 3; ++y) {
       for (int x = left; x < left + 4; ++x) {
-        image.set(x, y, kLampHousing);
+        image.Set(x, y, kLampHousing);
       }
     }
     for (int y = 0; y <= 2; ++y) {
       for (int x = left + 1; x <= left + 2; ++x) {
-        image.set(x, y, y == 1 ? kLampHot : kLampGlow);
+        image.Set(x, y, y == 1 ? kLampHot : kLampGlow);
       }
     }
   }
@@ -225,29 +224,29 @@ Image drawPad() {
     const Span span = kBelly[i];
     const double depth = static_cast<double>(i) / static_cast<double>(kBelly.size() - 1);
     for (int x = span.left; x <= span.right; ++x) {
-      Colour c = mix(kHullLight, kHullDark, depth);
+      Colour c = Mix(kHullLight, kHullDark, depth);
       if (x == span.left || x == span.right) {
         c = kHullEdge;
       } else if (x % 8 == 3 && i < 3) {
         c = c * 0.8;  // panel seams
       }
-      image.set(x, y, c);
+      image.Set(x, y, c);
     }
   }
   // A row of beacons along the belly, amber with red ones at its ends.
   for (int x = 8; x <= last - 8; x += 9) {
     const bool end = x < 10 || x > last - 10;
-    image.set(x, bellyTop + 1, end ? kBeaconRed : kBeaconAmber);
+    image.Set(x, bellyTop + 1, end ? kBeaconRed : kBeaconAmber);
   }
   // The hover drive under the keel, glowing down in a short, narrowing beam.
   const int keel = bellyTop + static_cast<int>(kBelly.size()) - 1;
   for (int x = 27; x <= 42; ++x) {
-    image.set(x, keel, x <= 28 || x >= 41 ? kHullEdge : (x % 2 == 0 ? kDriveHot : kDriveGlow));
+    image.Set(x, keel, x <= 28 || x >= 41 ? kHullEdge : (x % 2 == 0 ? kDriveHot : kDriveGlow));
   }
   for (int i = 1; keel + i < kPadHeight; ++i) {
     const double fade = 0.62 - 0.17 * static_cast<double>(i);
     for (int x = 28 + 2 * i; x <= 41 - 2 * i; ++x) {
-      image.set(x, keel + i, kDriveGlow * fade);
+      image.Set(x, keel + i, kDriveGlow * fade);
     }
   }
   return image;

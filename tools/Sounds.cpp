@@ -1,4 +1,5 @@
-#include "Sounds.h"
+// The fanfare, the chime and the explosion, synthesised sample by sample and normalised to a peak.
+#include "tools/Sounds.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +8,8 @@
 #include <numbers>
 #include <utility>
 
-#include "Noise.h"
-#include "Raster.h"
+#include "tools/Noise.h"
+#include "tools/Raster.h"
 
 namespace assetgen {
 
@@ -16,16 +17,16 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-std::size_t samplesFor(double seconds) {
+std::size_t SamplesFor(double seconds) {
   return static_cast<std::size_t>(std::lround(seconds * kSampleRate));
 }
 
-double timeOf(std::size_t i) {
+double TimeOf(std::size_t i) {
   return static_cast<double>(i) / kSampleRate;
 }
 
 // Rises from 0 at `start`, holds, and falls back to 0 at `end`, with raised-cosine edges.
-double envelope(double t, double start, double attack, double end, double release) {
+double Envelope(double t, double start, double attack, double end, double release) {
   if (t <= start || t >= end) {
     return 0.0;
   }
@@ -41,11 +42,11 @@ double envelope(double t, double start, double attack, double end, double releas
 
 // Scales the mix so its loudest sample sits at kPeakDbfs, fades both ends to silence (so the
 // sound neither starts nor stops with a click), and converts to 16-bit samples.
-std::vector<std::int16_t> finish(std::vector<double> mixDown, double fadeIn, double fadeOut) {
-  const double duration = timeOf(mixDown.size());
+std::vector<std::int16_t> Finish(std::vector<double> mixDown, double fadeIn, double fadeOut) {
+  const double duration = TimeOf(mixDown.size());
   for (std::size_t i = 0; i < mixDown.size(); ++i) {
-    const double t = timeOf(i);
-    mixDown[i] *= envelope(t, 0.0, fadeIn, duration, fadeOut);
+    const double t = TimeOf(i);
+    mixDown[i] *= Envelope(t, 0.0, fadeIn, duration, fadeOut);
   }
   double peak = 0.0;
   for (const double s : mixDown) {
@@ -70,14 +71,14 @@ struct Note {
 
 // A bright brass-like voice: harmonics falling off with their number, opening up a little
 // after the attack, with a slow vibrato on long notes.
-void addBrass(std::vector<double>& out, const Note& note) {
+void AddBrass(std::vector<double>& out, const Note& note) {
   const double release = 0.05;
-  const std::size_t first = samplesFor(note.start);
-  const std::size_t last = std::min(out.size(), samplesFor(note.start + note.length + release));
+  const std::size_t first = SamplesFor(note.start);
+  const std::size_t last = std::min(out.size(), SamplesFor(note.start + note.length + release));
   double phase = 0.0;
   for (std::size_t i = first; i < last; ++i) {
-    const double t = timeOf(i) - note.start;
-    const double vibrato = 1.0 + 0.006 * std::sin(kTwoPi * 5.5 * t) * smoothstep(0.15, 0.4, t);
+    const double t = TimeOf(i) - note.start;
+    const double vibrato = 1.0 + 0.006 * std::sin(kTwoPi * 5.5 * t) * Smoothstep(0.15, 0.4, t);
     phase += kTwoPi * note.frequency * vibrato / kSampleRate;
     const double open = 0.55 + 0.45 * std::min(1.0, t / 0.04);
     double voice = 0.0;
@@ -89,13 +90,13 @@ void addBrass(std::vector<double>& out, const Note& note) {
       voice += std::sin(phase * k) * std::pow(open, k - 1.0) / k;
     }
     const double decay = 0.78 + 0.22 * std::exp(-t / 0.08);
-    const double g = envelope(t, 0.0, 0.012, note.length + release, release) * decay;
+    const double g = Envelope(t, 0.0, 0.012, note.length + release, release) * decay;
     out[i] += note.level * g * voice;
   }
 }
 
 // A bell: inharmonic partials, the higher ones dying away faster.
-void addBell(std::vector<double>& out, double frequency, double start, double level) {
+void AddBell(std::vector<double>& out, double frequency, double start, double level) {
   struct Partial {
     double ratio;
     double amplitude;
@@ -108,9 +109,9 @@ void addBell(std::vector<double>& out, double frequency, double start, double le
       {4.18, 0.12, 0.10},
       {5.43, 0.06, 0.07},
   }};
-  const std::size_t first = samplesFor(start);
+  const std::size_t first = SamplesFor(start);
   for (std::size_t i = first; i < out.size(); ++i) {
-    const double t = timeOf(i) - start;
+    const double t = TimeOf(i) - start;
     const double attack = std::min(1.0, t / 0.004);
     double v = 0.0;
     for (const Partial& p : kPartials) {
@@ -137,8 +138,8 @@ class LowPass {
 
 }  // namespace
 
-std::vector<std::int16_t> makeFanfare() {
-  std::vector<double> out(samplesFor(1.5), 0.0);
+std::vector<std::int16_t> MakeFanfare() {
+  std::vector<double> out(SamplesFor(1.5), 0.0);
   // Rising call G4 C5 E5 G5, a quick E5, then a held C6 over a C major chord.
   const std::array<Note, 9> notes{{
       {392.00, 0.00, 0.11, 0.80},
@@ -152,29 +153,29 @@ std::vector<std::int16_t> makeFanfare() {
       {783.99, 0.68, 0.74, 0.38},
   }};
   for (const Note& n : notes) {
-    addBrass(out, n);
+    AddBrass(out, n);
   }
   // A soft drum thump under the final chord.
-  const std::size_t hit = samplesFor(0.68);
+  const std::size_t hit = SamplesFor(0.68);
   for (std::size_t i = hit; i < out.size(); ++i) {
-    const double t = timeOf(i) - 0.68;
+    const double t = TimeOf(i) - 0.68;
     const double pitch = 65.0 + 50.0 * std::exp(-t / 0.05);
     out[i] += 0.9 * std::min(1.0, t / 0.003) * std::exp(-t / 0.16) * std::sin(kTwoPi * pitch * t);
   }
-  return finish(std::move(out), 0.006, 0.12);
+  return Finish(std::move(out), 0.006, 0.12);
 }
 
-std::vector<std::int16_t> makeChime() {
-  std::vector<double> out(samplesFor(0.8), 0.0);
+std::vector<std::int16_t> MakeChime() {
+  std::vector<double> out(SamplesFor(0.8), 0.0);
   // C6, E6, G6: a bright rising major triad.
-  addBell(out, 1046.50, 0.00, 0.8);
-  addBell(out, 1318.51, 0.12, 0.75);
-  addBell(out, 1567.98, 0.24, 0.8);
-  return finish(std::move(out), 0.006, 0.15);
+  AddBell(out, 1046.50, 0.00, 0.8);
+  AddBell(out, 1318.51, 0.12, 0.75);
+  AddBell(out, 1567.98, 0.24, 0.8);
+  return Finish(std::move(out), 0.006, 0.15);
 }
 
-std::vector<std::int16_t> makeExplosion() {
-  std::vector<double> out(samplesFor(1.2), 0.0);
+std::vector<std::int16_t> MakeExplosion() {
+  std::vector<double> out(SamplesFor(1.2), 0.0);
   Rng rng(0xB00B1E5ULL);
   LowPass blastFilter;
   LowPass blastFilter2;
@@ -182,8 +183,8 @@ std::vector<std::int16_t> makeExplosion() {
   LowPass rumbleFilter2;
   double rumblePhase = 0.0;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = timeOf(i);
-    const double white = rng.range(-1.0, 1.0);
+    const double t = TimeOf(i);
+    const double white = rng.Range(-1.0, 1.0);
     // The blast: noise whose brightness falls from a sharp crack to a dull roar.
     const double cutoff = 150.0 + 4200.0 * std::exp(-t / 0.16);
     const double blast = blastFilter2(blastFilter(white, cutoff), cutoff);
@@ -197,7 +198,7 @@ std::vector<std::int16_t> makeExplosion() {
     const double mixed = 1.6 * blast * blastLevel + (0.55 * tone + 5.0 * rumbleNoise) * rumbleLevel;
     out[i] = std::tanh(1.4 * mixed);  // a little saturation for weight
   }
-  return finish(std::move(out), 0.004, 0.25);
+  return Finish(std::move(out), 0.004, 0.25);
 }
 
 }  // namespace assetgen

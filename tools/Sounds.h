@@ -11,10 +11,10 @@ inline constexpr int kSampleRate = 22050;
 inline constexpr double kPeakDbfs = -3.0;
 
 // Short rising brass fanfare for the best rank.
-std::vector<std::int16_t> makeFanfare();
+std::vector<std::int16_t> MakeFanfare();
 // Bright three-note chime for a good landing.
-std::vector<std::int16_t> makeChime();
+std::vector<std::int16_t> MakeChime();
 // Blast and falling rumble when the ship is lost.
-std::vector<std::int16_t> makeExplosion();
+std::vector<std::int16_t> MakeExplosion();
 
 }  // namespace assetgen

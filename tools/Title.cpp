@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Art.h"
-#include "BlockFont.h"
-#include "Lander.h"
-#include "Noise.h"
+#include "tools/Art.h"
+#include "tools/BlockFont.h"
+#include "tools/Lander.h"
+#include "tools/Noise.h"
 
 namespace assetgen {
 
@@ -42,13 +42,13 @@ class Mask {
  public:
   Mask() : values_(static_cast<std::size_t>(kTitleWidth) * kTitleHeight, 0.0) {}
 
-  double at(int x, int y) const {
+  double At(int x, int y) const {
     if (x < 0 || y < 0 || x >= kTitleWidth || y >= kTitleHeight) {
       return 0.0;
     }
     return values_[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)];
   }
-  void set(int x, int y, double v) {
+  void Set(int x, int y, double v) {
     values_[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)] = v;
   }
 
@@ -56,7 +56,7 @@ class Mask {
   std::vector<double> values_;
 };
 
-bool nameCovers(double x, double y) {
+bool NameCovers(double x, double y) {
   const double top = kNameTop;
   if (y < top || y >= top + kLetterHeight) {
     return false;
@@ -73,30 +73,30 @@ bool nameCovers(double x, double y) {
   if (inLetter >= kLetterWidth) {
     return false;
   }
-  const Glyph* glyph = glyphFor(kName[static_cast<std::size_t>(slot)]);
+  const Glyph* glyph = GlyphFor(kName[static_cast<std::size_t>(slot)]);
   const double cx = inLetter / kCellWidth;
   const double cy = (y - top) / kCellHeight;
   const int column = static_cast<int>(cx);
   const int row = static_cast<int>(cy);
   const char code = (*glyph)[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-  return cellCovers(code, cx - column, cy - row);
+  return CellCovers(code, cx - column, cy - row);
 }
 
-Mask letterMask() {
+Mask LetterMask() {
   Mask mask;
   for (int y = 0; y < kTitleHeight; ++y) {
     for (int x = 0; x < kTitleWidth; ++x) {
-      const Colour c = supersample(x, y, 4, [](double sx, double sy) {
-        return nameCovers(sx, sy) ? Colour{1.0, 1.0, 1.0} : Colour{};
+      const Colour c = Supersample(x, y, 4, [](double sx, double sy) {
+        return NameCovers(sx, sy) ? Colour{1.0, 1.0, 1.0} : Colour{};
       });
-      mask.set(x, y, c.r);
+      mask.Set(x, y, c.r);
     }
   }
   return mask;
 }
 
 // The letters grown by `radius` pixels, for the outline and the drop shadow.
-Mask dilate(const Mask& mask, double radius) {
+Mask Dilate(const Mask& mask, double radius) {
   Mask grown;
   const int reach = static_cast<int>(std::ceil(radius));
   for (int y = 0; y < kTitleHeight; ++y) {
@@ -105,11 +105,11 @@ Mask dilate(const Mask& mask, double radius) {
       for (int dy = -reach; dy <= reach; ++dy) {
         for (int dx = -reach; dx <= reach; ++dx) {
           const double d = std::hypot(dx, dy);
-          const double weight = clamp01(radius + 0.5 - d);
-          best = std::max(best, mask.at(x + dx, y + dy) * weight);
+          const double weight = Clamp01(radius + 0.5 - d);
+          best = std::max(best, mask.At(x + dx, y + dy) * weight);
         }
       }
-      grown.set(x, y, best);
+      grown.Set(x, y, best);
     }
   }
   return grown;
@@ -117,13 +117,13 @@ Mask dilate(const Mask& mask, double radius) {
 
 // Letter face: pale gold at the top, deep yellow down to a sharp horizon, then orange growing
 // lighter towards the foot, crossed by thin dark lines.
-Colour letterFace(int y) {
+Colour LetterFace(int y) {
   const double t = (static_cast<double>(y) + 0.5 - kNameTop) / kLetterHeight;
   Colour face;
   if (t < 0.5) {
-    face = mix(Colour{1.0, 1.0, 0.86}, Colour{1.0, 0.80, 0.12}, smoothstep(0.0, 0.5, t));
+    face = Mix(Colour{1.0, 1.0, 0.86}, Colour{1.0, 0.80, 0.12}, Smoothstep(0.0, 0.5, t));
   } else {
-    face = mix(Colour{0.80, 0.30, 0.02}, Colour{1.0, 0.76, 0.18}, smoothstep(0.5, 1.0, t));
+    face = Mix(Colour{0.80, 0.30, 0.02}, Colour{1.0, 0.76, 0.18}, Smoothstep(0.5, 1.0, t));
   }
   const int row = y - kNameTop;
   if (row == 56 || row == 64 || row == 71) {
@@ -134,36 +134,36 @@ Colour letterFace(int y) {
 
 // How much of the planet shows at a point: its lit limb is a crescent whose horns thin out and
 // fade to black well before the picture's bottom and right edges, and its night side is black.
-double crescent(double x, double y, double inside) {
+double Crescent(double x, double y, double inside) {
   const double angle = std::atan2(x - kPlanetX, kPlanetY - y);  // 0 at the top, growing eastwards
-  const double horns = smoothstep(-0.36, -0.2, angle) * smoothstep(0.17, 0.05, angle);
-  const double night = 1.0 - smoothstep(3.0, 16.0, inside);
+  const double horns = Smoothstep(-0.36, -0.2, angle) * Smoothstep(0.17, 0.05, angle);
+  const double night = 1.0 - Smoothstep(3.0, 16.0, inside);
   const double edges =
-      smoothstep(kTitleHeight, kTitleHeight - 8.0, y) * smoothstep(kTitleWidth, kTitleWidth - 10.0, x);
+      Smoothstep(kTitleHeight, kTitleHeight - 8.0, y) * Smoothstep(kTitleWidth, kTitleWidth - 10.0, x);
   return horns * night * edges;
 }
 
-Colour planetColour(double x, double y) {
+Colour PlanetColour(double x, double y) {
   const double d = std::hypot(x - kPlanetX, y - kPlanetY);
   const double inside = kPlanetRadius - d;
-  const double shown = crescent(x, y, std::max(inside, 0.0));
+  const double shown = Crescent(x, y, std::max(inside, 0.0));
   // Light from the upper left: brighter limb there, fading to the east.
-  const double sunward = clamp01(0.75 - (x - 160.0) / 320.0);
+  const double sunward = Clamp01(0.75 - (x - 160.0) / 320.0);
   if (inside < 0.0) {
     // Thin atmosphere glowing above the rim.
     const double glow = std::exp(inside / 2.2) * (0.35 + 0.65 * sunward);
     return Colour{0.30, 0.62, 1.0} * (0.55 * glow * shown);
   }
-  const double bands = 0.5 + 0.5 * std::sin(inside * 0.55 + 2.5 * fractalNoise(x / 40.0, y / 8.0, 131U, 2));
-  Colour surface = mix(Colour{0.07, 0.11, 0.24}, Colour{0.13, 0.20, 0.38}, bands);
-  surface = surface * (0.55 + 0.7 * sunward) * (1.0 - 0.5 * clamp01(inside / 26.0));
+  const double bands = 0.5 + 0.5 * std::sin(inside * 0.55 + 2.5 * FractalNoise(x / 40.0, y / 8.0, 131U, 2));
+  Colour surface = Mix(Colour{0.07, 0.11, 0.24}, Colour{0.13, 0.20, 0.38}, bands);
+  surface = surface * (0.55 + 0.7 * sunward) * (1.0 - 0.5 * Clamp01(inside / 26.0));
   if (inside < 1.6) {
-    surface = mix(surface, Colour{0.62, 0.86, 1.0} * (0.5 + 0.5 * sunward), 1.0 - inside / 1.6);
+    surface = Mix(surface, Colour{0.62, 0.86, 1.0} * (0.5 + 0.5 * sunward), 1.0 - inside / 1.6);
   }
   return surface * shown;
 }
 
-bool inPlanet(double x, double y) {
+bool InPlanet(double x, double y) {
   return std::hypot(x - kPlanetX, y - kPlanetY) < kPlanetRadius + 8.0;
 }
 
@@ -175,22 +175,22 @@ struct Star {
   bool sparkle;
 };
 
-std::vector<Star> makeStars() {
+std::vector<Star> MakeStars() {
   Rng rng(0x57A2F1E1DULL);
   const std::array<Colour, 4> tints{{{1.0, 1.0, 1.0}, {0.75, 0.85, 1.0}, {1.0, 0.93, 0.75}, {1.0, 0.8, 0.7}}};
   std::vector<Star> stars;
   for (int i = 0; i < 120; ++i) {
-    const int x = rng.below(kTitleWidth);
-    const int y = rng.below(kTitleHeight);
-    const double u = rng.unit();
+    const int x = rng.Below(kTitleWidth);
+    const int y = rng.Below(kTitleHeight);
+    const double u = rng.Unit();
     const double brightness = 0.22 + 0.78 * u * u * u;
-    const Colour tint = tints[static_cast<std::size_t>(rng.below(static_cast<int>(tints.size())))];
+    const Colour tint = tints[static_cast<std::size_t>(rng.Below(static_cast<int>(tints.size())))];
     stars.push_back({x, y, brightness, tint, brightness > 0.8});
   }
   return stars;
 }
 
-void addLight(std::vector<Colour>& sky, int x, int y, Colour c) {
+void AddLight(std::vector<Colour>& sky, int x, int y, Colour c) {
   if (x < 0 || y < 0 || x >= kTitleWidth || y >= kTitleHeight) {
     return;
   }
@@ -198,18 +198,18 @@ void addLight(std::vector<Colour>& sky, int x, int y, Colour c) {
   p = p + c;
 }
 
-std::vector<Colour> background() {
+std::vector<Colour> Background() {
   std::vector<Colour> sky(static_cast<std::size_t>(kTitleWidth) * kTitleHeight);
-  for (const Star& s : makeStars()) {
+  for (const Star& s : MakeStars()) {
     const Colour c = s.tint * s.brightness;
-    addLight(sky, s.x, s.y, c);
+    AddLight(sky, s.x, s.y, c);
     if (s.sparkle) {
       for (int d = 1; d <= 3; ++d) {
         const double fall = d == 1 ? 0.45 : (d == 2 ? 0.2 : 0.08);
-        addLight(sky, s.x + d, s.y, c * fall);
-        addLight(sky, s.x - d, s.y, c * fall);
-        addLight(sky, s.x, s.y + d, c * fall);
-        addLight(sky, s.x, s.y - d, c * fall);
+        AddLight(sky, s.x + d, s.y, c * fall);
+        AddLight(sky, s.x - d, s.y, c * fall);
+        AddLight(sky, s.x, s.y + d, c * fall);
+        AddLight(sky, s.x, s.y - d, c * fall);
       }
     }
   }
@@ -217,11 +217,11 @@ std::vector<Colour> background() {
     for (int x = 0; x < kTitleWidth; ++x) {
       const double cx = x + 0.5;
       const double cy = y + 0.5;
-      if (!inPlanet(cx, cy)) {
+      if (!InPlanet(cx, cy)) {
         continue;
       }
       Colour& p = sky[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)];
-      const Colour planet = supersample(x, y, 3, planetColour);
+      const Colour planet = Supersample(x, y, 3, PlanetColour);
       if (std::hypot(cx - kPlanetX, cy - kPlanetY) < kPlanetRadius) {
         p = planet;
       } else {
@@ -241,7 +241,7 @@ std::vector<Colour> background() {
           const double sy = y + (j + 0.5) / n;
           const double u = kLanderCentreX + (sx - kTinyShipX) / kTinyShipScale;
           const double v = kLanderCentreY + (sy - kTinyShipY) / kTinyShipScale;
-          if (auto c = landerColourAt(u, v, true)) {
+          if (auto c = LanderColourAt(u, v, true)) {
             sum = sum + *c;
             ++hits;
           }
@@ -250,7 +250,7 @@ std::vector<Colour> background() {
       if (hits > 0) {
         Colour& p = sky[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)];
         const double coverage = hits / static_cast<double>(n * n);
-        p = mix(p, sum * (1.0 / hits), coverage);
+        p = Mix(p, sum * (1.0 / hits), coverage);
       }
     }
   }
@@ -259,11 +259,11 @@ std::vector<Colour> background() {
 
 }  // namespace
 
-Image drawTitle() {
-  const Mask face = letterMask();
-  const Mask outline = dilate(face, 2.0);
-  const Mask shadowShape = dilate(face, 2.6);
-  const std::vector<Colour> sky = background();
+Image DrawTitle() {
+  const Mask face = LetterMask();
+  const Mask outline = Dilate(face, 2.0);
+  const Mask shadowShape = Dilate(face, 2.6);
+  const std::vector<Colour> sky = Background();
   const Colour outlineColour{0.52, 0.10, 0.03};
   const Colour shadowColour{0.06, 0.03, 0.10};
 
@@ -271,18 +271,18 @@ Image drawTitle() {
   for (int y = 0; y < kTitleHeight; ++y) {
     for (int x = 0; x < kTitleWidth; ++x) {
       Colour c = sky[static_cast<std::size_t>(y) * kTitleWidth + static_cast<std::size_t>(x)];
-      c = mix(c, shadowColour, shadowShape.at(x - 4, y - 4) * 0.9);
-      c = mix(c, outlineColour, outline.at(x, y));
-      const double m = face.at(x, y);
+      c = Mix(c, shadowColour, shadowShape.At(x - 4, y - 4) * 0.9);
+      c = Mix(c, outlineColour, outline.At(x, y));
+      const double m = face.At(x, y);
       if (m > 0.0) {
         // Bevel: edges facing the upper left catch the light, the others fall dark.
-        const double lit = 1.0 - face.at(x - 2, y - 2);
-        const double dark = 1.0 - face.at(x + 2, y + 2);
-        Colour f = letterFace(y) * (1.0 + 0.3 * lit - 0.32 * dark);
-        f = mix(f, Colour{1.0, 1.0, 0.95}, 0.35 * lit);
-        c = mix(c, f, m);
+        const double lit = 1.0 - face.At(x - 2, y - 2);
+        const double dark = 1.0 - face.At(x + 2, y + 2);
+        Colour f = LetterFace(y) * (1.0 + 0.3 * lit - 0.32 * dark);
+        f = Mix(f, Colour{1.0, 1.0, 0.95}, 0.35 * lit);
+        c = Mix(c, f, m);
       }
-      image.set(x, y, c);
+      image.Set(x, y, c);
     }
   }
   return image;

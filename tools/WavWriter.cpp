@@ -1,10 +1,11 @@
-#include "WavWriter.h"
+// Encodes 16-bit mono samples as a RIFF/WAVE file.
+#include "tools/WavWriter.h"
 
-#include "ByteWriter.h"
+#include "tools/ByteWriter.h"
 
 namespace assetgen {
 
-std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t>& samples, int sampleRate) {
+std::vector<std::uint8_t> EncodeWav(const std::vector<std::int16_t>& samples, int sampleRate) {
   constexpr std::uint16_t kPcm = 1;
   constexpr std::uint16_t kChannels = 1;
   constexpr std::uint16_t kBitsPerSample = 16;
@@ -15,23 +16,23 @@ std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t>& samples, in
 
   std::vector<std::uint8_t> out;
   out.reserve(44 + dataBytes);
-  putTag(out, "RIFF");
-  putU32(out, 36 + dataBytes);
-  putTag(out, "WAVE");
+  PutTag(out, "RIFF");
+  PutU32(out, 36 + dataBytes);
+  PutTag(out, "WAVE");
 
-  putTag(out, "fmt ");
-  putU32(out, 16);
-  putU16(out, kPcm);
-  putU16(out, kChannels);
-  putU32(out, rate);
-  putU32(out, rate * kBlockAlign);
-  putU16(out, kBlockAlign);
-  putU16(out, kBitsPerSample);
+  PutTag(out, "fmt ");
+  PutU32(out, 16);
+  PutU16(out, kPcm);
+  PutU16(out, kChannels);
+  PutU32(out, rate);
+  PutU32(out, rate * kBlockAlign);
+  PutU16(out, kBlockAlign);
+  PutU16(out, kBitsPerSample);
 
-  putTag(out, "data");
-  putU32(out, dataBytes);
+  PutTag(out, "data");
+  PutU32(out, dataBytes);
   for (const std::int16_t s : samples) {
-    putU16(out, static_cast<std::uint16_t>(s));
+    PutU16(out, static_cast<std::uint16_t>(s));
   }
   return out;
 }

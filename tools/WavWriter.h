@@ -6,6 +6,6 @@
 
 namespace assetgen {
 
-std::vector<std::uint8_t> encodeWav(const std::vector<std::int16_t>& samples, int sampleRate);
+std::vector<std::uint8_t> EncodeWav(const std::vector<std::int16_t>& samples, int sampleRate);
 
 }  // namespace assetgen

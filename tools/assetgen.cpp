@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "AssetSet.h"
+#include "tools/AssetSet.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool sameContents(const fs::path& path, const std::vector<char>& bytes) {
+bool SameContents(const fs::path& path, const std::vector<char>& bytes) {
   std::error_code error;
   if (!fs::is_regular_file(path, error)) {
     return false;
@@ -34,8 +34,8 @@ bool sameContents(const fs::path& path, const std::vector<char>& bytes) {
   return existing == bytes;
 }
 
-bool writeFile(const fs::path& path, const std::vector<char>& bytes) {
-  if (sameContents(path, bytes)) {
+bool WriteFile(const fs::path& path, const std::vector<char>& bytes) {
+  if (SameContents(path, bytes)) {
     return true;
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -52,7 +52,7 @@ bool writeFile(const fs::path& path, const std::vector<char>& bytes) {
   return true;
 }
 
-bool makeDirectory(const fs::path& dir) {
+bool MakeDirectory(const fs::path& dir) {
   std::error_code error;
   fs::create_directories(dir, error);
   if (error) {
@@ -64,39 +64,39 @@ bool makeDirectory(const fs::path& dir) {
 
 }  // namespace
 
-int run(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc < 2 || argc > 4) {
     std::cerr << "usage: assetgen OUTDIR [ICON_INC_PATH [ICON_PNG_DIR]]\n";
     return 2;
   }
   const fs::path outDir = argv[1];
-  if (!makeDirectory(outDir)) {
+  if (!MakeDirectory(outDir)) {
     return 1;
   }
-  const std::vector<assetgen::AssetFile> files = assetgen::buildAssets();
+  const std::vector<assetgen::AssetFile> files = assetgen::BuildAssets();
   for (const assetgen::AssetFile& file : files) {
-    if (!writeFile(outDir / file.name, std::vector<char>(file.bytes.begin(), file.bytes.end()))) {
+    if (!WriteFile(outDir / file.name, std::vector<char>(file.bytes.begin(), file.bytes.end()))) {
       return 1;
     }
   }
   std::string summary;
   if (argc >= 3) {
     const fs::path iconPath = argv[2];
-    if (iconPath.has_parent_path() && !makeDirectory(iconPath.parent_path())) {
+    if (iconPath.has_parent_path() && !MakeDirectory(iconPath.parent_path())) {
       return 1;
     }
-    const std::string text = assetgen::buildIconInclude();
-    if (!writeFile(iconPath, std::vector<char>(text.begin(), text.end()))) {
+    const std::string text = assetgen::BuildIconInclude();
+    if (!WriteFile(iconPath, std::vector<char>(text.begin(), text.end()))) {
       return 1;
     }
     summary += ", window icon in " + iconPath.string();
   }
   if (argc == 4) {
     const fs::path pngDir = argv[3];
-    for (const assetgen::AssetFile& png : assetgen::buildIconPngs()) {
+    for (const assetgen::AssetFile& png : assetgen::BuildIconPngs()) {
       const fs::path path = pngDir / png.name;
-      if (!makeDirectory(path.parent_path()) ||
-          !writeFile(path, std::vector<char>(png.bytes.begin(), png.bytes.end()))) {
+      if (!MakeDirectory(path.parent_path()) ||
+          !WriteFile(path, std::vector<char>(png.bytes.begin(), png.bytes.end()))) {
         return 1;
       }
     }
@@ -108,7 +108,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return run(argc, argv);
+    return Run(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "assetgen: " << e.what() << '\n';
     return 1;

@@ -11,12 +11,13 @@ void TForm1::DrawFrameLines() {
   Canvas.LineTo(500, 20);
 }
 
-void TForm1::DrawStatusBox(int a, int b) {
-  Canvas.MoveTo(a, 3);
-  Canvas.LineTo(b, 3);
-  Canvas.LineTo(b, 17);
-  Canvas.LineTo(a, 17);
-  Canvas.LineTo(a, 3);
+// Outlines a box in the status line from column left to column right, rows 3 to 17.
+void TForm1::DrawStatusBox(int left, int right) {
+  Canvas.MoveTo(left, 3);
+  Canvas.LineTo(right, 3);
+  Canvas.LineTo(right, 17);
+  Canvas.LineTo(left, 17);
+  Canvas.LineTo(left, 3);
 }
 
 void TForm1::DrawLevelBoxes() {

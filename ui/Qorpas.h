@@ -61,7 +61,7 @@ class TForm1 : public TForm {
   // The drawing elements that several handlers share.
   void DrawFrameLines();
   void DrawStatusLine();
-  void DrawStatusBox(int a, int b);
+  void DrawStatusBox(int left, int right);
   void DrawLevelBoxes();
   void DrawSpeedNumber();
   void DrawSpeedLabels();

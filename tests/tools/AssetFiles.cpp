@@ -1,4 +1,4 @@
-#include "AssetFiles.h"
+#include "tests/tools/AssetFiles.h"
 
 #include <algorithm>
 #include <array>

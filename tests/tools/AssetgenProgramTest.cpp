@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "AssetFiles.h"
-#include "AssetSet.h"
+#include "tests/tools/AssetFiles.h"
+#include "tools/AssetSet.h"
 
 namespace fs = std::filesystem;
 
@@ -69,7 +69,7 @@ TEST(AssetgenProgram, WritesEveryAssetAndTheIconIntoNewFolders) {
   const Outcome run = runAssetgen({out.string(), icon.string()}, scratch.path());
   ASSERT_EQ(run.exitCode, 0) << run.errors;
 
-  const std::vector<assetgen::AssetFile> expected = assetgen::buildAssets();
+  const std::vector<assetgen::AssetFile> expected = assetgen::BuildAssets();
   std::size_t written = 0;
   for (const auto& entry : fs::directory_iterator(out)) {
     (void)entry;
@@ -79,7 +79,7 @@ TEST(AssetgenProgram, WritesEveryAssetAndTheIconIntoNewFolders) {
   for (const assetgen::AssetFile& f : expected) {
     EXPECT_TRUE(assettest::readBytes(out / f.name) == f.bytes) << f.name;
   }
-  EXPECT_EQ(assettest::readText(icon), assetgen::buildIconInclude());
+  EXPECT_EQ(assettest::readText(icon), assetgen::BuildIconInclude());
 }
 
 TEST(AssetgenProgram, WritesTheIconThemePicturesIntoOneFolderPerSize) {
@@ -97,12 +97,12 @@ TEST(AssetgenProgram, WritesTheIconThemePicturesIntoOneFolderPerSize) {
     }
   }
   std::set<std::string> expectedNames;
-  for (const assetgen::AssetFile& f : assetgen::buildIconPngs()) {
+  for (const assetgen::AssetFile& f : assetgen::BuildIconPngs()) {
     expectedNames.insert(f.name);
     EXPECT_TRUE(assettest::readBytes(pngs / f.name) == f.bytes) << f.name;
   }
   EXPECT_EQ(written, expectedNames);
-  EXPECT_EQ(assettest::readText(icon), assetgen::buildIconInclude());
+  EXPECT_EQ(assettest::readText(icon), assetgen::BuildIconInclude());
   EXPECT_TRUE(fs::is_regular_file(out / "qor0.bmp"));
 }
 
@@ -120,7 +120,7 @@ TEST(AssetgenProgram, RewritesAChangedIconPictureButLeavesAnIdenticalOneAlone) {
   fs::last_write_time(kept, old);
 
   ASSERT_EQ(runAssetgen(args, scratch.path()).exitCode, 0);
-  for (const assetgen::AssetFile& f : assetgen::buildIconPngs()) {
+  for (const assetgen::AssetFile& f : assetgen::BuildIconPngs()) {
     EXPECT_TRUE(assettest::readBytes(scratch.path() / "icons" / f.name) == f.bytes) << f.name;
   }
   EXPECT_EQ(fs::last_write_time(kept), old) << "an unchanged icon picture was written again";
@@ -138,7 +138,7 @@ TEST(AssetgenProgram, RewritesChangedFilesButLeavesIdenticalOnesAlone) {
   fs::last_write_time(kept, old);
 
   ASSERT_EQ(runAssetgen({out.string()}, scratch.path()).exitCode, 0);
-  const std::vector<assetgen::AssetFile> expected = assetgen::buildAssets();
+  const std::vector<assetgen::AssetFile> expected = assetgen::BuildAssets();
   for (const assetgen::AssetFile& f : expected) {
     EXPECT_TRUE(assettest::readBytes(out / f.name) == f.bytes) << f.name;
   }

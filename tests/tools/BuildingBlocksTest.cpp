@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "AssetFiles.h"
-#include "BlockFont.h"
-#include "BmpWriter.h"
-#include "Noise.h"
-#include "WavWriter.h"
+#include "tests/tools/AssetFiles.h"
+#include "tools/BlockFont.h"
+#include "tools/BmpWriter.h"
+#include "tools/Noise.h"
+#include "tools/WavWriter.h"
 
 namespace {
 
@@ -33,11 +33,11 @@ TEST_P(BmpWriterSize, RoundTripsPixelsWithPaddedRows) {
   assetgen::Image image(w, h);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      image.at(x, y) = {static_cast<std::uint8_t>(40 * x + 1), static_cast<std::uint8_t>(60 * y + 2),
+      image.At(x, y) = {static_cast<std::uint8_t>(40 * x + 1), static_cast<std::uint8_t>(60 * y + 2),
                         static_cast<std::uint8_t>(255 - 7 * (x + y))};
     }
   }
-  const assettest::Bitmap bmp = assettest::parseBitmap(assetgen::encodeBmp(image));
+  const assettest::Bitmap bmp = assettest::parseBitmap(assetgen::EncodeBmp(image));
   const std::size_t stride = static_cast<std::size_t>((w * 3 + 3) / 4 * 4);
   EXPECT_EQ(bmp.fileSize, 54 + stride * static_cast<std::size_t>(h));
   EXPECT_EQ(bmp.fileSizeField, bmp.fileSize);
@@ -46,7 +46,7 @@ TEST_P(BmpWriterSize, RoundTripsPixelsWithPaddedRows) {
   EXPECT_TRUE(bmp.rowPaddingIsZero);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const assetgen::Rgb& want = image.at(x, y);
+      const assetgen::Rgb& want = image.At(x, y);
       const assettest::Pixel got = bmp.at(x, y);
       EXPECT_EQ(got, (assettest::Pixel{want.r, want.g, want.b})) << x << "," << y;
     }
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, BmpWriterSize,
 TEST(WavWriter, RoundTripsSamplesAndDescribesThem) {
   for (const std::vector<std::int16_t>& samples :
        {std::vector<std::int16_t>{}, std::vector<std::int16_t>{0, 1, -1, 32767, -32768, 1234, -4321}}) {
-    const std::vector<std::uint8_t> bytes = assetgen::encodeWav(samples, 11025);
+    const std::vector<std::uint8_t> bytes = assetgen::EncodeWav(samples, 11025);
     const assettest::Wave wav = assettest::parseWave(bytes);
     EXPECT_EQ(wav.riffSizeField, bytes.size() - 8);
     EXPECT_EQ(wav.format, 1);
@@ -91,7 +91,7 @@ class BlockFontCell : public ::testing::TestWithParam<CellCase> {};
 
 TEST_P(BlockFontCell, CoversTheTrianglesItsCodeNames) {
   const CellCase& c = GetParam();
-  EXPECT_EQ(assetgen::cellCovers(c.code, c.u, c.v), c.covered)
+  EXPECT_EQ(assetgen::CellCovers(c.code, c.u, c.v), c.covered)
       << "code '" << c.code << "' at " << c.u << "," << c.v;
 }
 
@@ -113,21 +113,21 @@ INSTANTIATE_TEST_SUITE_P(Codes, BlockFontCell,
 
 TEST(BlockFont, SpellsTheGameNameWithWellFormedGlyphs) {
   for (const char letter : std::string("ORVEX")) {
-    const assetgen::Glyph* glyph = assetgen::glyphFor(letter);
+    const assetgen::Glyph* glyph = assetgen::GlyphFor(letter);
     ASSERT_NE(glyph, nullptr) << letter;
     int solid = 0;
     for (const std::string_view row : *glyph) {
       ASSERT_EQ(row.size(), static_cast<std::size_t>(assetgen::kGlyphColumns)) << letter;
       for (const char code : row) {
-        EXPECT_NO_THROW(solid += assetgen::cellCovers(code, 0.5, 0.5) ? 1 : 0) << letter;
+        EXPECT_NO_THROW(solid += assetgen::CellCovers(code, 0.5, 0.5) ? 1 : 0) << letter;
       }
     }
     // Bold letters: a good part of the grid is ink, but not all of it.
     EXPECT_GT(solid, assetgen::kGlyphColumns * assetgen::kGlyphRows / 3) << letter;
     EXPECT_LT(solid, assetgen::kGlyphColumns * assetgen::kGlyphRows) << letter;
   }
-  EXPECT_EQ(assetgen::glyphFor('Q'), nullptr);
-  EXPECT_THROW(assetgen::cellCovers('?', 0.5, 0.5), std::invalid_argument);
+  EXPECT_EQ(assetgen::GlyphFor('Q'), nullptr);
+  EXPECT_THROW(assetgen::CellCovers('?', 0.5, 0.5), std::invalid_argument);
 }
 
 TEST(Noise, SameSeedSameSequenceOtherSeedOtherSequence) {
@@ -137,9 +137,9 @@ TEST(Noise, SameSeedSameSequenceOtherSeedOtherSequence) {
   std::set<std::uint64_t> seen;
   bool differs = false;
   for (int i = 0; i < 100; ++i) {
-    const std::uint64_t va = a.next();
-    EXPECT_EQ(va, b.next());
-    differs = differs || va != c.next();
+    const std::uint64_t va = a.Next();
+    EXPECT_EQ(va, b.Next());
+    differs = differs || va != c.Next();
     seen.insert(va);
   }
   EXPECT_TRUE(differs);
@@ -149,24 +149,24 @@ TEST(Noise, SameSeedSameSequenceOtherSeedOtherSequence) {
 TEST(Noise, StaysInRangeAndPassesThroughTheLatticeValues) {
   assetgen::Rng rng(7);
   for (int i = 0; i < 2000; ++i) {
-    const double u = rng.unit();
+    const double u = rng.Unit();
     EXPECT_GE(u, 0.0);
     EXPECT_LT(u, 1.0);
-    const int n = rng.below(13);
+    const int n = rng.Below(13);
     EXPECT_GE(n, 0);
     EXPECT_LT(n, 13);
-    const double x = rng.range(-50.0, 50.0);
-    const double y = rng.range(-50.0, 50.0);
-    const double v = assetgen::valueNoise(x, y, 5U);
+    const double x = rng.Range(-50.0, 50.0);
+    const double y = rng.Range(-50.0, 50.0);
+    const double v = assetgen::ValueNoise(x, y, 5U);
     EXPECT_GE(v, 0.0);
     EXPECT_LE(v, 1.0);
-    const double f = assetgen::fractalNoise(x, y, 5U, 4);
+    const double f = assetgen::FractalNoise(x, y, 5U, 4);
     EXPECT_GE(f, 0.0);
     EXPECT_LE(f, 1.0);
   }
   for (int x = -3; x <= 3; ++x) {
     for (int y = -3; y <= 3; ++y) {
-      EXPECT_DOUBLE_EQ(assetgen::valueNoise(x, y, 9U), assetgen::latticeValue(x, y, 9U));
+      EXPECT_DOUBLE_EQ(assetgen::ValueNoise(x, y, 9U), assetgen::LatticeValue(x, y, 9U));
     }
   }
 }

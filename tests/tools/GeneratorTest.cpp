@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "AssetFiles.h"
-#include "AssetSet.h"
-#include "IconInclude.h"
+#include "tests/tools/AssetFiles.h"
+#include "tools/Art.h"
+#include "tools/AssetSet.h"
+#include "tools/IconInclude.h"
 
 namespace committed_icon {
 #include ORVEX_ICON_INC
@@ -22,18 +22,18 @@ namespace committed_icon {
 namespace {
 
 const std::vector<assetgen::AssetFile>& generated() {
-  static const std::vector<assetgen::AssetFile> files = assetgen::buildAssets();
+  static const std::vector<assetgen::AssetFile> files = assetgen::BuildAssets();
   return files;
 }
 
 TEST(Generator, ProducesTheSameBytesOnEveryRun) {
-  const std::vector<assetgen::AssetFile> again = assetgen::buildAssets();
+  const std::vector<assetgen::AssetFile> again = assetgen::BuildAssets();
   ASSERT_EQ(again.size(), generated().size());
   for (std::size_t i = 0; i < again.size(); ++i) {
     EXPECT_EQ(again[i].name, generated()[i].name);
     EXPECT_TRUE(again[i].bytes == generated()[i].bytes) << again[i].name << " changed";
   }
-  EXPECT_EQ(assetgen::buildIconInclude(), assetgen::buildIconInclude());
+  EXPECT_EQ(assetgen::BuildIconInclude(), assetgen::BuildIconInclude());
 }
 
 TEST(Generator, MakesEachFileTheGameLoads) {
@@ -62,12 +62,12 @@ TEST(CommittedAssets, AreByteForByteWhatTheGeneratorMakes) {
 }
 
 TEST(CommittedIcon, IncludeFileIsWhatTheGeneratorWrites) {
-  EXPECT_EQ(assettest::readText(assettest::committedIconInclude()), assetgen::buildIconInclude())
+  EXPECT_EQ(assettest::readText(assettest::committedIconInclude()), assetgen::BuildIconInclude())
       << "run the 'assets' target";
 }
 
 TEST(CommittedIcon, CompiledPixelsMatchTheDrawing) {
-  const assetgen::ArgbImage icon = assetgen::drawIcon();
+  const assetgen::ArgbImage icon = assetgen::DrawIcon();
   ASSERT_EQ(committed_icon::kRudoIconSize, assetgen::kIconSize);
   ASSERT_EQ(icon.pixels.size(), std::size(committed_icon::kRudoIconPixels));
   for (std::size_t i = 0; i < icon.pixels.size(); ++i) {
@@ -80,7 +80,7 @@ std::uint32_t alphaOf(std::uint32_t argb) {
 }
 
 TEST(Icon, RoundedTileIsOpaqueInsideAndClearInTheCorners) {
-  const assetgen::ArgbImage icon = assetgen::drawIcon();
+  const assetgen::ArgbImage icon = assetgen::DrawIcon();
   const int n = icon.width;
   ASSERT_EQ(icon.height, n);
   auto at = [&icon, n](int x, int y) { return icon.pixels[static_cast<std::size_t>(y * n + x)]; };
@@ -113,7 +113,7 @@ std::vector<std::uint32_t> hexValues(const std::string& text) {
 
 TEST(IconInclude, DeclaresTheSizeAndEveryPixelInOrder) {
   const assetgen::ArgbImage tiny{2, 2, {0x00000000U, 0xFF102030U, 0x80ABCDEFU, 0xFFFFFFFFU}};
-  const std::string text = assetgen::formatIconInclude(tiny);
+  const std::string text = assetgen::FormatIconInclude(tiny);
   EXPECT_EQ(text.substr(0, text.find('\n') + 1),
             "// Window icon of the game, made by tools/assetgen: 2 x 2 pixels, 0xAARRGGBB, row by "
             "row from the top.\n");
@@ -127,8 +127,8 @@ TEST(IconInclude, DeclaresTheSizeAndEveryPixelInOrder) {
 TEST(IconInclude, RefusesPicturesThatAreNotSquare) {
   const assetgen::ArgbImage wide{2, 1, {0U, 0U}};
   const assetgen::ArgbImage short_{2, 2, {0U, 0U, 0U}};
-  EXPECT_THROW(assetgen::formatIconInclude(wide), std::invalid_argument);
-  EXPECT_THROW(assetgen::formatIconInclude(short_), std::invalid_argument);
+  EXPECT_THROW(assetgen::FormatIconInclude(wide), std::invalid_argument);
+  EXPECT_THROW(assetgen::FormatIconInclude(short_), std::invalid_argument);
 }
 
 }  // namespace

@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "Art.h"
-#include "AssetFiles.h"
-#include "AssetSet.h"
-#include "PngWriter.h"
+#include "tests/tools/AssetFiles.h"
+#include "tools/Art.h"
+#include "tools/AssetSet.h"
+#include "tools/PngWriter.h"
 
 #include <zlib.h>
 
@@ -65,7 +65,7 @@ class Checksums : public ::testing::TestWithParam<ChecksumCase> {};
 // published check values.
 TEST_P(Checksums, MatchKnownValues) {
   const ChecksumCase& c = GetParam();
-  EXPECT_EQ(assetgen::crc32(c.data.data(), c.data.size()), c.crc);
+  EXPECT_EQ(assetgen::Crc32(c.data.data(), c.data.size()), c.crc);
   EXPECT_EQ(assettest::referenceCrc32(c.data.data(), c.data.size()), c.crc);
   EXPECT_EQ(assettest::referenceAdler32(c.data.data(), c.data.size()), c.adler);
 }
@@ -115,7 +115,7 @@ class PngWriterSize : public ::testing::TestWithParam<PngSize> {};
 TEST_P(PngWriterSize, WritesASoundRgbaFileHoldingEveryPixel) {
   const auto [w, h] = GetParam();
   const assetgen::ArgbImage image = pattern(w, h);
-  const assettest::Png png = assettest::parsePng(assetgen::encodePng(image));
+  const assettest::Png png = assettest::parsePng(assetgen::EncodePng(image));
   EXPECT_TRUE(assettest::pngProblems(png).empty()) << joined(assettest::pngProblems(png));
 
   EXPECT_EQ(png.width, static_cast<std::uint32_t>(w));
@@ -145,7 +145,7 @@ TEST(PngWriter, RefusesEmptyOrMisshapenPictures) {
   for (const assetgen::ArgbImage& bad :
        {assetgen::ArgbImage{0, 0, {}}, assetgen::ArgbImage{0, 3, {}}, assetgen::ArgbImage{-1, -1, {1U}},
         assetgen::ArgbImage{2, 2, {1U, 2U, 3U}}, assetgen::ArgbImage{1, 1, {1U, 2U}}}) {
-    EXPECT_THROW(assetgen::encodePng(bad), std::invalid_argument)
+    EXPECT_THROW(assetgen::EncodePng(bad), std::invalid_argument)
         << bad.width << "x" << bad.height << " with " << bad.pixels.size() << " pixels";
   }
 }
@@ -209,7 +209,7 @@ void rewritePixelData(std::vector<std::uint8_t>& f,
 class DamagedPng : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedPng, IsReportedBroken) {
-  std::vector<std::uint8_t> file = assetgen::encodePng(pattern(3, 2));
+  std::vector<std::uint8_t> file = assetgen::EncodePng(pattern(3, 2));
   ASSERT_TRUE(assettest::pngProblems(assettest::parsePng(file)).empty());
   ASSERT_EQ(std::string(file.begin() + kIdatChunk + 4, file.begin() + kIdatChunk + 8), "IDAT");
   GetParam().apply(file);
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- the icon theme pictures -----------------------------------------------------------------
 
 const std::vector<assetgen::AssetFile>& iconPngs() {
-  static const std::vector<assetgen::AssetFile> files = assetgen::buildIconPngs();
+  static const std::vector<assetgen::AssetFile> files = assetgen::BuildIconPngs();
   return files;
 }
 
@@ -278,7 +278,7 @@ TEST(IconPngs, AreNamedForTheThemeFoldersAndTheSameOnEveryRun) {
   ASSERT_EQ(iconPngs().size(), 2U);
   EXPECT_EQ(iconPngs()[0].name, "48x48/studio.moonworks.Orvex.png");
   EXPECT_EQ(iconPngs()[1].name, "256x256/studio.moonworks.Orvex.png");
-  const std::vector<assetgen::AssetFile> again = assetgen::buildIconPngs();
+  const std::vector<assetgen::AssetFile> again = assetgen::BuildIconPngs();
   ASSERT_EQ(again.size(), iconPngs().size());
   for (std::size_t i = 0; i < again.size(); ++i) {
     EXPECT_TRUE(again[i].bytes == iconPngs()[i].bytes) << again[i].name << " changed";

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Art.h"
-#include "AssetFiles.h"
+#include "tests/tools/AssetFiles.h"
+#include "tools/Art.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "AssetFiles.h"
+#include "tests/tools/AssetFiles.h"
 
 namespace {
 
