@@ -4,8 +4,8 @@
 #include <tuple>
 
 #include "platform/Framebuffer.h"
-#include "robustness/BadFiles.h"
-#include "robustness/ChildProcess.h"
+#include "support/BadFiles.h"
+#include "support/ChildProcess.h"
 #include "support/GameFixture.h"
 
 namespace {

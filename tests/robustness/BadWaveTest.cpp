@@ -5,8 +5,8 @@
 #include <typeinfo>
 
 #include "platform/Exceptions.h"
-#include "robustness/BadFiles.h"
-#include "robustness/ChildProcess.h"
+#include "support/BadFiles.h"
+#include "support/ChildProcess.h"
 #include "robustness/Landing.h"
 #include "support/GameFixture.h"
 

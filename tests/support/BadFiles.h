@@ -6,15 +6,7 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<char>;
-
-Bytes ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const Bytes& bytes);
-void PutLe16(Bytes& bytes, std::size_t at, std::uint16_t value);
-void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value);
-
-// A complete 24-bit bitmap of w x h pixels, bottom row first, every pixel the same grey.
-Bytes MakeBitmap(int w, int h);
+#include "support/Bytes.h"
 
 // What the game must say about a broken file: that it cannot open it, or that it holds nothing usable.
 enum class Verdict { kCannotOpen, kNotValid };

@@ -1,53 +1,13 @@
 // Makes the broken pictures and sounds of the robustness tests from the game's own files.
-#include "robustness/BadFiles.h"
+#include "support/BadFiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void PutLe16(Bytes& bytes, std::size_t at, std::uint16_t value) {
-  bytes.at(at) = static_cast<char>(value & 0xFF);
-  bytes.at(at + 1) = static_cast<char>(value >> 8);
-}
-
-void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-Bytes MakeBitmap(int w, int h) {
-  const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
-  const std::size_t pixels = stride * static_cast<std::size_t>(h);
-  Bytes b(54 + pixels, static_cast<char>(0x80));
-  b[0] = 'B';
-  b[1] = 'M';
-  PutLe32(b, 2, static_cast<std::uint32_t>(b.size()));
-  PutLe32(b, 6, 0);
-  PutLe32(b, 10, 54);
-  PutLe32(b, 14, 40);
-  PutLe32(b, 18, static_cast<std::uint32_t>(w));
-  PutLe32(b, 22, static_cast<std::uint32_t>(h));
-  PutLe16(b, 26, 1);
-  PutLe16(b, 28, 24);
-  PutLe32(b, 30, 0);
-  PutLe32(b, 34, static_cast<std::uint32_t>(pixels));
-  for (std::size_t at : {38u, 42u, 46u, 50u}) PutLe32(b, at, 0);
-  return b;
-}
 
 namespace {
 
@@ -106,6 +66,11 @@ const std::vector<FileFault>& PictureFaults() {
          PutLe32(b, 18, 65536);
          PutLe32(b, 22, 65536);
        })},
+      {"HundredThousandSquare", Verdict::kNotValid, Patched([](Bytes& b) {
+         PutLe32(b, 18, 100000);
+         PutLe32(b, 22, 100000);
+       })},
+      {"WidthPastTheArea", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 18, 501); })},
       {"ZeroWidth", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 18, 0); })},
       {"ZeroHeight", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 22, 0); })},
       {"NegativeWidth", Verdict::kNotValid,
@@ -116,6 +81,7 @@ const std::vector<FileFault>& PictureFaults() {
       {"CompleteButWiderThanTheArea", Verdict::kNotValid, Written(MakeBitmap(501, 1))},
       {"CompleteButTallerThanTheArea", Verdict::kNotValid, Written(MakeBitmap(1, 551))},
       {"ZeroBitsPerPixel", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 28, 0); })},
+      {"SevenBitsPerPixel", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 28, 7); })},
       {"FortyEightBitsPerPixel", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 28, 48); })},
       {"PixelsOffsetPastTheEnd", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 10, 0x7FFFFFF0); })},
       {"Directory", Verdict::kCannotOpen, Directory},
