@@ -46,20 +46,32 @@ void CutInHeader(const std::string& path, const Bytes& good) {
 const Bytes kText = {'N', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e', ' ',
                      'n', 'o', 'r', ' ', 'a', ' ', 's', 'o', 'u', 'n', 'd', '.', '\n'};
 
-}  // namespace
-
-// Bitmap header: width at 18, height at 22 (signed), planes at 26, bits per pixel at 28, compression at 30.
-const std::vector<FileFault>& PictureFaults() {
-  static const std::vector<FileFault> faults = {
+// The faults of any file the game reads, around those of its own kind: gone, empty, cut short, text, a file
+// of the other kind (`other`, one of the game's own), and last a folder and an unreadable file.
+std::vector<FileFault> AroundFaultsOfAnyFile(const char* otherName, const char* other,
+                                             const std::vector<FileFault>& own) {
+  std::vector<FileFault> faults = {
       {"Missing", Verdict::kCannotOpen, Missing},
       {"Empty", Verdict::kNotValid, Written({})},
       {"CutInHalf", Verdict::kNotValid, CutInHalf},
       {"CutInHeader", Verdict::kNotValid, CutInHeader},
       {"Text", Verdict::kNotValid, Written(kText)},
-      {"WaveFile", Verdict::kNotValid,
-       [](const std::string& path, const Bytes&) {
-         WriteBytes(path, ReadBytes(ORVEX_ASSETS_DIR "/rudo01.wav"));
+      {otherName, Verdict::kNotValid,
+       [other](const std::string& path, const Bytes&) {
+         WriteBytes(path, ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/" + other));
        }},
+  };
+  faults.insert(faults.end(), own.begin(), own.end());
+  faults.push_back({"Directory", Verdict::kCannotOpen, Directory});
+  faults.push_back({"Unreadable", Verdict::kCannotOpen, Unreadable});
+  return faults;
+}
+
+}  // namespace
+
+// Bitmap header: width at 18, height at 22 (signed), planes at 26, bits per pixel at 28, compression at 30.
+const std::vector<FileFault>& PictureFaults() {
+  static const std::vector<FileFault> own = {
       {"HugeWidth", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 18, 0x7FFFFFFF); })},
       {"HugeHeight", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 22, 0x7FFFFFFF); })},
       {"HugeWidthAndHeight", Verdict::kNotValid, Patched([](Bytes& b) {
@@ -84,24 +96,14 @@ const std::vector<FileFault>& PictureFaults() {
       {"SevenBitsPerPixel", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 28, 7); })},
       {"FortyEightBitsPerPixel", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 28, 48); })},
       {"PixelsOffsetPastTheEnd", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 10, 0x7FFFFFF0); })},
-      {"Directory", Verdict::kCannotOpen, Directory},
-      {"Unreadable", Verdict::kCannotOpen, Unreadable},
   };
+  static const std::vector<FileFault> faults = AroundFaultsOfAnyFile("WaveFile", "rudo01.wav", own);
   return faults;
 }
 
 // Wave header: channels at 22, sample rate at 24, bits per sample at 34, data chunk length at 40.
 const std::vector<FileFault>& WaveFaults() {
-  static const std::vector<FileFault> faults = {
-      {"Missing", Verdict::kCannotOpen, Missing},
-      {"Empty", Verdict::kNotValid, Written({})},
-      {"CutInHalf", Verdict::kNotValid, CutInHalf},
-      {"CutInHeader", Verdict::kNotValid, CutInHeader},
-      {"Text", Verdict::kNotValid, Written(kText)},
-      {"Bitmap", Verdict::kNotValid,
-       [](const std::string& path, const Bytes&) {
-         WriteBytes(path, ReadBytes(ORVEX_ASSETS_DIR "/qor0.bmp"));
-       }},
+  static const std::vector<FileFault> own = {
       {"DataLongerThanTheFile", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 40, 0xFFFFFFF0u); })},
       {"FormatChunkLongerThanTheFile", Verdict::kNotValid,
        Patched([](Bytes& b) { PutLe32(b, 16, 0xFFFFFFF0u); })},
@@ -110,9 +112,8 @@ const std::vector<FileFault>& WaveFaults() {
       {"HugeSampleRate", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 24, 0xFFFFFFFFu); })},
       {"SevenBitsPerSample", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 34, 7); })},
       {"ZeroBitsPerSample", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 34, 0); })},
-      {"Directory", Verdict::kCannotOpen, Directory},
-      {"Unreadable", Verdict::kCannotOpen, Unreadable},
   };
+  static const std::vector<FileFault> faults = AroundFaultsOfAnyFile("Bitmap", "qor0.bmp", own);
   return faults;
 }
 

@@ -24,8 +24,9 @@ void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
 }
 
 Bytes MakeBitmap(int w, int h) {
-  return MakeBitmap(w, h, std::vector<Pixel>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
-                                             MakePixel(0x80, 0x80, 0x80)));
+  return MakeBitmap(w, h,
+                    std::vector<Pixel>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
+                                       MakePixel(0x80, 0x80, 0x80)));
 }
 
 // Header: file size at 2, pixel offset at 10, header size at 14, width at 18, height at 22, planes at 26,

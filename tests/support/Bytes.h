@@ -1,4 +1,5 @@
-// The bytes of test files: reading and writing them whole, little-endian fields, and bitmap files made in memory.
+// The bytes of test files: reading and writing them whole, little-endian fields, and bitmap files made in
+// memory.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +17,8 @@ void WriteBytes(const std::string& path, const Bytes& bytes);
 void PutLe16(Bytes& bytes, std::size_t at, std::uint16_t value);
 void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value);
 
-// A complete 24-bit bitmap file of w x h pixels (bottom row stored first, as the format has it), every pixel the
-// same grey.
+// A complete 24-bit bitmap file of w x h pixels (bottom row stored first, as the format has it), every pixel
+// the same grey.
 Bytes MakeBitmap(int w, int h);
 // The same with the given pixels, listed row by row from the top.
 Bytes MakeBitmap(int w, int h, const std::vector<Pixel>& topDown);
