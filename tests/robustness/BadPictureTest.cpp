@@ -5,7 +5,6 @@
 
 #include "platform/Framebuffer.h"
 #include "support/BadFiles.h"
-#include "support/ChildProcess.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -19,10 +18,7 @@ TEST_P(BadPictureTest, StartUpRaisesThePicturesErrorAndStopsThere) {
   const FileFault& fault = PictureFaults()[faultIndex];
   const std::string name = TForm1::kImageFiles[picture].fileName;
   TempFolder folder;
-  folder.CopyAssets({name});
-  const std::string path = folder.path + "/" + name;
-  fault.make(path, ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/" + name));
-  if (IsUnreadableFault(fault) && RanAgainWherePermissionsHold(path)) return;
+  if (!BreakInPlace(folder, name, fault)) return;
 
   Game game(folder.path);
   const std::string expected =

@@ -1,4 +1,4 @@
-// Makes the broken pictures and sounds of the robustness tests from the game's own files.
+// Makes the broken pictures and sounds the loader and start-up tests put in place of the game's own files.
 #include "support/BadFiles.h"
 
 #include <sys/stat.h>
@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include "support/ChildProcess.h"
+#include "support/GameFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -119,6 +122,13 @@ const std::vector<FileFault>& WaveFaults() {
 
 bool IsUnreadableFault(const FileFault& fault) {
   return std::string(fault.name) == "Unreadable";
+}
+
+bool BreakInPlace(TempFolder& folder, const std::string& file, const FileFault& fault) {
+  folder.CopyAssets({file});
+  const std::string path = folder.path + "/" + file;
+  fault.make(path, ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/" + file));
+  return !(IsUnreadableFault(fault) && RanAgainWherePermissionsHold(path));
 }
 
 std::int64_t ResidentBytes() {

@@ -23,6 +23,11 @@ const std::vector<FileFault>& PictureFaults();
 const std::vector<FileFault>& WaveFaults();
 bool IsUnreadableFault(const FileFault& fault);
 
+struct TempFolder;
+// Copies the game's files into `folder` with `file` broken by `fault`. False when the case ran again in a
+// child process where permissions hold (see RanAgainWherePermissionsHold): the test then goes no further.
+bool BreakInPlace(TempFolder& folder, const std::string& file, const FileFault& fault);
+
 // Resident memory and open file handles of this process, from /proc/self.
 std::int64_t ResidentBytes();
 int OpenFileHandles();
