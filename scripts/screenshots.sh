@@ -29,22 +29,7 @@ fail() {
   echo "screenshots: $1" >&2
   exit 1
 }
-stop_game() {
-  [ -n "$game_pid" ] || return 0
-  kill -TERM "$game_pid" 2>/dev/null
-  for _ in $(seq 30); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -KILL "$game_pid" 2>/dev/null
-  wait "$game_pid" 2>/dev/null
-  game_pid=
-}
-cleanup() {
-  stop_game
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
+source "$root/tests/support/game_process.sh"
 trap cleanup EXIT
 
 for tool in Xvfb xdpyinfo xwininfo xdotool import convert compare identify; do
@@ -60,26 +45,10 @@ fi
 rudo=$(realpath "$rudo")
 mkdir -p "$out" || fail "cannot make $out"
 
-# A private X server: the first free display from :150 on, known to be ours by its lock file.
+# A private X server, on a display it picks itself.
+source "$root/tests/support/xvfb.sh"
 display=
-for n in $(seq 150 169); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-      [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ] && display=":$n"
-      break
-    fi
-    sleep 0.1
-  done
-  [ -n "$display" ] && break
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=
-done
-[ -n "$display" ] || fail "no Xvfb could be started on the displays :150 to :169"
+start_xvfb "$work" || fail "no Xvfb could be started"
 export DISPLAY=$display
 unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ORVEX_RANDOM_SEED=$SEED

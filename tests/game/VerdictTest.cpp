@@ -29,13 +29,6 @@ Framebuffer TextAlone(int x, int y, const std::string& text) {
   return other.picture();
 }
 
-bool SameRegion(const Framebuffer& a, const Framebuffer& b, int x1, int y1, int x2, int y2) {
-  for (int y = y1; y < y2; ++y)
-    for (int x = x1; x < x2; ++x)
-      if (a.At(x, y) != b.At(x, y)) return false;
-  return true;
-}
-
 TEST(VerdictTest, EachSpeedGetsItsRankSpeedTextAndCue) {
   struct Case {
     double speed;

@@ -7,14 +7,6 @@
 
 namespace {
 
-// Whether two pictures agree on the speed indicator's place.
-bool SameSpeedIndicator(const Framebuffer& a, const Framebuffer& b) {
-  for (int y = 290; y < 345; ++y)
-    for (int x = 300; x < 500; ++x)
-      if (a.At(x, y) != b.At(x, y)) return false;
-  return true;
-}
-
 enum class Phase { Title, Flight, Crash, Landed };
 
 const char* Name(Phase p) {
@@ -326,7 +318,7 @@ TEST(KeyboardTest, GameSpeedIsClampedAndTheIndicatorRedrawn) {
     Game fresh;
     fresh.state().TickInterval = c.to;
     fresh.Paint();
-    EXPECT_TRUE(SameSpeedIndicator(g.picture(), fresh.picture()));
+    EXPECT_TRUE(SameRegion(g.picture(), fresh.picture(), 300, 290, 500, 345));  // the speed indicator
     EXPECT_TRUE(AtRestingState(g.form().Canvas));
   }
 }

@@ -7,6 +7,7 @@
 #include "platform/TBitmap.h"
 #include "platform/TCanvas.h"
 #include "platform/TextRenderer.h"
+#include "support/Bytes.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -24,31 +25,9 @@ class CanvasTest : public ::testing::Test {
   TCanvas canvas;
 };
 
-// A bitmap made in memory from a 24-bit file image, rows listed from the top.
-TBitmap MakeBitmap(int w, int h, const std::vector<Pixel>& topDown) {
-  const int stride = (w * 3 + 3) & ~3;
-  std::vector<std::uint8_t> file(54 + static_cast<std::size_t>(stride * h), 0);
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(2, static_cast<std::uint32_t>(file.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<std::uint32_t>(w));
-  put32(22, static_cast<std::uint32_t>(h));
-  file[26] = 1;
-  file[28] = 24;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const Pixel p = topDown[static_cast<std::size_t>(y * w + x)];
-      const std::size_t at = 54 + static_cast<std::size_t>((h - 1 - y) * stride + x * 3);
-      file[at] = static_cast<std::uint8_t>(p);
-      file[at + 1] = static_cast<std::uint8_t>(p >> 8);
-      file[at + 2] = static_cast<std::uint8_t>(p >> 16);
-    }
+// A bitmap loaded from a 24-bit file made in memory, rows listed from the top.
+TBitmap LoadedBitmap(int w, int h, const std::vector<Pixel>& topDown) {
+  const Bytes file = MakeBitmap(w, h, topDown);
   TBitmap bitmap;
   bitmap.LoadFromMemory(file.data(), file.size());
   return bitmap;
@@ -162,7 +141,7 @@ TEST_F(CanvasTest, FontSizeSetsThePixelHeight) {
 
 TEST_F(CanvasTest, DrawCopiesEveryPixelUnlessTransparent) {
   const Pixel nearBlack = MakePixel(1, 0, 0);
-  const TBitmap b = MakeBitmap(3, 2, {kBlackPixel, kRed, nearBlack, kYellowPixel, kBlackPixel, kRed});
+  const TBitmap b = LoadedBitmap(3, 2, {kBlackPixel, kRed, nearBlack, kYellowPixel, kBlackPixel, kRed});
   fb.FillRect(0, 0, 500, 550, MakePixel(0, 0, 255));
   canvas.Draw(10, 10, &b);
   EXPECT_TRUE(ShowsBitmap(fb, 10, 10, b));
@@ -184,7 +163,7 @@ TEST_F(CanvasTest, MissingOrEmptyPicturesDrawNothingAndDrawingIsClipped) {
   canvas.Draw(0, 0, nullptr);
   canvas.Draw(0, 0, &empty);
   EXPECT_TRUE(fb == before);
-  const TBitmap b = MakeBitmap(2, 2, {kRed, kRed, kRed, kRed});
+  const TBitmap b = LoadedBitmap(2, 2, {kRed, kRed, kRed, kRed});
   canvas.Draw(499, 549, &b);
   canvas.Draw(-1, -1, &b);
   EXPECT_EQ(fb.At(499, 549), kRed);
@@ -198,7 +177,7 @@ TEST_F(CanvasTest, MissingOrEmptyPicturesDrawNothingAndDrawingIsClipped) {
 // The window copies only the part of the picture painted since it last showed it: every operation must mark
 // all it paints (or the screen keeps old pixels) and no more than that (or each frame copies too much).
 TEST_F(CanvasTest, EachOperationMarksExactlyWhatItPaints) {
-  const TBitmap b = MakeBitmap(3, 2, {kRed, kRed, kRed, kRed, kRed, kRed});
+  const TBitmap b = LoadedBitmap(3, 2, {kRed, kRed, kRed, kRed, kRed, kRed});
   const int textW = canvas.TextWidth("Page Up");
   const int textH = canvas.TextHeight("Page Up");
   struct Case {
@@ -253,10 +232,7 @@ TEST_F(CanvasTest, TheClipRegionLimitsEveryOperation) {
   constexpr PictureRect kClip{100, 100, 140, 130};
   // A rectangle, and two that leave out a corner of it (the part of a window uncovered at one of its edges).
   const std::vector<PictureRect> regions[] = {{kClip}, {{100, 100, 140, 125}, {100, 125, 120, 130}}};
-  auto inRegion = [](const std::vector<PictureRect>& region, int x, int y) {
-    return std::any_of(region.begin(), region.end(), [&](const PictureRect& r) { return r.Contains(x, y); });
-  };
-  const TBitmap b = MakeBitmap(20, 20, std::vector<Pixel>(400, MakePixel(0, 160, 255)));
+  const TBitmap b = LoadedBitmap(20, 20, std::vector<Pixel>(400, MakePixel(0, 160, 255)));
   struct Case {
     const char* what;
     std::function<void(TCanvas&)> paint;
@@ -291,7 +267,7 @@ TEST_F(CanvasTest, TheClipRegionLimitsEveryOperation) {
       for (int y = 0; y < 550; ++y)
         for (int x = 0; x < 500; ++x) {
           const bool painted = free.At(x, y) != kRed;
-          if (inRegion(region, x, y)) {
+          if (InRegion(region, x, y)) {
             inside += painted;
             ASSERT_EQ(clipped.At(x, y), free.At(x, y)) << "inside the clip at " << x << "," << y;
           } else {

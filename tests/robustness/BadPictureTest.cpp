@@ -4,8 +4,7 @@
 #include <tuple>
 
 #include "platform/Framebuffer.h"
-#include "robustness/BadFiles.h"
-#include "robustness/ChildProcess.h"
+#include "support/BadFiles.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -19,10 +18,7 @@ TEST_P(BadPictureTest, StartUpRaisesThePicturesErrorAndStopsThere) {
   const FileFault& fault = PictureFaults()[faultIndex];
   const std::string name = TForm1::kImageFiles[picture].fileName;
   TempFolder folder;
-  folder.CopyAssets({name});
-  const std::string path = folder.path + "/" + name;
-  fault.make(path, ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/" + name));
-  if (IsUnreadableFault(fault) && RanAgainWherePermissionsHold(path)) return;
+  if (!BreakInPlace(folder, name, fault)) return;
 
   Game game(folder.path);
   const std::string expected =

@@ -5,9 +5,8 @@
 #include <typeinfo>
 
 #include "platform/Exceptions.h"
-#include "robustness/BadFiles.h"
-#include "robustness/ChildProcess.h"
 #include "robustness/Landing.h"
+#include "support/BadFiles.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -21,10 +20,7 @@ TEST_P(BadWaveTest, TheVerdictReportsTheCueAndStillDrawsTheResult) {
   const Cue& cue = kCues[cueIndex];
   const FileFault& fault = WaveFaults()[faultIndex];
   TempFolder folder;
-  folder.CopyAssets({cue.file});
-  const std::string path = folder.path + "/" + cue.file;
-  fault.make(path, ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/" + cue.file));
-  if (IsUnreadableFault(fault) && RanAgainWherePermissionsHold(path)) return;
+  if (!BreakInPlace(folder, cue.file, fault)) return;
 
   Game game(folder.path, {0.5, 0.5}, MakeMixerSoundDevice());
   ASSERT_TRUE(game.createErrors.empty());
@@ -44,10 +40,7 @@ TEST_P(BadWaveTest, OtherCuesStillPlayAfterABrokenOne) {
   const Cue& other = kCues[(cueIndex + 1) % std::size(kCues)];
   const FileFault& fault = WaveFaults()[faultIndex];
   TempFolder folder;
-  folder.CopyAssets({broken.file});
-  const std::string path = folder.path + "/" + broken.file;
-  fault.make(path, ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/" + broken.file));
-  if (IsUnreadableFault(fault) && RanAgainWherePermissionsHold(path)) return;
+  if (!BreakInPlace(folder, broken.file, fault)) return;
 
   Game game(folder.path, {0.5, 0.5}, MakeMixerSoundDevice());
   ASSERT_EQ(TouchDownWithSound(game, broken.touchdown).size(), 1u);

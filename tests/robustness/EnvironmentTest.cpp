@@ -9,7 +9,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/TextRenderer.h"
-#include "robustness/ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "robustness/Landing.h"
 #include "support/GameFixture.h"
 

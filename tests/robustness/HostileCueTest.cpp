@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "robustness/BadFiles.h"
+#include "support/BadFiles.h"
 #include "robustness/Landing.h"
 #include "support/GameFixture.h"
 

@@ -19,7 +19,7 @@
 #include "platform/Random.h"
 #include "platform/TApplication.h"
 #include "platform/TextRenderer.h"
-#include "robustness/BadFiles.h"
+#include "support/BadFiles.h"
 #include "ui/Qorpas.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -68,6 +69,17 @@ int CountPixels(const Framebuffer& fb, int x1, int y1, int x2, int y2, Pixel p) 
   for (int y = y1; y < y2; ++y)
     for (int x = x1; x < x2; ++x) n += fb.At(x, y) == p;
   return n;
+}
+
+bool SameRegion(const Framebuffer& a, const Framebuffer& b, int x1, int y1, int x2, int y2) {
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x)
+      if (a.At(x, y) != b.At(x, y)) return false;
+  return true;
+}
+
+bool InRegion(const std::vector<PictureRect>& region, int x, int y) {
+  return std::any_of(region.begin(), region.end(), [&](const PictureRect& r) { return r.Contains(x, y); });
 }
 
 bool ShowsBitmap(const Framebuffer& fb, int x, int y, const TBitmap& bitmap) {

@@ -83,6 +83,10 @@ struct Game {
 
 // Counts the pixels of one value inside columns x1 .. x2-1 and rows y1 .. y2-1.
 int CountPixels(const Framebuffer& fb, int x1, int y1, int x2, int y2, Pixel p);
+// True when the two pictures agree on every pixel inside columns x1 .. x2-1 and rows y1 .. y2-1.
+bool SameRegion(const Framebuffer& a, const Framebuffer& b, int x1, int y1, int x2, int y2);
+// True when (x, y) lies in one of the rectangles of a region (a repaint's or a clip's parts).
+bool InRegion(const std::vector<PictureRect>& region, int x, int y);
 // True when the picture shows the bitmap, every pixel copied, with its top-left corner at (x, y).
 bool ShowsBitmap(const Framebuffer& fb, int x, int y, const TBitmap& bitmap);
 // True when no pixel inside columns x1 .. x2-1 and rows y1 .. y2-1 has the value.

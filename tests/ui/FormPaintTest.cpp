@@ -200,8 +200,7 @@ TEST(FormPaintTest, EachStateRepaintsToItsPicture) {
       int wrongOutside = 0;
       for (int y = 0; y < 550; ++y)
         for (int x = 0; x < 500; ++x) {
-          if (std::any_of(region.begin(), region.end(),
-                          [&](const PictureRect& r) { return r.Contains(x, y); })) {
+          if (InRegion(region, x, y)) {
             wrongInside += g.picture().At(x, y) != repainted.At(x, y);
           } else {
             wrongOutside += g.picture().At(x, y) != ToPixel(kRed);

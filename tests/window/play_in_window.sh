@@ -35,23 +35,7 @@ last=
 ending=
 started_ns=$(date +%s%N)
 
-# The game turns SIGTERM into a quit event and ends; one that does not end within 3 s is killed.
-stop_game() {
-  [ -n "$game_pid" ] || return 0
-  kill -TERM "$game_pid" 2>/dev/null
-  for _ in $(seq 30); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -KILL "$game_pid" 2>/dev/null
-  wait "$game_pid" 2>/dev/null
-  game_pid=
-}
-cleanup() {
-  stop_game
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
-  rm -rf "$work"
-}
+source "$(dirname "$0")/../support/game_process.sh"
 trap cleanup EXIT
 
 # Says what failed and what was seen last, keeps the last screenshot next to the test and ends the test.
@@ -284,13 +268,18 @@ mark_at_level() {  # the "*" beside the digit of level $1 and not beside the oth
   last="yellow pixels beside digit 1: $one, beside digit 2: $two"
   if [ "$1" = 1 ]; then [ "$one" -gt 0 ] && [ "$two" = 0 ]; else [ "$one" = 0 ] && [ "$two" -gt 0 ]; fi
 }
-title_cleared() {
-  local l1 l2 left right
+# The title's lines and picture on the last screenshot, into the caller's l1, l2 (yellow pixels of each line),
+# left and right (pixels not black in each half of the picture).
+measure_title() {
   l1=$(yellow $TITLE_LINE1)
   l2=$(yellow $TITLE_LINE2)
   left=$(ink $PICTURE_LEFT)
   right=$(ink $PICTURE_RIGHT)
   last="title lines: $l1 and $l2 yellow pixels, picture: $left and $right pixels not black"
+}
+title_cleared() {
+  local l1 l2 left right
+  measure_title
   [ "$l1" = 0 ] && [ "$l2" = 0 ] && [ "$left" = 0 ] && [ "$right" = 0 ]
 }
 result_shown() {
@@ -497,11 +486,7 @@ pixels_changed() {
 }
 title_shown() {
   local l1 l2 left right
-  l1=$(yellow $TITLE_LINE1)
-  l2=$(yellow $TITLE_LINE2)
-  left=$(ink $PICTURE_LEFT)
-  right=$(ink $PICTURE_RIGHT)
-  last="title lines: $l1 and $l2 yellow pixels, picture: $left and $right pixels not black"
+  measure_title
   [ "$l1" -gt 0 ] && [ "$l2" -gt 0 ] && [ "$left" -gt 0 ] && [ "$right" -gt 0 ]
 }
 still_in_flight() {

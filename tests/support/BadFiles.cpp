@@ -1,53 +1,16 @@
-// Makes the broken pictures and sounds of the robustness tests from the game's own files.
-#include "robustness/BadFiles.h"
+// Makes the broken pictures and sounds the loader and start-up tests put in place of the game's own files.
+#include "support/BadFiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+
+#include "support/ChildProcess.h"
+#include "support/GameFixture.h"
 
 namespace fs = std::filesystem;
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void PutLe16(Bytes& bytes, std::size_t at, std::uint16_t value) {
-  bytes.at(at) = static_cast<char>(value & 0xFF);
-  bytes.at(at + 1) = static_cast<char>(value >> 8);
-}
-
-void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-Bytes MakeBitmap(int w, int h) {
-  const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
-  const std::size_t pixels = stride * static_cast<std::size_t>(h);
-  Bytes b(54 + pixels, static_cast<char>(0x80));
-  b[0] = 'B';
-  b[1] = 'M';
-  PutLe32(b, 2, static_cast<std::uint32_t>(b.size()));
-  PutLe32(b, 6, 0);
-  PutLe32(b, 10, 54);
-  PutLe32(b, 14, 40);
-  PutLe32(b, 18, static_cast<std::uint32_t>(w));
-  PutLe32(b, 22, static_cast<std::uint32_t>(h));
-  PutLe16(b, 26, 1);
-  PutLe16(b, 28, 24);
-  PutLe32(b, 30, 0);
-  PutLe32(b, 34, static_cast<std::uint32_t>(pixels));
-  for (std::size_t at : {38u, 42u, 46u, 50u}) PutLe32(b, at, 0);
-  return b;
-}
 
 namespace {
 
@@ -86,26 +49,43 @@ void CutInHeader(const std::string& path, const Bytes& good) {
 const Bytes kText = {'N', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e', ' ',
                      'n', 'o', 'r', ' ', 'a', ' ', 's', 'o', 'u', 'n', 'd', '.', '\n'};
 
-}  // namespace
-
-// Bitmap header: width at 18, height at 22 (signed), planes at 26, bits per pixel at 28, compression at 30.
-const std::vector<FileFault>& PictureFaults() {
-  static const std::vector<FileFault> faults = {
+// The faults of any file the game reads, around those of its own kind: gone, empty, cut short, text, a file
+// of the other kind (`other`, one of the game's own), and last a folder and an unreadable file.
+std::vector<FileFault> AroundFaultsOfAnyFile(const char* otherName, const char* other,
+                                             const std::vector<FileFault>& own) {
+  std::vector<FileFault> faults = {
       {"Missing", Verdict::kCannotOpen, Missing},
       {"Empty", Verdict::kNotValid, Written({})},
       {"CutInHalf", Verdict::kNotValid, CutInHalf},
       {"CutInHeader", Verdict::kNotValid, CutInHeader},
       {"Text", Verdict::kNotValid, Written(kText)},
-      {"WaveFile", Verdict::kNotValid,
-       [](const std::string& path, const Bytes&) {
-         WriteBytes(path, ReadBytes(ORVEX_ASSETS_DIR "/rudo01.wav"));
+      {otherName, Verdict::kNotValid,
+       [other](const std::string& path, const Bytes&) {
+         WriteBytes(path, ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/" + other));
        }},
+  };
+  faults.insert(faults.end(), own.begin(), own.end());
+  faults.push_back({"Directory", Verdict::kCannotOpen, Directory});
+  faults.push_back({"Unreadable", Verdict::kCannotOpen, Unreadable});
+  return faults;
+}
+
+}  // namespace
+
+// Bitmap header: width at 18, height at 22 (signed), planes at 26, bits per pixel at 28, compression at 30.
+const std::vector<FileFault>& PictureFaults() {
+  static const std::vector<FileFault> own = {
       {"HugeWidth", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 18, 0x7FFFFFFF); })},
       {"HugeHeight", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 22, 0x7FFFFFFF); })},
       {"HugeWidthAndHeight", Verdict::kNotValid, Patched([](Bytes& b) {
          PutLe32(b, 18, 65536);
          PutLe32(b, 22, 65536);
        })},
+      {"HundredThousandSquare", Verdict::kNotValid, Patched([](Bytes& b) {
+         PutLe32(b, 18, 100000);
+         PutLe32(b, 22, 100000);
+       })},
+      {"WidthPastTheArea", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 18, 501); })},
       {"ZeroWidth", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 18, 0); })},
       {"ZeroHeight", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 22, 0); })},
       {"NegativeWidth", Verdict::kNotValid,
@@ -116,26 +96,17 @@ const std::vector<FileFault>& PictureFaults() {
       {"CompleteButWiderThanTheArea", Verdict::kNotValid, Written(MakeBitmap(501, 1))},
       {"CompleteButTallerThanTheArea", Verdict::kNotValid, Written(MakeBitmap(1, 551))},
       {"ZeroBitsPerPixel", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 28, 0); })},
+      {"SevenBitsPerPixel", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 28, 7); })},
       {"FortyEightBitsPerPixel", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 28, 48); })},
       {"PixelsOffsetPastTheEnd", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 10, 0x7FFFFFF0); })},
-      {"Directory", Verdict::kCannotOpen, Directory},
-      {"Unreadable", Verdict::kCannotOpen, Unreadable},
   };
+  static const std::vector<FileFault> faults = AroundFaultsOfAnyFile("WaveFile", "rudo01.wav", own);
   return faults;
 }
 
 // Wave header: channels at 22, sample rate at 24, bits per sample at 34, data chunk length at 40.
 const std::vector<FileFault>& WaveFaults() {
-  static const std::vector<FileFault> faults = {
-      {"Missing", Verdict::kCannotOpen, Missing},
-      {"Empty", Verdict::kNotValid, Written({})},
-      {"CutInHalf", Verdict::kNotValid, CutInHalf},
-      {"CutInHeader", Verdict::kNotValid, CutInHeader},
-      {"Text", Verdict::kNotValid, Written(kText)},
-      {"Bitmap", Verdict::kNotValid,
-       [](const std::string& path, const Bytes&) {
-         WriteBytes(path, ReadBytes(ORVEX_ASSETS_DIR "/qor0.bmp"));
-       }},
+  static const std::vector<FileFault> own = {
       {"DataLongerThanTheFile", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 40, 0xFFFFFFF0u); })},
       {"FormatChunkLongerThanTheFile", Verdict::kNotValid,
        Patched([](Bytes& b) { PutLe32(b, 16, 0xFFFFFFF0u); })},
@@ -144,14 +115,20 @@ const std::vector<FileFault>& WaveFaults() {
       {"HugeSampleRate", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 24, 0xFFFFFFFFu); })},
       {"SevenBitsPerSample", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 34, 7); })},
       {"ZeroBitsPerSample", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 34, 0); })},
-      {"Directory", Verdict::kCannotOpen, Directory},
-      {"Unreadable", Verdict::kCannotOpen, Unreadable},
   };
+  static const std::vector<FileFault> faults = AroundFaultsOfAnyFile("Bitmap", "qor0.bmp", own);
   return faults;
 }
 
 bool IsUnreadableFault(const FileFault& fault) {
   return std::string(fault.name) == "Unreadable";
+}
+
+bool BreakInPlace(TempFolder& folder, const std::string& file, const FileFault& fault) {
+  folder.CopyAssets({file});
+  const std::string path = folder.path + "/" + file;
+  fault.make(path, ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/" + file));
+  return !(IsUnreadableFault(fault) && RanAgainWherePermissionsHold(path));
 }
 
 std::int64_t ResidentBytes() {

@@ -6,15 +6,7 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<char>;
-
-Bytes ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const Bytes& bytes);
-void PutLe16(Bytes& bytes, std::size_t at, std::uint16_t value);
-void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value);
-
-// A complete 24-bit bitmap of w x h pixels, bottom row first, every pixel the same grey.
-Bytes MakeBitmap(int w, int h);
+#include "support/Bytes.h"
 
 // What the game must say about a broken file: that it cannot open it, or that it holds nothing usable.
 enum class Verdict { kCannotOpen, kNotValid };
@@ -30,6 +22,11 @@ struct FileFault {
 const std::vector<FileFault>& PictureFaults();
 const std::vector<FileFault>& WaveFaults();
 bool IsUnreadableFault(const FileFault& fault);
+
+struct TempFolder;
+// Copies the game's files into `folder` with `file` broken by `fault`. False when the case ran again in a
+// child process where permissions hold (see RanAgainWherePermissionsHold): the test then goes no further.
+bool BreakInPlace(TempFolder& folder, const std::string& file, const FileFault& fault);
 
 // Resident memory and open file handles of this process, from /proc/self.
 std::int64_t ResidentBytes();

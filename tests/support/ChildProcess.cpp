@@ -1,6 +1,6 @@
 // Child processes and stderr capture for the tests of the game's environment, and cases run again without
 // root's powers.
-#include "robustness/ChildProcess.h"
+#include "support/ChildProcess.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,57 @@
+// Whole-file reads and writes, little-endian fields and the bitmap files the tests make in memory.
+#include "support/Bytes.h"
+
+#include <fstream>
+#include <iterator>
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void PutLe16(Bytes& bytes, std::size_t at, std::uint16_t value) {
+  bytes.at(at) = static_cast<char>(value & 0xFF);
+  bytes.at(at + 1) = static_cast<char>(value >> 8);
+}
+
+void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+Bytes MakeBitmap(int w, int h) {
+  return MakeBitmap(w, h,
+                    std::vector<Pixel>(static_cast<std::size_t>(w) * static_cast<std::size_t>(h),
+                                       MakePixel(0x80, 0x80, 0x80)));
+}
+
+// Header: file size at 2, pixel offset at 10, header size at 14, width at 18, height at 22, planes at 26,
+// bits per pixel at 28, compression at 30, pixel bytes at 34; rows padded to four bytes.
+Bytes MakeBitmap(int w, int h, const std::vector<Pixel>& topDown) {
+  const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
+  const std::size_t pixels = stride * static_cast<std::size_t>(h);
+  Bytes b(54 + pixels, 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  PutLe32(b, 2, static_cast<std::uint32_t>(b.size()));
+  PutLe32(b, 10, 54);
+  PutLe32(b, 14, 40);
+  PutLe32(b, 18, static_cast<std::uint32_t>(w));
+  PutLe32(b, 22, static_cast<std::uint32_t>(h));
+  PutLe16(b, 26, 1);
+  PutLe16(b, 28, 24);
+  PutLe32(b, 34, static_cast<std::uint32_t>(pixels));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y)
+    for (std::size_t x = 0; x < static_cast<std::size_t>(w); ++x) {
+      const Pixel p = topDown.at(y * static_cast<std::size_t>(w) + x);
+      const std::size_t at = 54 + (static_cast<std::size_t>(h) - 1 - y) * stride + x * 3;
+      b[at] = static_cast<char>(p & 0xFF);
+      b[at + 1] = static_cast<char>((p >> 8) & 0xFF);
+      b[at + 2] = static_cast<char>((p >> 16) & 0xFF);
+    }
+  return b;
+}
