@@ -61,11 +61,12 @@ class TApplication {
 
  private:
   void Adopt(std::unique_ptr<TForm> form);
-  struct Window;
+  struct Loop;              // the running loop's state and steps (TApplication.cpp)
+  struct MeasurementHooks;  // the first-frame exit and the present counter, in one place
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
-  std::atomic<std::uint64_t> presents_ = 0;
+  std::atomic<std::uint64_t> presents_ = 0;  // PresentCount(), counted by MeasurementHooks
   bool videoReady_ = false;
   const Clock* clock_ = &Clock::Steady();
   std::vector<std::uint32_t> icon_;
