@@ -54,14 +54,16 @@ struct MainWindow::State {
   // Scaled (or where the window system offers no framebuffer), a renderer scales the whole picture.
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
-  std::int64_t refreshNs = 1'000'000'000 / 60;
+  std::int64_t& refreshNs;  // MainWindow's, as is wholeStale
 
+  State(std::int64_t& refresh, bool& stale) : refreshNs(refresh), wholeStale(stale) {}
   ~State() {
     if (picture) SDL_FreeSurface(picture);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
   }
+
   bool Open(const TForm& form, std::span<const std::uint32_t> icon, int iconSize) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const int scale = kWindowScales ? RequestedScale().value_or(WholeScale(0)) : 1;
@@ -228,24 +230,18 @@ struct MainWindow::State {
     wholeStale = true;
   }
   // The whole picture is to be shown again (the window changed between fullscreen and its own size).
-  bool wholeStale = false;
+  bool& wholeStale;
   int windowedX = 0;
   int windowedY = 0;
   int windowedW = 0;
   int windowedH = 0;
 };
 
-MainWindow::MainWindow() : s_(std::make_unique<State>()) {}
+MainWindow::MainWindow() : s_(std::make_unique<State>(refreshNs_, wholeStale_)) {}
 
 MainWindow::~MainWindow() = default;
 
 void* MainWindow::Handle() const { return s_->window; }
-
-std::int64_t MainWindow::RefreshNs() const { return s_->refreshNs; }
-
-void MainWindow::MarkWholeStale() { s_->wholeStale = true; }
-
-bool MainWindow::WholeStale() const { return s_->wholeStale; }
 
 bool MainWindow::Open(const TForm& form, std::span<const std::uint32_t> icon, int iconSize) {
   return s_->Open(form, icon, iconSize);

@@ -13,12 +13,11 @@
 
 class TForm;
 
+// One window, never copied (its state is its own alone).
 class MainWindow {
  public:
   MainWindow();
   ~MainWindow();
-  MainWindow(const MainWindow&) = delete;
-  MainWindow& operator=(const MainWindow&) = delete;
 
   // Called once, before anything else, with the video started: creates the window at the form's caption,
   // place and size (times the screen's whole scale), with the icon when iconSize > 0, and shows it. False
@@ -33,7 +32,7 @@ class MainWindow {
   void Present(const Framebuffer& from, PictureRect changed);
 
   // Time between two refreshes of the screen the window opened on (60 Hz when it does not say).
-  std::int64_t RefreshNs() const;
+  std::int64_t RefreshNs() const { return refreshNs_; }
 
   // A rectangle of window units as the drawing-area pixels it shows, rounded outwards; none of the bars.
   PictureRect AreaOf(const ExposedRectangle& r) const;
@@ -47,10 +46,13 @@ class MainWindow {
   void ToggleFullscreen();
 
   // The whole output is to be shown again at the next present (resized, exposed bars); cleared by Present.
-  void MarkWholeStale();
-  bool WholeStale() const;
+  void MarkWholeStale() { wholeStale_ = true; }
+  bool WholeStale() const { return wholeStale_; }
 
  private:
+  // Read by the loop at every pass, so kept here rather than behind the pointer; the state refers to them.
+  bool wholeStale_ = false;
+  std::int64_t refreshNs_ = 1'000'000'000 / 60;
   struct State;
   std::unique_ptr<State> s_;
 };
