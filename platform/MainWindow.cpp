@@ -241,18 +241,30 @@ MainWindow::MainWindow() : s_(std::make_unique<State>(refreshNs_, wholeStale_)) 
 
 MainWindow::~MainWindow() = default;
 
-void* MainWindow::Handle() const { return s_->window; }
+void* MainWindow::Handle() const {
+  return s_->window;
+}
 
 bool MainWindow::Open(const TForm& form, std::span<const std::uint32_t> icon, int iconSize) {
   return s_->Open(form, icon, iconSize);
 }
 
-void MainWindow::Present(const Framebuffer& from, PictureRect changed) { s_->Present(from, changed); }
+void MainWindow::Present(const Framebuffer& from, PictureRect changed) {
+  s_->Present(from, changed);
+}
 
-PictureRect MainWindow::AreaOf(const ExposedRectangle& r) const { return s_->AreaOf(r); }
+PictureRect MainWindow::AreaOf(const ExposedRectangle& r) const {
+  return s_->AreaOf(r);
+}
 
-bool MainWindow::HasBars() const { return s_->HasBars(); }
+bool MainWindow::HasBars() const {
+  return s_->HasBars();
+}
 
-std::optional<PicturePoint> MainWindow::MapToArea(int x, int y) const { return s_->MapToArea(x, y); }
+std::optional<PicturePoint> MainWindow::MapToArea(int x, int y) const {
+  return s_->MapToArea(x, y);
+}
 
-void MainWindow::ToggleFullscreen() { s_->ToggleFullscreen(); }
+void MainWindow::ToggleFullscreen() {
+  s_->ToggleFullscreen();
+}

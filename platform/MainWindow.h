@@ -13,7 +13,7 @@
 
 class TForm;
 
-// One window, never copied (its state is its own alone).
+// Neither copied nor moved: the state behind the pointer refers to the members kept here.
 class MainWindow {
  public:
   MainWindow();
@@ -27,8 +27,8 @@ class MainWindow {
   // The window system's handle of the window, for ExposedArea::Listen; null before Open.
   void* Handle() const;
 
-  // Called by the loop at most once a refresh: shows `from`, trusting that what lies outside `changed` is
-  // already on screen as it is in the picture (unless the whole window is stale, which it then repaints).
+  // Called by the loop at most once a refresh with the picture of the form opened for: shows it, trusting
+  // that what lies outside `changed` is already on screen as it is (unless the whole window is stale).
   void Present(const Framebuffer& from, PictureRect changed);
 
   // Time between two refreshes of the screen the window opened on (60 Hz when it does not say).

@@ -40,7 +40,6 @@ bool IsHeadlessDriver(const char* driver) {
   return driver && (strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "offscreen") == 0);
 }
 
-
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 // SDL waits in whole milliseconds and may wake up to one early or late: it waits only until this long
 // before a deadline, and a plain sleep, exact to well under a millisecond, covers the rest.
@@ -126,7 +125,6 @@ void TApplication::ShowException(const std::exception& error) {
   if (message.empty() || message.back() != '.') message += '.';
   if (ErrorSink) ErrorSink(Title, message);
 }
-
 
 // ---- Measurement hooks ----
 // Two ways for benchmarks and start-up measurements to watch the loop; the game itself uses neither.
@@ -217,7 +215,8 @@ struct TApplication::Loop {
     std::int64_t deadline = kNever;
     for (TTimer* timer : form.Timers())
       if (const auto due = timer->NextDueNs()) deadline = std::min(deadline, *due);
-    if (!form.Picture().Unshown().Empty() || window.WholeStale()) deadline = std::min(deadline, nextPresentNs);
+    if (!form.Picture().Unshown().Empty() || window.WholeStale())
+      deadline = std::min(deadline, nextPresentNs);
     if (padsAsked) deadline = std::min(deadline, gamepads.PollIfDue(app.clock_->NowNs()));
     return deadline;
   }
@@ -296,7 +295,6 @@ void TApplication::Run() {
     while (!terminated_ && SDL_PollEvent(&event)) loop.Dispatch(event);
   }
 }
-
 
 std::string TitleFromProgramPath(const std::string& argv0) {
   const auto slash = argv0.find_last_of("/\\");
