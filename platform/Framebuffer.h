@@ -41,8 +41,10 @@ class Framebuffer {
   static constexpr int kHeight = 550;
   static constexpr PictureRect kWhole{0, 0, kWidth, kHeight};
 
+  // All black, and all of it not yet shown.
   Framebuffer() : pixels_(static_cast<std::size_t>(kWidth) * kHeight, kBlackPixel) {}
 
+  // Whether (x, y) lies inside the area.
   static constexpr bool Contains(int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }
   // The part of the rectangle inside the area.
   static PictureRect Clip(PictureRect r) {
@@ -60,6 +62,7 @@ class Framebuffer {
   // Paints columns x1 .. x2-1 of rows y1 .. y2-1, clipped to the area.
   void FillRect(int x1, int y1, int x2, int y2, Pixel p);
 
+  // The kWidth x kHeight pixels, row by row from the top; valid as long as the framebuffer.
   const Pixel* Data() const { return pixels_.data(); }
   // The first row of a rectangle inside the area that the caller is about to paint, and nothing outside it;
   // the next rows follow kWidth pixels apart.
@@ -70,6 +73,7 @@ class Framebuffer {
 
   // Everything painted since the viewer last showed the picture, as one rectangle (empty when nothing was).
   const PictureRect& Unshown() const { return unshown_; }
+  // Called once the viewer shows the picture as it is now: Unshown() is empty until the next paint.
   void MarkShown() { unshown_ = {}; }
 
   bool operator==(const Framebuffer& other) const { return pixels_ == other.pixels_; }

@@ -22,6 +22,7 @@ class StickKeys {
 
   // A move of one axis of a pad (0: left stick sideways, 1: left stick up and down, negative up).
   std::optional<std::uint16_t> Moved(int pad, int axis, int value);
+  // The pad left: its pushes are forgotten, so that a pad plugged in again starts from the middle.
   void Forget(int pad);
 
  private:
@@ -44,15 +45,21 @@ class Gamepads {
   // Starts the window system's game controllers; pads already plugged in then arrive like new ones. False
   // when it cannot, and the game goes on with the keyboard alone.
   bool Start();
+  // Whether Start succeeded.
   bool Started() const { return started_; }
   // Reads the pads when it is time (their presses and plugs then wait as events); returns when to come
   // back, in the same clock's nanoseconds.
   std::int64_t PollIfDue(std::int64_t nowNs);
 
+  // Called by the loop on a pad's arrival (by its device index): opens it, once however often it arrives.
   void Arrived(int deviceIndex);
+  // Called by the loop when a pad leaves (by its instance number): closes it and forgets its stick.
   void Removed(int pad);
+  // The key a button press of an open pad gives; none for a pad not open or a button without one.
   std::optional<std::uint16_t> ButtonDown(int pad, int button) const;
+  // The key a stick move of an open pad gives (see StickKeys); none for a pad not open or no new push.
   std::optional<std::uint16_t> AxisMoved(int pad, int axis, int value);
+  // How many pads are open.
   int Count() const { return static_cast<int>(open_.size()); }
 
  private:

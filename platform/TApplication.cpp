@@ -1,4 +1,4 @@
-// The application object over SDL: the window, its picture on screen, the event loop and the error box.
+// The application object over SDL: start-up, the forms, and the message loop that drives the main window.
 #include "platform/TApplication.h"
 
 #include <SDL.h>
@@ -23,6 +23,7 @@
 #include "platform/ExposedArea.h"
 #include "platform/Gamepad.h"
 #include "platform/KeyMap.h"
+#include "platform/MainWindow.h"
 #include "platform/StandardStreams.h"
 #include "platform/TForm.h"
 #include "platform/TMediaPlayer.h"
@@ -37,34 +38,6 @@ constexpr std::int64_t kNsPerMs = 1'000'000;
 
 bool IsHeadlessDriver(const char* driver) {
   return driver && (strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "offscreen") == 0);
-}
-
-#ifdef __EMSCRIPTEN__
-// In a page the canvas holds the picture pixel for pixel, and the page scales it by a whole factor.
-constexpr bool kWindowScales = false;
-#else
-constexpr bool kWindowScales = true;
-#endif
-
-// The largest whole factor by which the window can grow on a high-density screen and still fit on it.
-int WholeScale(int display) {
-  float ddpi = 0;
-  int scale = 1;
-  if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
-    scale = std::max(1, static_cast<int>(ddpi / 96.0f + 0.25f));
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(display, &usable) == 0)
-    while (scale > 1 && (Framebuffer::kWidth * scale > usable.w || Framebuffer::kHeight * scale > usable.h))
-      --scale;
-  return scale;
-}
-
-// The window scale ORVEX_SCALE asks for; an unusable request is said on stderr and left aside.
-std::optional<int> RequestedScale() {
-  std::string error;
-  const auto scale = ParseRequestedScale(std::getenv("ORVEX_SCALE"), error);
-  if (!error.empty()) std::fprintf(stderr, "%s: %s.\n", Application.Title.c_str(), error.c_str());
-  return scale;
 }
 
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
@@ -101,198 +74,6 @@ bool WaitForEvent(SDL_Event& event, const Clock& clock, std::int64_t deadline, b
 }
 
 }  // namespace
-
-struct TApplication::Window {
-  SDL_Window* window = nullptr;
-  // Unscaled, the picture goes straight into the window's own framebuffer, and only its changed part:
-  // a flight frame is then the ship's few rows instead of the whole picture twice over.
-  bool direct = false;
-  SDL_Surface* picture = nullptr;  // the form's picture as SDL sees it, without a copy
-  SDL_Surface* screen = nullptr;   // the window's framebuffer the picture was last copied into
-  // Scaled (or where the window system offers no framebuffer), a renderer scales the whole picture.
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  std::int64_t refreshNs = 1'000'000'000 / 60;
-
-  ~Window() {
-    if (picture) SDL_FreeSurface(picture);
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-  }
-
-  bool Open(const TForm& form, const std::vector<std::uint32_t>& icon, int iconSize) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    const int scale = kWindowScales ? RequestedScale().value_or(WholeScale(0)) : 1;
-    window = SDL_CreateWindow(form.Caption.c_str(), form.Left, form.Top, form.ClientWidth * scale,
-                              form.ClientHeight * scale,
-                              SDL_WINDOW_HIDDEN | (kWindowScales ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
-    if (!window) return false;
-    if (iconSize > 0) {
-      SDL_Surface* surface =
-          SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.data()), iconSize, iconSize, 32,
-                                             iconSize * 4, SDL_PIXELFORMAT_ARGB8888);
-      if (surface) {
-        SDL_SetWindowIcon(window, surface);
-        SDL_FreeSurface(surface);
-      }
-    }
-    // The window's own framebuffer needs no GL driver, which (a software GL, as under Xvfb) costs over 100 ms
-    // at start-up, about 85 MB of memory and 2.7 ms a present.
-    if (scale == 1) {
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      picture = SDL_CreateRGBSurfaceWithFormatFrom(
-          const_cast<Pixel*>(form.Picture().Data()), Framebuffer::kWidth, Framebuffer::kHeight, 32,
-          Framebuffer::kWidth * static_cast<int>(sizeof(Pixel)), SDL_PIXELFORMAT_ARGB8888);
-      direct = picture && SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE) == 0 &&
-               SDL_GetWindowSurface(window) != nullptr;
-      if (!direct) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);  // no framebuffer of its own (Wayland)
-    }
-    if (!direct) {
-      renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-      if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-      if (!renderer) return false;
-      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  Framebuffer::kWidth, Framebuffer::kHeight);
-      if (!texture) return false;
-    }
-    SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 &&
-        mode.refresh_rate > 0)
-      refreshNs = 1'000'000'000 / mode.refresh_rate;
-    SDL_ShowWindow(window);
-    // The stored position is that of the outer frame; the window system places the drawing area.
-    int top = 0;
-    int left = 0;
-    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
-    SDL_SetWindowPosition(window, form.Left + left, form.Top + top);
-    return true;
-  }
-
-  // Shows the picture; what lies outside `changed` is already on screen as it is in the picture.
-  void Present(const Framebuffer& from, PictureRect changed) {
-    if (direct) {
-      SDL_Surface* now = SDL_GetWindowSurface(window);
-      // A framebuffer lost or made anew (the window's size changed) holds none of the picture.
-      const bool fresh = now != screen || wholeStale;
-      if (fresh) changed = {0, 0, Framebuffer::kWidth, Framebuffer::kHeight};
-      screen = now;
-      wholeStale = false;
-      if (!now) return;
-      // Fullscreen, the picture is scaled up and centred on black bars.
-      const PictureView view = FitPicture(now->w, now->h);
-      const bool bars =
-          now->w != Framebuffer::kWidth * view.scale || now->h != Framebuffer::kHeight * view.scale;
-      if (fresh && bars) SDL_FillRect(now, nullptr, SDL_MapRGB(now->format, 0, 0, 0));
-      SDL_Rect area{changed.x1, changed.y1, changed.x2 - changed.x1, changed.y2 - changed.y1};
-      SDL_Rect to{view.x + area.x * view.scale, view.y + area.y * view.scale, area.w * view.scale,
-                  area.h * view.scale};
-      SDL_Rect shown = to;
-      if (view.scale == 1)
-        SDL_BlitSurface(picture, &area, screen, &to);
-      else
-        SDL_BlitScaled(picture, &area, screen, &to);
-      if (fresh && bars) shown = {0, 0, now->w, now->h};
-      SDL_UpdateWindowSurfaceRects(window, &shown, 1);
-      return;
-    }
-    SDL_UpdateTexture(texture, nullptr, from.Data(), Framebuffer::kWidth * static_cast<int>(sizeof(Pixel)));
-    int outW = 0;
-    int outH = 0;
-    SDL_GetRendererOutputSize(renderer, &outW, &outH);
-    wholeStale = false;
-    const PictureView view = FitPicture(outW, outH);
-    const SDL_Rect target{view.x, view.y, Framebuffer::kWidth * view.scale,
-                          Framebuffer::kHeight * view.scale};
-    // Black around the picture only when it does not fill the window: the clear cost as much as the copy.
-    if (target.w != outW || target.h != outH) {
-      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-      SDL_RenderClear(renderer);
-    }
-    SDL_RenderCopy(renderer, texture, nullptr, &target);
-    SDL_RenderPresent(renderer);
-  }
-
-  // The output's size in pixels and the window's in window units (they differ on high-density screens).
-  void Sizes(int& w, int& h, int& outW, int& outH) const {
-    SDL_GetWindowSize(window, &w, &h);
-    outW = w;
-    outH = h;
-    if (renderer) SDL_GetRendererOutputSize(renderer, &outW, &outH);
-  }
-
-  // A rectangle of window units as the drawing-area pixels it shows, rounded outwards; none of the bars.
-  PictureRect AreaOf(const ExposedRectangle& r) const {
-    int w = 0;
-    int h = 0;
-    int outW = 0;
-    int outH = 0;
-    Sizes(w, h, outW, outH);
-    if (w <= 0 || h <= 0) return Framebuffer::kWhole;
-    const PictureView view = FitPicture(outW, outH);
-    // From window units to output pixels to picture pixels, the low edge rounded down, the high one up.
-    auto down = [&](int v, int size, int out, int offset) { return (v * out / size - offset) / view.scale; };
-    auto up = [&](int v, int size, int out, int offset) {
-      return ((v * out + size - 1) / size - offset + view.scale - 1) / view.scale;
-    };
-    return Framebuffer::Clip({down(r.x, w, outW, view.x), down(r.y, h, outH, view.y),
-                              up(r.x + r.width, w, outW, view.x), up(r.y + r.height, h, outH, view.y)});
-  }
-
-  // Whether the output shows bars beside the picture (fullscreen, or a window larger than its scale).
-  bool HasBars() const {
-    int w = 0;
-    int h = 0;
-    int outW = 0;
-    int outH = 0;
-    Sizes(w, h, outW, outH);
-    const PictureView view = FitPicture(outW, outH);
-    return view.x > 0 || view.y > 0 || outW > Framebuffer::kWidth * view.scale ||
-           outH > Framebuffer::kHeight * view.scale;
-  }
-
-  // A window position in drawing-area pixels; none on the bars around the picture.
-  std::optional<PicturePoint> MapToArea(int x, int y) const {
-    int w = 0;
-    int h = 0;
-    int outW = 0;
-    int outH = 0;
-    Sizes(w, h, outW, outH);
-    if (w > 0 && h > 0) {
-      x = x * outW / w;
-      y = y * outH / h;
-    }
-    return OutputToPicture(FitPicture(outW, outH), x, y);
-  }
-
-  // Between the window as the game opens it and the whole screen; the window comes back at its size and
-  // place.
-  void ToggleFullscreen() {
-    const bool leaving = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (!leaving) {
-      SDL_GetWindowPosition(window, &windowedX, &windowedY);
-      SDL_GetWindowSize(window, &windowedW, &windowedH);
-    }
-    if (SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
-    if (leaving) {
-      int x = 0;
-      int y = 0;
-      int w = 0;
-      int h = 0;
-      SDL_GetWindowSize(window, &w, &h);
-      if (w != windowedW || h != windowedH) SDL_SetWindowSize(window, windowedW, windowedH);
-      SDL_GetWindowPosition(window, &x, &y);
-      if (x != windowedX || y != windowedY) SDL_SetWindowPosition(window, windowedX, windowedY);
-    }
-    wholeStale = true;
-  }
-  // The whole picture is to be shown again (the window changed between fullscreen and its own size).
-  bool wholeStale = false;
-  int windowedX = 0;
-  int windowedY = 0;
-  int windowedW = 0;
-  int windowedH = 0;
-};
 
 TApplication::TApplication() : ErrorSink(ShowErrorBox) {}
 
@@ -345,44 +126,118 @@ void TApplication::ShowException(const std::exception& error) {
   if (ErrorSink) ErrorSink(Title, message);
 }
 
-void TApplication::Run() {
-  if (!mainForm_ || !videoReady_ || terminated_) return;
-  TForm& form = *mainForm_;
-  Window window;
-  if (!window.Open(form, icon_, iconSize_)) {
-    std::fprintf(stderr, "%s: cannot open the window: %s\n", Title.c_str(), SDL_GetError());
-    std::exit(1);
+// ---- Measurement hooks ----
+// Two ways for benchmarks and start-up measurements to watch the loop; the game itself uses neither.
+//  - ORVEX_EXIT_AFTER_FIRST_FRAME=1 ends the loop once the first frame is on screen, after writing the
+//    steady clock's time of that moment to stderr ("<title>: first frame presented at monotonic N ns").
+//  - PresentCount() counts the frames put on screen, for another thread to read while the loop runs.
+struct TApplication::MeasurementHooks {
+  TApplication& app;
+  const bool exitAfterFirstFrame = [] {
+    const char* exitRequest = std::getenv("ORVEX_EXIT_AFTER_FIRST_FRAME");
+    return exitRequest && std::string(exitRequest) == "1";
+  }();
+
+  // Called right after each frame is on screen; true when the loop is to end now.
+  bool FramePresented() {
+    app.presents_.fetch_add(1, std::memory_order_relaxed);
+    if (!exitAfterFirstFrame) return false;
+    std::fprintf(stderr, "%s: first frame presented at monotonic %lld ns\n", app.Title.c_str(),
+                 static_cast<long long>(app.clock_->NowNs()));
+    return true;
   }
+};
+
+// ---- The message loop ----
+// What the loop keeps while it runs, and its steps in the order Run takes them: the due timers, the
+// present, the next deadline, then each event that came by it.
+struct TApplication::Loop {
+  TApplication& app;
+  TForm& form;
+  MainWindow window;
   // A repaint covers only what the window system exposed, where it says what that is.
   ExposedArea exposed;
-  exposed.Listen(window.window);
   // Pads start after the first frame is on screen, so that looking for them never delays the window.
   Gamepads gamepads;
   bool padsAsked = false;
+  MeasurementHooks hooks{app};
+  const bool headless = IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+  std::int64_t nextPresentNs = 0;
+
+  Loop(TApplication& application, TForm& mainForm) : app(application), form(mainForm) {}
+
+  // Opens the window and asks for its exposed rectangles; false when the window system refuses.
+  bool Open() {
+    if (!window.Open(form, app.icon_, app.iconSize_)) return false;
+    exposed.Listen(window.Handle());
+    return true;
+  }
+
   // Every handler runs to its end; an error that leaves one is shown and the game goes on.
-  auto guarded = [this](auto&& handler) {
+  template <class Handler>
+  void Guarded(Handler&& handler) {
     try {
       handler();
     } catch (const std::exception& error) {
-      ShowException(error);
+      app.ShowException(error);
     }
-  };
-  auto handle = [&](const SDL_Event& event) {
+  }
+
+  // Runs every timer whose tick is due, until one of them ends the application.
+  void RunDueTimers() {
+    const std::int64_t now = app.clock_->NowNs();
+    for (TTimer* timer : form.Timers()) {
+      if (app.terminated_) break;
+      Guarded([&] { timer->RunDue(now); });
+    }
+  }
+
+  // Puts what changed of the picture on screen, at most once a refresh; true when the loop is to end now.
+  bool PresentIfDue() {
+    const std::int64_t now = app.clock_->NowNs();
+    PictureRect changed = form.Picture().Unshown();
+    if (window.WholeStale()) changed = {0, 0, Framebuffer::kWidth, Framebuffer::kHeight};
+    if (changed.Empty() || now < nextPresentNs) return false;
+    window.Present(form.Picture(), changed);
+    form.PictureShown();
+    nextPresentNs = now + window.RefreshNs();
+    if (hooks.FramePresented()) return true;
+    if (!padsAsked) {
+      gamepads.Start();
+      padsAsked = true;
+    }
+    return false;
+  }
+
+  // When the loop must wake up even without an event: the first timer due, the next present of a picture
+  // not yet on screen, the next reading of the pads; kNever for none.
+  std::int64_t NextDeadline() {
+    std::int64_t deadline = kNever;
+    for (TTimer* timer : form.Timers())
+      if (const auto due = timer->NextDueNs()) deadline = std::min(deadline, *due);
+    if (!form.Picture().Unshown().Empty() || window.WholeStale())
+      deadline = std::min(deadline, nextPresentNs);
+    if (padsAsked) deadline = std::min(deadline, gamepads.PollIfDue(app.clock_->NowNs()));
+    return deadline;
+  }
+
+  // Hands one event to the window, the pads or the form's handlers.
+  void Dispatch(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        Terminate();
+        app.Terminate();
         break;
       case SDL_SYSWMEVENT:
         if (const auto part = exposed.RectangleOf(&event)) exposed.Add(window.AreaOf(*part), part->more);
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          if (const auto part = exposed.WindowExposed()) guarded([&] { form.Repaint(*part); });
+          if (const auto part = exposed.WindowExposed()) Guarded([&] { form.Repaint(*part); });
           // The bars beside the picture are no part of it: an expose shows the whole output again.
-          if (window.HasBars()) window.wholeStale = true;
+          if (window.HasBars()) window.MarkWholeStale();
         }
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Terminate();
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window.wholeStale = true;
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) app.Terminate();
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window.MarkWholeStale();
         break;
       case SDL_KEYDOWN:
         if (IsFullscreenToggle(event.key.keysym.sym, event.key.keysym.mod)) {
@@ -390,7 +245,7 @@ void TApplication::Run() {
           break;
         }
         if (const auto key = VirtualKeyOf(event.key.keysym.sym))
-          guarded([&] { form.KeyDown(*key, ShiftStateOf(event.key.keysym.mod)); });
+          Guarded([&] { form.KeyDown(*key, ShiftStateOf(event.key.keysym.mod)); });
         break;
       case SDL_MOUSEBUTTONDOWN: {
         const auto button = MouseButtonOf(event.button.button);
@@ -399,7 +254,7 @@ void TApplication::Run() {
         if (!at) break;  // on a bar beside the picture
         TShiftState shift = ShiftStateOf(SDL_GetModState());
         if (event.button.clicks >= 2) shift |= ssDouble;
-        guarded([&] { form.MouseDown(*button, shift, at->x, at->y); });
+        Guarded([&] { form.MouseDown(*button, shift, at->x, at->y); });
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
@@ -410,58 +265,34 @@ void TApplication::Run() {
         break;
       case SDL_CONTROLLERBUTTONDOWN:
         if (const auto key = gamepads.ButtonDown(event.cbutton.which, event.cbutton.button))
-          guarded([&] { form.KeyDown(*key, 0); });
+          Guarded([&] { form.KeyDown(*key, 0); });
         break;
       case SDL_CONTROLLERAXISMOTION:
         if (const auto key = gamepads.AxisMoved(event.caxis.which, event.caxis.axis, event.caxis.value))
-          guarded([&] { form.KeyDown(*key, 0); });
+          Guarded([&] { form.KeyDown(*key, 0); });
         break;
       default:
         break;
     }
-  };
+  }
+};
 
-  // For start-up measurements: ORVEX_EXIT_AFTER_FIRST_FRAME=1 ends the loop once the first frame is on
-  // screen, after writing the steady clock's time of that moment to stderr.
-  const char* exitRequest = std::getenv("ORVEX_EXIT_AFTER_FIRST_FRAME");
-  const bool exitAfterFirstFrame = exitRequest && std::string(exitRequest) == "1";
-  const bool headless = IsHeadlessDriver(SDL_GetCurrentVideoDriver());
-  guarded([&] { form.Repaint(); });
-  std::int64_t nextPresentNs = 0;
+void TApplication::Run() {
+  if (!mainForm_ || !videoReady_ || terminated_) return;
+  Loop loop(*this, *mainForm_);
+  if (!loop.Open()) {
+    std::fprintf(stderr, "%s: cannot open the window: %s\n", Title.c_str(), SDL_GetError());
+    std::exit(1);
+  }
+  loop.Guarded([&] { mainForm_->Repaint(); });
   while (!terminated_) {
-    std::int64_t now = clock_->NowNs();
-    for (TTimer* timer : form.Timers()) {
-      if (terminated_) break;
-      guarded([&] { timer->RunDue(now); });
-    }
+    loop.RunDueTimers();
     if (terminated_) break;
-    now = clock_->NowNs();
-    PictureRect changed = form.Picture().Unshown();
-    if (window.wholeStale) changed = {0, 0, Framebuffer::kWidth, Framebuffer::kHeight};
-    if (!changed.Empty() && now >= nextPresentNs) {
-      window.Present(form.Picture(), changed);
-      form.PictureShown();
-      presents_.fetch_add(1, std::memory_order_relaxed);
-      nextPresentNs = now + window.refreshNs;
-      if (exitAfterFirstFrame) {
-        std::fprintf(stderr, "%s: first frame presented at monotonic %lld ns\n", Title.c_str(),
-                     static_cast<long long>(clock_->NowNs()));
-        break;
-      }
-      if (!padsAsked) {
-        gamepads.Start();
-        padsAsked = true;
-      }
-    }
-    std::int64_t deadline = kNever;
-    for (TTimer* timer : form.Timers())
-      if (const auto due = timer->NextDueNs()) deadline = std::min(deadline, *due);
-    if (!form.Picture().Unshown().Empty() || window.wholeStale) deadline = std::min(deadline, nextPresentNs);
-    if (padsAsked) deadline = std::min(deadline, gamepads.PollIfDue(clock_->NowNs()));
+    if (loop.PresentIfDue()) break;
     SDL_Event event;
-    if (!WaitForEvent(event, *clock_, deadline, headless)) continue;
-    handle(event);
-    while (!terminated_ && SDL_PollEvent(&event)) handle(event);
+    if (!WaitForEvent(event, *clock_, loop.NextDeadline(), loop.headless)) continue;
+    loop.Dispatch(event);
+    while (!terminated_ && SDL_PollEvent(&event)) loop.Dispatch(event);
   }
 }
 

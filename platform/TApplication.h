@@ -37,9 +37,13 @@ class TApplication {
     Adopt(std::move(created));
   }
 
-  // Shows the main window and handles its events until Terminate or until the window is closed.
+  // Called once, after the forms are created: shows the main window and handles its events until Terminate
+  // or until the window is closed. Without a main form, or after Terminate, it returns at once; when the
+  // window cannot be opened it says why on stderr and ends the process with exit code 1.
   void Run();
+  // From any handler: the loop ends before it runs another one (a timer of the same pass included).
   void Terminate() { terminated_ = true; }
+  // Whether Terminate was called (or the window closed).
   bool Terminated() const { return terminated_; }
 
   // Shows an error that left a handler: the error box (when a display can show one) and stderr.
@@ -48,9 +52,11 @@ class TApplication {
   // Where ShowException sends a message; the error box unless replaced (tests record instead).
   std::function<void(const std::string& caption, const std::string& message)> ErrorSink;
 
-  // The window icon: size x size pixels, 0xAARRGGBB, row by row from the top.
+  // The window icon: size x size pixels, 0xAARRGGBB, row by row from the top; called before Run, which
+  // uses it when it opens the window. Pixels that are not size x size give no icon.
   void SetIcon(std::span<const std::uint32_t> pixels, int size);
 
+  // The first form created; null before CreateForm.
   TForm* MainForm() const { return mainForm_; }
 
   // How many frames the loop has put on screen so far; safe to read from another thread.
@@ -61,11 +67,12 @@ class TApplication {
 
  private:
   void Adopt(std::unique_ptr<TForm> form);
-  struct Window;
+  struct Loop;              // the running loop's state and steps (TApplication.cpp)
+  struct MeasurementHooks;  // the first-frame exit and the present counter, in one place
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
-  std::atomic<std::uint64_t> presents_ = 0;
+  std::atomic<std::uint64_t> presents_ = 0;  // PresentCount(), counted by MeasurementHooks
   bool videoReady_ = false;
   const Clock* clock_ = &Clock::Steady();
   std::vector<std::uint32_t> icon_;

@@ -18,13 +18,16 @@ class TBitmap {
   // Reads a bitmap from bytes already in memory; raises EInvalidGraphic as LoadFromFile does.
   void LoadFromMemory(const void* data, std::size_t size);
 
+  // Nothing loaded, or the last load failed.
   bool Empty() const { return width_ == 0 || height_ == 0; }
   int Width() const { return width_; }
   int Height() const { return height_; }
+  // The pixel at (x, y), which must lie inside the picture; row 0 is the top one.
   Pixel At(int x, int y) const {
     return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                    static_cast<std::size_t>(x)];
   }
+  // The Width() pixels of row y (0 .. Height()-1), from the left.
   const Pixel* Row(int y) const {
     return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
   }

@@ -29,6 +29,7 @@ struct TBrush {
 
 class TCanvas {
  public:
+  // Draws on `target` with the fonts of `text`; both must outlive the canvas.
   TCanvas(Framebuffer& target, TextRenderer& text);
 
   TFont Font;
@@ -40,6 +41,7 @@ class TCanvas {
   // The picture at its natural size; with Transparent set, pixels of exactly TransparentColor are left out.
   // A missing or empty picture draws nothing.
   void Draw(int X, int Y, const TBitmap* Graphic);
+  // Makes (X, Y) the current point, where the next LineTo starts; paints nothing.
   void MoveTo(int X, int Y);
   // A line in the pen colour from the current point up to (X, Y), leaving out (X, Y) itself.
   void LineTo(int X, int Y);
@@ -49,10 +51,12 @@ class TCanvas {
   // Every operation paints only inside these parts of the picture: the whole area unless set otherwise
   // (the window sets them to the parts it repaints). No part at all: nothing is painted.
   void SetClipRegion(const std::vector<PictureRect>& parts);
+  // A clip region of the one rectangle.
   void SetClipRect(const PictureRect& area) { SetClipRegion({area}); }
   // The smallest rectangle holding every part of the clip region.
   PictureRect ClipRect() const;
 
+  // The current point: where the last MoveTo or LineTo ended.
   int PenX() const { return penX_; }
   int PenY() const { return penY_; }
   // The size of the text's cell in the current font.

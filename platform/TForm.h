@@ -19,6 +19,7 @@ enum class TBorderStyle { bsNone, bsSingle, bsSizeable };
 
 class TForm : public TObject {
  public:
+  // A form whose canvas draws text with `text`, which must outlive it; its picture starts all black.
   explicit TForm(TextRenderer& text);
 
   std::string Caption;
@@ -35,6 +36,7 @@ class TForm : public TObject {
   std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)> OnKeyDown;
   std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> OnMouseDown;
 
+  // What the canvas has drawn, which the window shows.
   const Framebuffer& Picture() const { return picture_; }
   // Called by the window once it shows the picture as it is now.
   void PictureShown() { picture_.MarkShown(); }
@@ -45,10 +47,13 @@ class TForm : public TObject {
   // then OnPaint with every canvas operation clipped to them; the rest of the picture stays as it was.
   void Repaint(const std::vector<PictureRect>& parts);
   void Repaint(const PictureRect& area = Framebuffer::kWhole) { Repaint(std::vector<PictureRect>{area}); }
+  // Called by the loop for each key pressed, and each mouse button pressed on the picture (x, y in picture
+  // pixels): hands it to OnKeyDown or OnMouseDown when set.
   void KeyDown(std::uint16_t key, TShiftState shift);
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
 
  protected:
+  // A timer of the form for the loop to run; it must live as long as the form.
   void AddTimer(TTimer& timer) { timers_.push_back(&timer); }
 
  private:

@@ -35,6 +35,7 @@ class TMediaPlayer : public TObject {
   void Open();
   // Starts the open file from its beginning and returns at once; a failure to start is ignored.
   void Play();
+  // Whether the last Open succeeded.
   bool IsOpen() const { return open_; }
 
  private:

@@ -15,9 +15,11 @@ class TTimer : public TObject {
 
   explicit TTimer(const Clock& clock = Clock::Steady()) : clock_(clock) {}
 
+  // Whether the timer is on (a new one is); it ticks while on with an OnTimer and a nonzero Interval.
   bool Enabled() const { return enabled_; }
   // Enabling a stopped timer starts a period now; setting the value it already has changes nothing.
   void SetEnabled(bool value);
+  // Milliseconds between two ticks; 1000 for a new timer.
   unsigned Interval() const { return interval_; }
   // A new value starts a new period now; the value it already has changes nothing. 0 stops the ticks.
   void SetInterval(unsigned value);

@@ -47,6 +47,7 @@ class TextRenderer {
   TextSize Measure(int pixelHeight, std::string_view text);
   // The family actually used; empty when no font could be opened at all.
   const std::string& Family() const;
+  // Whether the family asked for is the one used (false: a nearest match stands in, or no font at all).
   bool FoundRequestedFamily() const;
 
  private:
