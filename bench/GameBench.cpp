@@ -129,10 +129,8 @@ void BM_Verdict(benchmark::State& state) {
 }
 BENCHMARK(BM_Verdict);
 
-// The verdict with the sounds on, through the real mixer on the dummy audio device: the cue's file is read
-// each time.
-void BM_VerdictSoundOn(benchmark::State& state) {
-  Game game(ORVEX_ASSETS_DIR, {0.5, 0.5}, MakeMixerSoundDevice());
+// Times the verdict of a landing at 1.5 again and again, the sounds on, from a game just started.
+void TimeVerdictsWithSound(benchmark::State& state, Game& game) {
   game.Paint();
   game.Key(VK_SPACE);
   GameState& s = game.state();
@@ -144,6 +142,13 @@ void BM_VerdictSoundOn(benchmark::State& state) {
     times.Time([&] { game.form().qor02(); });
   }
   if (!game.errors.empty()) state.SkipWithError(game.errors.front().c_str());
+}
+
+// The verdict with the sounds on, through the real mixer on the dummy audio device: the cue's file is read
+// each time.
+void BM_VerdictSoundOn(benchmark::State& state) {
+  Game game(ORVEX_ASSETS_DIR, {0.5, 0.5}, MakeMixerSoundDevice());
+  TimeVerdictsWithSound(state, game);
 }
 BENCHMARK(BM_VerdictSoundOn);
 
@@ -213,17 +218,7 @@ void BM_VerdictWorstAcceptedCue(benchmark::State& state) {
   folder.CopyAssets({"rudo01.wav"});
   WriteAcceptedCue(folder.path + "/rudo01.wav", cue);
   Game game(folder.path, {0.5, 0.5}, MakeMixerSoundDevice());
-  game.Paint();
-  game.Key(VK_SPACE);
-  GameState& s = game.state();
-  s.SoundState = "On";
-  CallTimes times(state);
-  for (auto _ : state) {
-    s.LandingSpeed = 1.5;
-    s.AwaitingStart = false;
-    times.Time([&] { game.form().qor02(); });
-  }
-  if (!game.errors.empty()) state.SkipWithError(game.errors.front().c_str());
+  TimeVerdictsWithSound(state, game);
 }
 BENCHMARK(BM_VerdictWorstAcceptedCue)->ArgName("cue")->DenseRange(0, std::size(kAcceptedCues) - 1);
 
