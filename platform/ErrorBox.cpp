@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 
-#include <strings.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +11,7 @@
 
 #include "platform/TApplication.h"
 #include "platform/TextRenderer.h"
+#include "platform/VideoDriver.h"
 
 namespace {
 
@@ -31,10 +31,6 @@ constexpr std::uint32_t kIconRed = 0xFFD42020;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kButtonFace = 0xFFE1E1E1;
 constexpr std::uint32_t kButtonEdge = 0xFF0078D7;
-
-bool IsHeadlessDriver(const char* driver) {
-  return driver && (strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "offscreen") == 0);
-}
 
 // True when a real display is open, one on which a box can be seen and closed.
 bool DisplayCanShowBox() {

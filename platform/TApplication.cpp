@@ -29,16 +29,13 @@
 #include "platform/TMediaPlayer.h"
 #include "platform/TTimer.h"
 #include "platform/ViewScale.h"
+#include "platform/VideoDriver.h"
 
 TApplication Application;
 
 namespace {
 
 constexpr std::int64_t kNsPerMs = 1'000'000;
-
-bool IsHeadlessDriver(const char* driver) {
-  return driver && (strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "offscreen") == 0);
-}
 
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 // SDL waits in whole milliseconds and may wake up to one early or late: it waits only until this long
