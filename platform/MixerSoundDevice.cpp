@@ -28,6 +28,9 @@ constexpr std::size_t kMostCueBytes = std::size_t{1} << 20;
 // Longer cues are refused before they are decoded: a wave of a few kB at 1 Hz would otherwise be converted
 // into hundreds of MB at the device's rate, and any long cue costs the landing tick its conversion.
 constexpr double kMostCueSeconds = 4.0;
+// The most channels (7.1 sound) and samples a second (studio rates) a cue's format may have.
+constexpr std::uint32_t kMostChannels = 8;
+constexpr std::uint32_t kMostRate = 384000;
 
 // The error text for a cue that cannot be opened, as the sound system words it.
 EMCIDeviceError CannotOpen(const std::string& path) {
@@ -132,17 +135,22 @@ void CheckWave(const std::vector<std::uint8_t>& b, const std::string& path) {
   while (at + 8 <= b.size()) {
     const std::uint64_t length = Le32(b, at + 4);
     const std::uint64_t body = at + 8;
-    if (IsTag(b, at, "fmt ") && length >= 16 && body + 16 <= b.size()) {
+    if (IsTag(b, at, "fmt ")) {
+      // One format, whole, and within what a sound card plays: the sound system's loader has been seen to
+      // free memory twice on a second format or on 136 channels (SDL 2.32), so it never sees such a header.
+      if (format || length < 16 || body + 16 > b.size()) throw CannotPlay(path, "not a wave file");
       tag = Le16(b, body);
       channels = Le16(b, body + 2);
       rate = Le32(b, body + 4);
       bits = Le16(b, body + 14);
       if (tag == 0xFFFE && length >= 26 && body + 26 <= b.size()) tag = Le16(b, body + 24);  // extensible
       format = true;
+      if (channels < 1 || channels > kMostChannels || rate < 1 || rate > kMostRate)
+        throw CannotPlay(path, "not a sound format a cue can have");
     } else if (IsTag(b, at, "data")) {
       if (length > b.size() - body)
         throw CannotPlay(path, "its header claims more sound than the file holds");
-      if (!format || channels == 0 || rate == 0) return;
+      if (!format) throw CannotPlay(path, "not a wave file");
       // The adaptive PCM formats decode 4 bits into a sample, whatever the header says.
       const std::uint64_t sampleBits = tag == 0x0002 || tag == 0x0011 ? 4 : bits;
       if (sampleBits == 0) return;
@@ -182,7 +190,9 @@ class AudioOutput {
     RequestClose();
 #endif
   }
-  bool IsOpen() const { return open_; }
+  bool IsOpen() const {
+    return open_;
+  }
 
  private:
   AudioOutput() {
@@ -221,7 +231,9 @@ class AudioOutput {
     return true;
   }
   // Called by the mixer when a channel stops, on the device's thread or on one that halts it: only a flag.
-  static void ChannelDone(int /*channel*/) { Get().RequestClose(); }
+  static void ChannelDone(int /*channel*/) {
+    Get().RequestClose();
+  }
   void RequestClose() {
     {
       const std::lock_guard<std::mutex> flag(flag_);

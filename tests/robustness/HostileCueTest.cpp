@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "support/BadFiles.h"
 #include "robustness/Landing.h"
+#include "support/BadFiles.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -76,6 +76,16 @@ const HostileCue kHostileCues[] = {
     {"FourSecondsAndAFrameAt48kHzStereo",
      [](const std::string& p) { WriteWave(p, 2, 48000, 16, 4 * 48000 + 1); }},
     {"EndlessMidiNamedWav", WriteEndlessMidi},
+    {"OneHundredThirtySixChannels", [](const std::string& p) { WriteWave(p, 136, 22050, 8, 100); }},
+    {"NoChannels", [](const std::string& p) { WriteWave(p, 0, 22050, 8, 100); }},
+    {"ASecondFormatBeforeItsData",  // the loader of Debian 13's sound system frees memory twice on this one
+     [](const std::string& p) {
+       Bytes b = ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/rudo02.wav");
+       const Bytes format(b.begin() + 12, b.begin() + 36);
+       b.insert(b.begin() + 36, format.begin(), format.end());
+       PutLe32(b, 4, static_cast<std::uint32_t>(b.size() - 8));
+       WriteBytes(p, b);
+     }},
     {"ClaimsFourGigabytesOfData",
      [](const std::string& p) {
        Bytes b = ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/rudo02.wav");
