@@ -106,6 +106,38 @@ struct Glyphs {
   }
 };
 
+// The row of the baseline in the surface SDL_ttf draws the text on. The surface puts it at the font's ascent,
+// moved down by as many rows as a glyph reaches above that, so it is found from a probe instead: the text
+// drawn after an "H", whose stem stands on the baseline and reaches no higher than the text's tallest glyph.
+int BaselineOf(TTF_Font* font, const std::string& text) {
+  const int fallback = TTF_FontAscent(font);
+  SDL_Surface* probe = TTF_RenderUTF8_Solid(font, ("H" + text).c_str(), SDL_Color{255, 255, 255, 255});
+  if (!probe) return fallback;
+  int baseline = fallback;
+  if (SDL_LockSurface(probe) == 0) {
+    const auto ink = [probe](int x, int y) {
+      return static_cast<const std::uint8_t*>(probe->pixels)[static_cast<std::ptrdiff_t>(y) * probe->pitch + x] != 0;
+    };
+    // the H's left stem: the first column with ink; the baseline is the row below its lowest ink
+    int stem = -1;
+    for (int x = 0; x < probe->w && stem < 0; ++x)
+      for (int y = 0; y < probe->h; ++y)
+        if (ink(x, y)) {
+          stem = x;
+          break;
+        }
+    if (stem >= 0)
+      for (int y = probe->h - 1; y >= 0; --y)
+        if (ink(stem, y)) {
+          baseline = y + 1;
+          break;
+        }
+    SDL_UnlockSurface(probe);
+  }
+  SDL_FreeSurface(probe);
+  return baseline;
+}
+
 }  // namespace
 
 struct TextRenderer::Impl {
@@ -139,17 +171,19 @@ struct TextRenderer::Impl {
     int w = 0;
     int h = 0;
     if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0 || w <= 0) return made;
+    const TextRows rows = TextRowsAt(pixelHeight);
     cell.width = w;
-    cell.height = TTF_FontHeight(font);
+    cell.height = rows.height;
     made.ink.assign(static_cast<std::size_t>(cell.width) * static_cast<std::size_t>(cell.height), 0);
     SDL_Surface* glyphs = TTF_RenderUTF8_Solid(font, text.c_str(), SDL_Color{255, 255, 255, 255});
     if (!glyphs) return made;
+    // The glyphs' baseline lands on the cell's baseline row; what falls outside the cell is cut off.
+    const int shift = rows.baseline - BaselineOf(font, text);
     if (SDL_LockSurface(glyphs) == 0) {
-      const int rows = std::min(glyphs->h, cell.height);
       const int cols = std::min(glyphs->w, cell.width);
-      for (int y = 0; y < rows; ++y) {
-        const auto* src =
-            static_cast<const std::uint8_t*>(glyphs->pixels) + static_cast<std::ptrdiff_t>(y) * glyphs->pitch;
+      for (int y = std::max(0, shift); y < std::min(cell.height, glyphs->h + shift); ++y) {
+        const auto* src = static_cast<const std::uint8_t*>(glyphs->pixels) +
+                          static_cast<std::ptrdiff_t>(y - shift) * glyphs->pitch;
         for (int x = 0; x < cols; ++x)
           made.ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(cell.width) +
                    static_cast<std::size_t>(x)] = src[x] != 0 ? 1 : 0;

@@ -21,6 +21,21 @@ struct TextSize {
   int height = 0;
 };
 
+// Where a text's letters stand in its cell, for an em height in pixels: the cell's height, and the row of its
+// baseline counted from the cell's top.
+struct TextRows {
+  int height = 0;
+  int baseline = 0;
+};
+
+// The game's rows for an em height: a cell 1.15 em tall, the baseline 0.928 em below its top, each rounded up
+// (15 and 13 rows at 13 pixels, 28 and 23 at 24, 36 and 29 at 31). They come from the em alone, not from the
+// font file's ascender and line-height fields, which changed between releases of the same font (Debian 13's
+// file sets every text 3 rows higher in its cell than Debian 12's) while its letters stayed the same.
+constexpr TextRows TextRowsAt(int pixelHeight) {
+  return {(pixelHeight * 115 + 99) / 100, (pixelHeight * 928 + 999) / 1000};
+}
+
 class TextRenderer {
  public:
   // The face every canvas font is drawn with.
