@@ -7,6 +7,8 @@
 #   test    scripts/test.sh
 #   bench   scripts/bench.sh --quick
 #
+# With both releases, their title screens (kept by the window test) are compared last: the check fails when a
+# text stands on other rows on one of them (scripts/text-rows.sh).
 # One verdict line per stage with its duration; the exit code is 1 when any stage failed. The root lives in a
 # private mount namespace (its /proc, /dev, /sys and /tmp vanish with it) and is removed at the end; the logs
 # stay in build-fresh/<release>/ (ORVEX_FRESH_LOGS=DIR puts them elsewhere). The .debs the roots download
@@ -19,7 +21,7 @@ security_mirror=${ORVEX_FRESH_SECURITY_MIRROR:-http://deb.debian.org/debian-secu
 readonly PLAY_LIMIT=1800 TEST_LIMIT=3600 BENCH_LIMIT=1200  # seconds a stage may take before it is stopped
 readonly PATH_IN_ROOT=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
-usage() { sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 # --- Inside the private mount namespace: the root's file systems, then the stages. -------------------------
 if [ "${1:-}" = "--inside" ]; then
@@ -76,7 +78,9 @@ if [ "${1:-}" = "--inside" ]; then
   stage play "$PLAY_LIMIT" 'cd /root/orvex && source tests/support/xvfb.sh && start_xvfb /tmp &&
     trap "kill \$xvfb_pid" EXIT && DISPLAY=$display ORVEX_EXIT_AFTER_FIRST_FRAME=1 scripts/play.sh' \
     ': first frame presented' || true
-  stage test "$TEST_LIMIT" 'cd /root/orvex && scripts/test.sh' || true
+  # the window test keeps its picture of the title screen, which the two releases' runs compare at the end
+  stage test "$TEST_LIMIT" 'cd /root/orvex && ORVEX_TITLE_SCREENSHOT=/root/title-screen.png scripts/test.sh' || true
+  cp "$target/root/title-screen.png" "$logs/title-screen.png" 2>/dev/null || true
   stage bench "$BENCH_LIMIT" 'cd /root/orvex && scripts/bench.sh --quick' || true
   exit $status
 fi
@@ -141,4 +145,18 @@ for release in "${releases[@]}"; do
   cleanup
   echo "fresh-machine $release: logs in $logs"
 done
+
+# The same text rows on both releases: a font file or library of one of them that moves a text fails here.
+if [ ${#releases[@]} -eq 2 ] && [ "${releases[0]}" != "${releases[1]}" ]; then
+  first=$logs_top/${releases[0]}/title-screen.png second=$logs_top/${releases[1]}/title-screen.png
+  if [ -s "$first" ] && [ -s "$second" ] &&
+      "$repo/scripts/text-rows.sh" "$first" "$second" >"$logs_top/text-rows.log" 2>&1; then
+    echo "fresh-machine: text rows of ${releases[0]} and ${releases[1]} PASS"
+  else
+    echo "fresh-machine: text rows of ${releases[0]} and ${releases[1]} FAIL"
+    [ -s "$logs_top/text-rows.log" ] && sed 's/^/  /' "$logs_top/text-rows.log"
+    [ -s "$first" ] && [ -s "$second" ] || echo "  a title screen is missing: $first, $second"
+    status=1
+  fi
+fi
 exit $status

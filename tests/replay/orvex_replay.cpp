@@ -13,12 +13,22 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvex_replay [--record] FILE...\n"
+    "usage: orvex_replay [--record] [--pictures] FILE...\n"
     "  Plays each recorded game on the game window and compares how it ends with the file's expectations:\n"
     "  every value that differs is printed as NAME: EXPECTED -> NOW, and the final picture of a game whose\n"
     "  picture differs is written to NAME-now.ppm in the current folder. Exit code 1 when any game differs.\n"
     "  --record  writes how each game ends now into its file instead, and prints what changed (OLD -> "
-    "NEW).\n";
+    "NEW).\n"
+    "  --pictures  writes the final picture of every game to NAME-now.ppm, as it differs or not (to put two\n"
+    "              machines' or two commits' pictures side by side: scripts/side-by-side.sh).\n";
+
+bool writeEveryPicture = false;
+
+// Writes a game's final picture next to the current folder; the path written, or empty.
+std::string KeepPicture(const std::string& path, const Framebuffer& picture) {
+  const std::string file = std::filesystem::path(path).stem().string() + "-now.ppm";
+  return WritePicture(file, picture) ? file : std::string();
+}
 
 // Checks one game; true when it ends as recorded.
 bool Check(const std::string& path) {
@@ -29,6 +39,12 @@ bool Check(const std::string& path) {
     return false;
   }
   const std::vector<std::string> changes = Differences(recording.expected, ending.values);
+  bool pictureKept = false;
+  if (writeEveryPicture) {
+    const std::string kept = KeepPicture(path, ending.picture);
+    pictureKept = !kept.empty();
+    if (pictureKept) std::printf("%s: the picture now: %s\n", path.c_str(), kept.c_str());
+  }
   for (const std::string& change : changes) std::printf("%s: %s\n", path.c_str(), change.c_str());
   for (const std::string& change : changes) {
     if (change.rfind(PictureName() + ":", 0) != 0) continue;
@@ -37,9 +53,10 @@ bool Check(const std::string& path) {
           "%s: no picture is recorded for this machine's text rendering (%s): if the game is right, "
           "record it here with the target replay-record\n",
           path.c_str(), PictureName().c_str());
-    const std::string picture = std::filesystem::path(path).stem().string() + "-now.ppm";
-    if (WritePicture(picture, ending.picture))
-      std::printf("%s: the picture now: %s\n", path.c_str(), picture.c_str());
+    if (!pictureKept) {
+      const std::string kept = KeepPicture(path, ending.picture);
+      if (!kept.empty()) std::printf("%s: the picture now: %s\n", path.c_str(), kept.c_str());
+    }
     if (!TextRenderer::Shared().FoundRequestedFamily())
       std::printf("%s: the texts are drawn in %s, not in the game's font %s (Debian package %s)\n",
                   path.c_str(), TextRenderer::Shared().Family().c_str(), TextRenderer::kFamily,
@@ -83,6 +100,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--record") == 0) {
       record = true;
+    } else if (std::strcmp(argv[i], "--pictures") == 0) {
+      writeEveryPicture = true;
     } else if (argv[i][0] == '-') {
       std::fputs(kUsage, stderr);
       return 2;
