@@ -1,5 +1,6 @@
 // Sound cues a hostile environment puts in place: devices, FIFOs, huge and endless sounds. Each is refused
-// before it is read whole or decoded, the verdict comes, the result screen is drawn and memory stays bounded.
+// before it is read whole or decoded, the verdict comes, the result screen is drawn and memory stays bounded;
+// and the cue guard's limits, each tried on either side.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
