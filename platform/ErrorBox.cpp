@@ -239,6 +239,33 @@ bool IsCloseKey(SDL_Keycode key) {
 
 }  // namespace
 
+bool ErrorBoxCloser::OnButton(int x, int y) const {
+  return x >= ok_.x && x < ok_.x + ok_.width && y >= ok_.y && y < ok_.y + ok_.height;
+}
+
+bool ErrorBoxCloser::Closes(const void* record) {
+  const auto& event = *static_cast<const SDL_Event*>(record);
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      return event.window.windowID == window_ && event.window.event == SDL_WINDOWEVENT_CLOSE;
+    case SDL_KEYDOWN:
+      // Modal: the keys go to the box whichever window the window system gave them to.
+      return IsCloseKey(event.key.keysym.sym) && !event.key.repeat && event.key.timestamp >= shownAt_;
+    case SDL_MOUSEBUTTONDOWN:
+      pressedOnButton_ = event.button.windowID == window_ && event.button.button == SDL_BUTTON_LEFT &&
+                         OnButton(event.button.x, event.button.y);
+      return false;
+    case SDL_MOUSEBUTTONUP: {
+      const bool closes =
+          pressedOnButton_ && event.button.windowID == window_ && OnButton(event.button.x, event.button.y);
+      pressedOnButton_ = false;
+      return closes;
+    }
+    default:
+      return false;
+  }
+}
+
 std::string ValidUtf8(std::string_view bytes) {
   std::string valid;
   valid.reserve(bytes.size());
@@ -346,16 +373,13 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
   SDL_RaiseWindow(window);
   result.shown = true;
   const Uint32 id = SDL_GetWindowID(window);
-  const auto onButton = [&layout](int x, int y) {
-    return x >= layout.buttonX && x < layout.buttonX + kButtonWidth && y >= layout.buttonY &&
-           y < layout.buttonY + kButtonHeight;
-  };
+  ErrorBoxCloser closer(id, {layout.buttonX, layout.buttonY, kButtonWidth, kButtonHeight}, shownAt);
   std::vector<SDL_Event> handBack;
-  bool pressedOnButton = false;
   bool open = true;
   while (open) {
     SDL_Event event;
     if (!SDL_WaitEvent(&event)) break;  // the event queue is broken: nothing could close the box
+    if (closer.Closes(&event)) break;
     switch (event.type) {
       case SDL_QUIT:
         result.quitRequested = true;
@@ -364,26 +388,10 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
       case SDL_WINDOWEVENT:
         if (event.window.windowID != id) {
           handBack.push_back(event);
-        } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          open = false;
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Show(window, picture);
         }
-        break;
-      case SDL_KEYDOWN:
-        // Modal: the keys go to the box whichever window the window system gave them to.
-        if (IsCloseKey(event.key.keysym.sym) && !event.key.repeat && event.key.timestamp >= shownAt)
-          open = false;
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        pressedOnButton = event.button.windowID == id && event.button.button == SDL_BUTTON_LEFT &&
-                          onButton(event.button.x, event.button.y);
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (pressedOnButton && event.button.windowID == id && onButton(event.button.x, event.button.y))
-          open = false;
-        pressedOnButton = false;
         break;
       default:
         break;

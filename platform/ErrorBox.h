@@ -1,6 +1,7 @@
 // The error box: a small window of the program's own with the message, an error icon and an OK button.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,34 @@ struct ErrorBoxResult {
   bool shown = false;
   bool quitRequested = false;
   std::string why;
+};
+
+// Where the box's OK button lies in the box's window, in window units.
+struct BoxButton {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// What closes the box, read from the events that come while it is up (the loop's event records): Return,
+// the keypad's Enter, Space or Esc pressed (not held) after the box came up, whichever window has the keys;
+// the left button pressed and released on OK; the box's close button. Nothing else closes it.
+class ErrorBoxCloser {
+ public:
+  // For the box's window (the window system's id), OK at `ok`, put on screen at `shownAt` (milliseconds of
+  // the clock that stamps the events).
+  ErrorBoxCloser(std::uint32_t window, BoxButton ok, std::uint32_t shownAt)
+      : window_(window), ok_(ok), shownAt_(shownAt) {}
+  // True when the event closes the box.
+  bool Closes(const void* event);
+
+ private:
+  bool OnButton(int x, int y) const;
+  std::uint32_t window_;
+  BoxButton ok_;
+  std::uint32_t shownAt_;
+  bool pressedOnButton_ = false;  // the left button went down on OK and has not come up yet
 };
 
 // Shows the box over the open display and waits, handling no other window's input meanwhile, until it is

@@ -156,56 +156,14 @@ struct MainWindow::State {
     SDL_RenderPresent(renderer);
   }
 
-  // The output's size in pixels and the window's in window units (they differ on high-density screens).
-  void Sizes(int& w, int& h, int& outW, int& outH) const {
-    SDL_GetWindowSize(window, &w, &h);
-    outW = w;
-    outH = h;
-    if (renderer) SDL_GetRendererOutputSize(renderer, &outW, &outH);
-  }
-
-  // A rectangle of window units as the drawing-area pixels it shows, rounded outwards; none of the bars.
-  PictureRect AreaOf(const ExposedRectangle& r) const {
-    int w = 0;
-    int h = 0;
-    int outW = 0;
-    int outH = 0;
-    Sizes(w, h, outW, outH);
-    if (w <= 0 || h <= 0) return Framebuffer::kWhole;
-    const PictureView view = FitPicture(outW, outH);
-    // From window units to output pixels to picture pixels, the low edge rounded down, the high one up.
-    auto down = [&](int v, int size, int out, int offset) { return (v * out / size - offset) / view.scale; };
-    auto up = [&](int v, int size, int out, int offset) {
-      return ((v * out + size - 1) / size - offset + view.scale - 1) / view.scale;
-    };
-    return Framebuffer::Clip({down(r.x, w, outW, view.x), down(r.y, h, outH, view.y),
-                              up(r.x + r.width, w, outW, view.x), up(r.y + r.height, h, outH, view.y)});
-  }
-
-  // Whether the output shows bars beside the picture (fullscreen, or a window larger than its scale).
-  bool HasBars() const {
-    int w = 0;
-    int h = 0;
-    int outW = 0;
-    int outH = 0;
-    Sizes(w, h, outW, outH);
-    const PictureView view = FitPicture(outW, outH);
-    return view.x > 0 || view.y > 0 || outW > Framebuffer::kWidth * view.scale ||
-           outH > Framebuffer::kHeight * view.scale;
-  }
-
-  // A window position in drawing-area pixels; none on the bars around the picture.
-  std::optional<PicturePoint> MapToArea(int x, int y) const {
-    int w = 0;
-    int h = 0;
-    int outW = 0;
-    int outH = 0;
-    Sizes(w, h, outW, outH);
-    if (w > 0 && h > 0) {
-      x = x * outW / w;
-      y = y * outH / h;
-    }
-    return OutputToPicture(FitPicture(outW, outH), x, y);
+  // The window's size in window units and the output's in pixels (they differ on high-density screens).
+  WindowOutput Sizes() const {
+    WindowOutput sizes;
+    SDL_GetWindowSize(window, &sizes.w, &sizes.h);
+    sizes.outW = sizes.w;
+    sizes.outH = sizes.h;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &sizes.outW, &sizes.outH);
+    return sizes;
   }
 
   // Between the window as the game opens it and the whole screen; the window comes back at its size and
@@ -254,15 +212,20 @@ void MainWindow::Present(const Framebuffer& from, PictureRect changed) {
 }
 
 PictureRect MainWindow::AreaOf(const ExposedRectangle& r) const {
-  return s_->AreaOf(r);
+  return WindowAreaToPicture(s_->Sizes(), r.x, r.y, r.width, r.height);
 }
 
 bool MainWindow::HasBars() const {
-  return s_->HasBars();
+  const WindowOutput sizes = s_->Sizes();
+  return OutputHasBars(sizes.outW, sizes.outH);
+}
+
+void MainWindow::Exposed() {
+  if (HasBars()) MarkWholeStale();
 }
 
 std::optional<PicturePoint> MainWindow::MapToArea(int x, int y) const {
-  return s_->MapToArea(x, y);
+  return WindowToPicture(s_->Sizes(), x, y);
 }
 
 void MainWindow::ToggleFullscreen() {

@@ -45,6 +45,10 @@ class MainWindow {
   // back at its size and place, and the next present shows the whole picture.
   void ToggleFullscreen();
 
+  // Called when the window system exposed the window: with bars beside the picture, which are no part of
+  // it, the whole output is shown again at the next present.
+  void Exposed();
+
   // The whole output is to be shown again at the next present (resized, exposed bars); cleared by Present.
   void MarkWholeStale() { wholeStale_ = true; }
   bool WholeStale() const { return wholeStale_; }

@@ -28,8 +28,8 @@
 #include "platform/TForm.h"
 #include "platform/TMediaPlayer.h"
 #include "platform/TTimer.h"
-#include "platform/ViewScale.h"
 #include "platform/VideoDriver.h"
+#include "platform/ViewScale.h"
 
 TApplication Application;
 
@@ -230,8 +230,7 @@ struct TApplication::Loop {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           if (const auto part = exposed.WindowExposed()) Guarded([&] { form.Repaint(*part); });
-          // The bars beside the picture are no part of it: an expose shows the whole output again.
-          if (window.HasBars()) window.MarkWholeStale();
+          window.Exposed();
         }
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) app.Terminate();
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window.MarkWholeStale();

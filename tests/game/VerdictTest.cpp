@@ -51,7 +51,17 @@ TEST(VerdictTest, EachSpeedGetsItsRankSpeedTextAndCue) {
       {3.0, "You is beginner.", "(3.00)", "rudo01.wav", 300},
       {3.25, "The ship was lost.", "(3.25)", "rudo02.wav", 325},
       {7.5, "The ship was lost.", "(7.50)", "rudo02.wav", 750},
+      // the speed text's forms on either side of where they change: the leading "0" below 1, every digit of
+      // the whole part from 10 on
+      {0.75, "You is grand master.", "(0.75)", "rudo00.wav", 75},
+      {9.75, "The ship was lost.", "(9.75)", "rudo02.wav", 975},
+      {10.0, "The ship was lost.", "(10.00)", "rudo02.wav", 1000},
+      {10.25, "The ship was lost.", "(10.25)", "rudo02.wav", 1025},
       {12.0, "The ship was lost.", "(12.00)", "rudo02.wav", 1200},
+      {17.75, "The ship was lost.", "(17.75)", "rudo02.wav", 1775},
+      {18.25, "The ship was lost.", "(18.25)", "rudo02.wav", 1825},
+      {99.75, "The ship was lost.", "(99.75)", "rudo02.wav", 9975},
+      {100.0, "The ship was lost.", "(100.00)", "rudo02.wav", 10000},
       {18.0, "The ship was lost.", "", "rudo02.wav", 1800},
   };
   for (const Case& c : cases) {

@@ -53,13 +53,6 @@ SDL_Surface* Screen() {
   return nullptr;
 }
 
-void SetScreen(SDL_Surface* screen, int x, int y, Pixel p) {
-  auto* row = static_cast<std::uint8_t*>(screen->pixels) + static_cast<std::ptrdiff_t>(y) * screen->pitch;
-  const Uint32 value = SDL_MapRGB(screen->format, static_cast<Uint8>(p >> 16), static_cast<Uint8>(p >> 8),
-                                  static_cast<Uint8>(p));
-  std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 4, &value, 4);
-}
-
 // How many pixels of the screen differ from the picture; the first one in `where`.
 int Differences(const Framebuffer& picture, std::string& where) {
   const SDL_Surface* screen = Screen();
@@ -147,7 +140,7 @@ TEST_F(ScreenTest, OnlyTheChangedPartIsCopiedAndARepaintCopiesAll) {
     switch (stage++) {
       case 0:  // the first present showed the whole black picture; mark a corner behind the window's back
         EXPECT_EQ(ScreenAt(screen, 499, 549), kBlackPixel);
-        SetScreen(screen, 499, 549, kMark);
+        SetScreenAt(screen, 499, 549, kMark);
         f.Canvas.Pen.Color = clYellow;
         f.Canvas.Rectangle(10, 10, 30, 20);
         return true;

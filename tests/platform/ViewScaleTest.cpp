@@ -92,6 +92,109 @@ TEST(ViewScaleTest, EveryPixelOfTheScaledPictureMapsBackToTheOneItShows) {
   }
 }
 
+// The window sizes the table below tries: the window's units against its output's pixels.
+constexpr WindowOutput kPlain{500, 550, 500, 550};              // scale 1: a unit is a pixel
+constexpr WindowOutput kDouble{500, 550, 1000, 1100};           // a high-density screen at scale 2
+constexpr WindowOutput kOneAndAHalf{500, 550, 750, 825};        // scale 1.5: the picture at 1 on bars
+constexpr WindowOutput kFullscreenAtOne{1024, 768, 1024, 768};  // the whole screen, bars on both axes
+constexpr WindowOutput kFullscreenDouble{1280, 800, 2560,
+                                         1600};  // the same at scale 2: picture at (780, 250)
+
+std::string Describe(const WindowOutput& s) {
+  return std::to_string(s.w) + " x " + std::to_string(s.h) + " units, " + std::to_string(s.outW) + " x " +
+         std::to_string(s.outH) + " pixels";
+}
+
+TEST(ViewScaleTest, AClickInWindowUnitsGoesThroughTheOutputsPixelsToThePicture) {
+  struct Case {
+    WindowOutput sizes;
+    int x;
+    int y;
+    std::optional<PicturePoint> at;
+  };
+  for (const Case c : {
+           Case{kPlain, 380, 10, PicturePoint{380, 10}},
+           Case{kPlain, 499, 549, PicturePoint{499, 549}},
+           Case{kPlain, 500, 10, std::nullopt},
+           Case{kDouble, 380, 10, PicturePoint{380, 10}},  // output (760, 20)
+           Case{kDouble, 0, 0, PicturePoint{0, 0}},
+           Case{kDouble, 499, 549, PicturePoint{499, 549}},  // output (998, 1098)
+           Case{kDouble, 500, 10, std::nullopt},
+           Case{kOneAndAHalf, 100, 100,
+                PicturePoint{25, 13}},  // output (150, 150), the picture at (125, 137)
+           Case{kOneAndAHalf, 416, 457, PicturePoint{499, 548}},  // output (624, 685)
+           Case{kOneAndAHalf, 417, 300, std::nullopt},            // output (625, 450): the right bar
+           Case{kOneAndAHalf, 83, 300, std::nullopt},             // output (124, 450): the left bar
+           Case{kOneAndAHalf, 84, 300, PicturePoint{1, 313}},     // output (126, 450)
+           Case{kOneAndAHalf, 200, 91, std::nullopt},             // output (300, 136): the top bar
+           Case{kFullscreenAtOne, 262 + 380, 109 + 10, PicturePoint{380, 10}},
+           Case{kFullscreenAtOne, 261, 200, std::nullopt},
+           Case{kFullscreenDouble, 580, 130, PicturePoint{190, 5}},    // output (1160, 260)
+           Case{kFullscreenDouble, 390, 125, PicturePoint{0, 0}},      // output (780, 250)
+           Case{kFullscreenDouble, 389, 300, std::nullopt},            // output (778, 600): the left bar
+           Case{kFullscreenDouble, 889, 674, PicturePoint{499, 549}},  // output (1778, 1348)
+           Case{kFullscreenDouble, 890, 300, std::nullopt},            // the right bar
+           Case{kFullscreenDouble, 600, 675, std::nullopt},            // the bottom bar
+       }) {
+    EXPECT_EQ(WindowToPicture(c.sizes, c.x, c.y), c.at)
+        << Describe(c.sizes) << ", point (" << c.x << ", " << c.y << ")";
+  }
+}
+
+TEST(ViewScaleTest, AnExposedRectangleInWindowUnitsCoversThePicturePixelsItShowsRoundedOutwards) {
+  struct Case {
+    WindowOutput sizes;
+    int x;
+    int y;
+    int width;
+    int height;
+    std::optional<PictureRect> area;  // none: only bars
+  };
+  for (const Case c : {
+           Case{kPlain, 10, 20, 30, 40, PictureRect{10, 20, 40, 60}},
+           Case{kPlain, 450, 500, 100, 100, PictureRect{450, 500, 500, 550}},  // clipped to the picture
+           Case{kDouble, 10, 20, 30, 40, PictureRect{10, 20, 40, 60}},         // output (20, 40)-(80, 120)
+           Case{kOneAndAHalf, 100, 100, 1, 1, PictureRect{25, 13, 27, 15}},    // output (150, 150)-(152, 152)
+           Case{kOneAndAHalf, 0, 0, 83, 91, std::nullopt},                     // the top left corner's bars
+           Case{kFullscreenAtOne, 262, 109, 500, 550, PictureRect{0, 0, 500, 550}},
+           Case{kFullscreenDouble, 390, 125, 1, 1, PictureRect{0, 0, 1, 1}},  // output (780, 250)-(782, 252)
+           Case{kFullscreenDouble, 400, 130, 5, 3, PictureRect{10, 5, 15, 8}},
+           Case{kFullscreenDouble, 0, 0, 100, 100, std::nullopt},
+           Case{WindowOutput{0, 0, 0, 0}, 5, 5, 5, 5, Framebuffer::kWhole},  // no size yet: all of it
+       }) {
+    const PictureRect got = WindowAreaToPicture(c.sizes, c.x, c.y, c.width, c.height);
+    const std::string where = Describe(c.sizes) + ", rectangle at (" + std::to_string(c.x) + ", " +
+                              std::to_string(c.y) + ") of " + std::to_string(c.width) + " x " +
+                              std::to_string(c.height);
+    if (c.area) {
+      EXPECT_EQ(got, *c.area) << where << ": got (" << got.x1 << "," << got.y1 << " .. " << got.x2 << ","
+                              << got.y2 << ")";
+    } else {
+      EXPECT_TRUE(got.Empty()) << where;
+    }
+  }
+}
+
+TEST(ViewScaleTest, AnOutputShowsBarsWhereverThePictureDoesNotFillIt) {
+  struct Case {
+    int outW;
+    int outH;
+    bool bars;
+  };
+  for (const Case c : {
+           Case{500, 550, false},                          // the window as the game opens it
+           Case{1000, 1100, false},                        // the same at scale 2
+           Case{1500, 1650, false}, Case{501, 550, true},  // one column to spare, on the right
+           Case{500, 551, true},                           // one row to spare, at the bottom
+           Case{1001, 1100, true}, Case{1024, 768, true},  // the dummy driver's whole screen
+           Case{1920, 1200, true},                         // a wide screen at scale 2
+           Case{1000, 2000, true},                         // bars above and below only
+           Case{300, 200, false},                          // smaller than the picture: cut off, no bars
+       }) {
+    EXPECT_EQ(OutputHasBars(c.outW, c.outH), c.bars) << c.outW << " x " << c.outH;
+  }
+}
+
 TEST(ViewScaleTest, OrvexScaleTakesAWholeNumberFromOneToEightAndRefusesTheRest) {
   struct Case {
     const char* text;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Input.h"
@@ -244,6 +245,55 @@ TEST_F(WindowOptionsTest, F11AndAltEnterSwitchToTheScaledPictureOnBarsAndBackWit
       },
   });
   EXPECT_EQ(where, "");
+}
+
+void PushWindowEvent(Uint8 which) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = SDL_GetWindowID(GameWindow());
+  event.window.event = which;
+  SDL_PushEvent(&event);
+}
+
+// The bars beside the fullscreen picture are no part of it: after a window covered them, the expose that
+// follows paints them black again, with the picture between them.
+TEST_F(WindowOptionsTest, AnExposeInFullscreenShowsTheBarsAgain) {
+  Open();
+  SDL_Rect bounds{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+  const int barX = (bounds.w - 500) / 2;
+  const int barY = (bounds.h - 550) / 2;
+  ASSERT_GT(barX, 0);
+  ASSERT_GT(barY, 0);
+  std::string where;
+  RunStages({
+      [&](RecordingForm& f) {
+        DrawPattern(f);
+        PushKey(SDLK_F11);
+        return true;
+      },
+      [&](RecordingForm& f) {
+        if (!Fullscreen() || !WindowSizeIs(bounds.w, bounds.h)) return false;
+        if (Differences(f.Picture(), 1, barX, barY, where) != 0) return false;  // not shown yet
+        // What a window laid over the screen left on the bars: each corner, beside and above the picture.
+        SDL_Surface* screen = SDL_GetWindowSurface(GameWindow());
+        for (const auto& [x, y] : {std::pair{0, 0},
+                                   {bounds.w - 1, 0},
+                                   {0, bounds.h - 1},
+                                   {bounds.w - 1, bounds.h - 1},
+                                   {barX - 1, barY + 10},
+                                   {barX + 380, barY - 1}})
+          SetScreenAt(screen, x, y, kYellowPixel);
+        where.clear();
+        EXPECT_EQ(Differences(f.Picture(), 1, barX, barY, where), 6) << where;
+        PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+        return true;
+      },
+      [&](RecordingForm& f) {
+        EXPECT_TRUE(Fullscreen());
+        return Differences(f.Picture(), 1, barX, barY, where) == 0;
+      },
+  });
 }
 
 TEST_F(WindowOptionsTest, OrvexScaleSetsTheWindowSizeAndClicksAreMappedBack) {

@@ -1,5 +1,6 @@
 // Sound cues a hostile environment puts in place: devices, FIFOs, huge and endless sounds. Each is refused
-// before it is read whole or decoded, the verdict comes, the result screen is drawn and memory stays bounded.
+// before it is read whole or decoded, the verdict comes, the result screen is drawn and memory stays bounded;
+// and the cue guard's limits, each tried on either side.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,28 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A PCM wave: the header, then `frames` frames of silence, or only the header claiming them (`sparse`, the
-// file then made that long with a hole).
+// A PCM wave (see MakeWave), or only its header claiming the frames (`sparse`, the file then made that long
+// with a hole).
 void WriteWave(const std::string& path, int channels, std::uint32_t rate, int bits, std::uint64_t frames,
                bool sparse = false) {
-  const std::uint64_t data =
-      frames * static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(bits / 8);
-  Bytes b(44, 0);
-  std::copy_n("RIFF", 4, b.begin());
-  PutLe32(b, 4, static_cast<std::uint32_t>(std::min<std::uint64_t>(36 + data, 0xFFFFFFFFu)));
-  std::copy_n("WAVEfmt ", 8, b.begin() + 8);
-  PutLe32(b, 16, 16);
-  PutLe16(b, 20, 1);
-  PutLe16(b, 22, static_cast<std::uint16_t>(channels));
-  PutLe32(b, 24, rate);
-  PutLe32(b, 28, rate * static_cast<std::uint32_t>(channels * bits / 8));
-  PutLe16(b, 32, static_cast<std::uint16_t>(channels * bits / 8));
-  PutLe16(b, 34, static_cast<std::uint16_t>(bits));
-  std::copy_n("data", 4, b.begin() + 36);
-  PutLe32(b, 40, static_cast<std::uint32_t>(data));
-  if (!sparse) b.resize(44 + data, bits == 8 ? static_cast<char>(0x80) : 0);
-  WriteBytes(path, b);
+  WriteBytes(path, MakeWave(channels, rate, bits, frames, sparse));
   if (sparse) {
+    const std::uint64_t data =
+        frames * static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(bits / 8);
     ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(44 + data)), 0);
   }
 }
@@ -147,6 +134,61 @@ TEST(HostileCueLimitTest, CuesJustWithinTheLimitsPlay) {
     const std::vector<ReportedError> reported = TouchDownWithSound(game, kCues[2].touchdown);
     EXPECT_TRUE(reported.empty()) << reported.front().message;
     EXPECT_TRUE(game.form().MediaPlayer1.IsOpen());
+    ExpectResultScreen(game, kCues[2]);
+  }
+}
+
+// Each limit of the cue guard, just past it and just at it. Past it the guard refuses the cue in its own
+// words, naming the file, before the sound system reads it; at it the cue plays.
+TEST(CueGuardTest, EachLimitRefusesACueJustPastItNamingTheFileAndLetsOneJustAtItPlay) {
+  constexpr std::uint64_t kMostBytes = std::uint64_t{1} << 20;
+  // The data chunk's length claimed a few bytes longer than the samples the file holds.
+  const auto claiming = [](std::uint32_t more) {
+    Bytes b = MakeWave(1, 22050, 8, 1000);
+    PutLe32(b, 40, 1000 + more);
+    return b;
+  };
+  struct Case {
+    const char* name;
+    Bytes wave;
+    const char* refusal;  // none: it plays
+  };
+  const Case cases[] = {
+      // 8-bit mono at 352.8 kHz: a file of 1 MiB plays for under 3 s, within the time limit
+      {"one byte over 1 MiB", MakeWave(1, 352800, 8, kMostBytes - 44 + 1),
+       "larger than a sound cue may be (1 MiB)"},
+      {"exactly 1 MiB", MakeWave(1, 352800, 8, kMostBytes - 44), nullptr},
+      {"a rate of 384001 Hz", MakeWave(1, 384001, 8, 1000), "not a sound format a cue can have"},
+      {"a rate of 384000 Hz", MakeWave(1, 384000, 8, 1000), nullptr},
+      {"nine channels", MakeWave(9, 22050, 8, 100), "not a sound format a cue can have"},
+      {"eight channels", MakeWave(8, 22050, 8, 100), nullptr},
+      {"four seconds and a frame", MakeWave(1, 22050, 16, 4 * 22050 + 1),
+       "longer than a sound cue may be (4 seconds)"},
+      {"four seconds", MakeWave(1, 22050, 16, 4 * 22050), nullptr},
+      {"data claiming a byte more than the file holds", claiming(1),
+       "its header claims more sound than the file holds"},
+      {"data claiming four bytes more than the file holds", claiming(4),
+       "its header claims more sound than the file holds"},
+      {"data claiming what the file holds", claiming(0), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.CopyAssets({kCues[2].file});
+    const std::string path = folder.path + "/" + kCues[2].file;
+    WriteBytes(path, c.wave);
+    Game game(folder.path, {0.5, 0.5}, MakeMixerSoundDevice());
+    ASSERT_TRUE(game.createErrors.empty());
+    const std::vector<ReportedError> reported = TouchDownWithSound(game, kCues[2].touchdown);
+    if (c.refusal) {
+      ASSERT_EQ(reported.size(), 1u);
+      EXPECT_TRUE(reported[0].isDeviceError) << reported[0].type;
+      EXPECT_EQ(reported[0].message, "Cannot play " + path + ": " + c.refusal);
+      EXPECT_FALSE(game.form().MediaPlayer1.IsOpen());
+    } else {
+      EXPECT_TRUE(reported.empty()) << reported.front().message;
+      EXPECT_TRUE(game.form().MediaPlayer1.IsOpen());
+    }
     ExpectResultScreen(game, kCues[2]);
   }
 }

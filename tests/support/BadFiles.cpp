@@ -108,11 +108,14 @@ const std::vector<FileFault>& PictureFaults() {
 const std::vector<FileFault>& WaveFaults() {
   static const std::vector<FileFault> own = {
       {"DataLongerThanTheFile", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 40, 0xFFFFFFF0u); })},
+      {"DataAFewBytesLongerThanTheFile", Verdict::kNotValid,
+       Patched([](Bytes& b) { PutLe32(b, 40, static_cast<std::uint32_t>(b.size() - 44 + 4)); })},
       {"FormatChunkLongerThanTheFile", Verdict::kNotValid,
        Patched([](Bytes& b) { PutLe32(b, 16, 0xFFFFFFF0u); })},
       {"ZeroChannels", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 22, 0); })},
       {"ZeroSampleRate", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 24, 0); })},
       {"HugeSampleRate", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 24, 0xFFFFFFFFu); })},
+      {"SampleRateJustAboveTheLimit", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 24, 384001); })},
       {"SevenBitsPerSample", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 34, 7); })},
       {"ZeroBitsPerSample", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 34, 0); })},
   };

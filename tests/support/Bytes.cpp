@@ -1,6 +1,7 @@
 // Whole-file reads and writes, little-endian fields and the bitmap files the tests make in memory.
 #include "support/Bytes.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -53,5 +54,25 @@ Bytes MakeBitmap(int w, int h, const std::vector<Pixel>& topDown) {
       b[at + 1] = static_cast<char>((p >> 8) & 0xFF);
       b[at + 2] = static_cast<char>((p >> 16) & 0xFF);
     }
+  return b;
+}
+
+Bytes MakeWave(int channels, std::uint32_t rate, int bits, std::uint64_t frames, bool headerOnly) {
+  const std::uint64_t data =
+      frames * static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(bits / 8);
+  Bytes b(44, 0);
+  std::copy_n("RIFF", 4, b.begin());
+  PutLe32(b, 4, static_cast<std::uint32_t>(std::min<std::uint64_t>(36 + data, 0xFFFFFFFFu)));
+  std::copy_n("WAVEfmt ", 8, b.begin() + 8);
+  PutLe32(b, 16, 16);
+  PutLe16(b, 20, 1);
+  PutLe16(b, 22, static_cast<std::uint16_t>(channels));
+  PutLe32(b, 24, rate);
+  PutLe32(b, 28, rate * static_cast<std::uint32_t>(channels * bits / 8));
+  PutLe16(b, 32, static_cast<std::uint16_t>(channels * bits / 8));
+  PutLe16(b, 34, static_cast<std::uint16_t>(bits));
+  std::copy_n("data", 4, b.begin() + 36);
+  PutLe32(b, 40, static_cast<std::uint32_t>(data));
+  if (!headerOnly) b.resize(44 + data, bits == 8 ? static_cast<char>(0x80) : 0);
   return b;
 }

@@ -1,5 +1,5 @@
-// The bytes of test files: reading and writing them whole, little-endian fields, and bitmap files made in
-// memory.
+// The bytes of test files: reading and writing them whole, little-endian fields, and bitmap and wave files
+// made in memory.
 #pragma once
 
 #include <cstddef>
@@ -22,3 +22,7 @@ void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value);
 Bytes MakeBitmap(int w, int h);
 // The same with the given pixels, listed row by row from the top.
 Bytes MakeBitmap(int w, int h, const std::vector<Pixel>& topDown);
+
+// A PCM wave file: the 44-byte header of `channels` x `bits` at `rate` samples a second, then `frames` frames
+// of silence; with `headerOnly`, the header alone, still claiming them.
+Bytes MakeWave(int channels, std::uint32_t rate, int bits, std::uint64_t frames, bool headerOnly = false);
