@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/TMediaPlayer.h"
-#include "platform/TextRenderer.h"
+#include "platform/drawing/TextRenderer.h"
+#include "platform/sound/TMediaPlayer.h"
 #include "support/GameFixture.h"
 
 namespace {

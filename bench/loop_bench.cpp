@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/Input.h"
-#include "platform/TApplication.h"
-#include "platform/TMediaPlayer.h"
+#include "platform/app/Clock.h"
+#include "platform/app/TApplication.h"
+#include "platform/controls/Input.h"
+#include "platform/sound/TMediaPlayer.h"
 #include "ui/Qorpas.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/Exceptions.h"
-#include "platform/Framebuffer.h"
-#include "platform/TBitmap.h"
-#include "platform/TCanvas.h"
-#include "platform/TextRenderer.h"
+#include "platform/app/Exceptions.h"
+#include "platform/drawing/Framebuffer.h"
+#include "platform/drawing/TBitmap.h"
+#include "platform/drawing/TCanvas.h"
+#include "platform/drawing/TextRenderer.h"
 
 namespace {
 

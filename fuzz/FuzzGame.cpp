@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "platform/TextRenderer.h"
+#include "platform/drawing/TextRenderer.h"
 #include "support/GameFixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/TMediaPlayer.h"
+#include "platform/app/Exceptions.h"
+#include "platform/sound/TMediaPlayer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Exceptions.h"
+#include "platform/app/Exceptions.h"
 #include "ui/Qorpas.h"
 
 namespace {

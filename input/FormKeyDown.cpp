@@ -1,5 +1,5 @@
 // The keyboard: quit, game speed, start, sound, level, thrust and drift, tested in a fixed order.
-#include "platform/Input.h"
+#include "platform/controls/Input.h"
 #include "ui/Qorpas.h"
 
 void TForm1::ChangeInterval(std::uint16_t key) {

@@ -1,7 +1,7 @@
 // TForm1 as the window is stored: its size, place, caption, colours, font, components and event wiring.
 #include "ui/Qorpas.h"
 
-#include "platform/TApplication.h"
+#include "platform/app/TApplication.h"
 
 TForm1* Form1 = nullptr;
 

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "game/GameState.h"
-#include "platform/MachineServices.h"
-#include "platform/Random.h"
-#include "platform/TBitmap.h"
-#include "platform/TForm.h"
-#include "platform/TMediaPlayer.h"
-#include "platform/TTimer.h"
+#include "platform/app/MachineServices.h"
+#include "platform/app/Random.h"
+#include "platform/app/TForm.h"
+#include "platform/app/TTimer.h"
+#include "platform/drawing/TBitmap.h"
+#include "platform/sound/TMediaPlayer.h"
 
 class Clock;
 class TextRenderer;

@@ -1,5 +1,5 @@
 // The program: the application object starts, creates the main window and runs until it is closed.
-#include "platform/TApplication.h"
+#include "platform/app/TApplication.h"
 #include "ui/Qorpas.h"
 #include "ui/RudoIcon.h"
 

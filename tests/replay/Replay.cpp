@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/TextRenderer.h"
+#include "platform/drawing/TextRenderer.h"
 #include "support/GameFixture.h"
 
 namespace {

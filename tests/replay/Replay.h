@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Framebuffer.h"
+#include "platform/drawing/Framebuffer.h"
 
 // One game as its file holds it. The script, a line per event:
 //   draws R...        random draws for the pad (those before the first other event are for start-up)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/TextRenderer.h"
+#include "platform/drawing/TextRenderer.h"
 #include "replay/Replay.h"
 
 namespace {

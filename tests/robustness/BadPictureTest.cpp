@@ -3,7 +3,7 @@
 
 #include <tuple>
 
-#include "platform/Framebuffer.h"
+#include "platform/drawing/Framebuffer.h"
 #include "support/BadFiles.h"
 #include "support/GameFixture.h"
 

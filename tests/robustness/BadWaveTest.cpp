@@ -4,7 +4,7 @@
 #include <tuple>
 #include <typeinfo>
 
-#include "platform/Exceptions.h"
+#include "platform/app/Exceptions.h"
 #include "robustness/Landing.h"
 #include "support/BadFiles.h"
 #include "support/GameFixture.h"

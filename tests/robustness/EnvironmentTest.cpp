@@ -7,10 +7,10 @@
 
 #include <filesystem>
 
-#include "platform/Exceptions.h"
-#include "platform/TextRenderer.h"
-#include "support/ChildProcess.h"
+#include "platform/app/Exceptions.h"
+#include "platform/drawing/TextRenderer.h"
 #include "robustness/Landing.h"
+#include "support/ChildProcess.h"
 #include "support/GameFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/TMediaPlayer.h"
+#include "platform/sound/TMediaPlayer.h"
 #include "robustness/Landing.h"
 #include "support/GameFixture.h"
 

@@ -6,7 +6,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "platform/Exceptions.h"
+#include "platform/app/Exceptions.h"
 
 std::vector<ReportedError> TouchDownAgain(Game& game, double touchdown) {
   std::vector<ReportedError> reported;

@@ -15,10 +15,10 @@
 #include <random>
 #include <string>
 
-#include "platform/Clock.h"
-#include "platform/Random.h"
-#include "platform/TApplication.h"
-#include "platform/TextRenderer.h"
+#include "platform/app/Clock.h"
+#include "platform/app/Random.h"
+#include "platform/app/TApplication.h"
+#include "platform/drawing/TextRenderer.h"
 #include "support/BadFiles.h"
 #include "ui/Qorpas.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Color.h"
+#include "platform/drawing/Color.h"
 
 using Bytes = std::vector<char>;
 

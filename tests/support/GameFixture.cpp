@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/Exceptions.h"
-#include "platform/TextRenderer.h"
+#include "platform/app/Exceptions.h"
+#include "platform/drawing/TextRenderer.h"
 
 namespace fs = std::filesystem;
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/Color.h"
-#include "platform/Framebuffer.h"
-#include "platform/Random.h"
-#include "platform/TMediaPlayer.h"
+#include "platform/app/Clock.h"
+#include "platform/app/Random.h"
+#include "platform/drawing/Color.h"
+#include "platform/drawing/Framebuffer.h"
+#include "platform/sound/TMediaPlayer.h"
 #include "ui/Qorpas.h"
 
 class FakeClock final : public Clock {

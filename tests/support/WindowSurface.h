@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/Color.h"
+#include "platform/drawing/Color.h"
 
 inline Pixel ScreenAt(const SDL_Surface* screen, int x, int y) {
   const auto* row =

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/Clock.h"
-#include "platform/Input.h"
-#include "platform/TApplication.h"
+#include "platform/app/Clock.h"
+#include "platform/app/TApplication.h"
+#include "platform/controls/Input.h"
 #include "ui/Qorpas.h"
 
 namespace {

@@ -1,0 +1,10 @@
+// This machine's services for a game window: the shared font, the loop's clock, SDL_mixer, seeded random.
+#include "platform/app/MachineServices.h"
+
+#include "platform/app/TApplication.h"
+#include "platform/drawing/TextRenderer.h"
+
+FormServices MachineServices() {
+  return {TextRenderer::Shared(), Application.LoopClock(), MakeMixerSoundDevice(),
+          std::make_unique<ClockSeededRandom>()};
+}

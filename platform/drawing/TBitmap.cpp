@@ -1,0 +1,103 @@
+// Reading Windows bitmap files into pictures, with the errors the game reports for bad files.
+#include "platform/drawing/TBitmap.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/app/Exceptions.h"
+
+namespace {
+
+// No bitmap the game can use is anywhere near this size; a larger file is refused before it is read.
+constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
+
+std::int32_t ReadLe32(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) |
+                                   (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24));
+}
+
+std::int32_t ReadLe16(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+}
+
+// Checks the header's claimed size before SDL allocates anything for it.
+void CheckHeader(const std::uint8_t* data, std::size_t size) {
+  if (size < 26 || data[0] != 'B' || data[1] != 'M') throw EInvalidGraphic();
+  const std::int32_t infoSize = ReadLe32(data + 14);
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  if (infoSize == 12) {
+    width = ReadLe16(data + 18);
+    height = ReadLe16(data + 20);
+  } else if (infoSize >= 40 && size >= 26) {
+    width = ReadLe32(data + 18);
+    height = ReadLe32(data + 22);
+  } else {
+    throw EInvalidGraphic();
+  }
+  if (height < 0) height = -height;
+  if (width <= 0 || height <= 0 || width > TBitmap::kMaxWidth || height > TBitmap::kMaxHeight)
+    throw EInvalidGraphic();
+}
+
+}  // namespace
+
+void TBitmap::Clear() {
+  width_ = 0;
+  height_ = 0;
+  pixels_.clear();
+}
+
+void TBitmap::LoadFromFile(const std::string& FileName) {
+  Clear();
+  std::error_code ec;
+  const auto status = std::filesystem::status(FileName, ec);
+  if (ec || !std::filesystem::is_regular_file(status)) throw EFOpenError(FileName);
+  std::ifstream in(FileName, std::ios::binary);
+  if (!in) throw EFOpenError(FileName);
+  const std::uintmax_t size = std::filesystem::file_size(FileName, ec);
+  if (ec) throw EFOpenError(FileName);
+  if (size > kMaxFileBytes) throw EInvalidGraphic();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (!bytes.empty() &&
+      !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    throw EFOpenError(FileName);
+  LoadFromMemory(bytes.data(), bytes.size());
+}
+
+void TBitmap::LoadFromMemory(const void* data, std::size_t size) {
+  Clear();
+  CheckHeader(static_cast<const std::uint8_t*>(data), size);
+  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+  if (!rw) throw EInvalidGraphic();
+  SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
+  if (!loaded) throw EInvalidGraphic();
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (!argb) throw EInvalidGraphic();
+  const int w = argb->w;
+  const int h = argb->h;
+  std::vector<Pixel> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  if (SDL_LockSurface(argb) == 0) {
+    for (int y = 0; y < h; ++y) {
+      const auto* src = reinterpret_cast<const Pixel*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                       static_cast<std::ptrdiff_t>(y) * argb->pitch);
+      for (int x = 0; x < w; ++x)
+        pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+            src[x] | 0xFF000000u;
+    }
+    SDL_UnlockSurface(argb);
+  } else {
+    SDL_FreeSurface(argb);
+    throw EInvalidGraphic();
+  }
+  SDL_FreeSurface(argb);
+  width_ = w;
+  height_ = h;
+  pixels_ = std::move(pixels);
+}

@@ -1,0 +1,233 @@
+// The main form's window over SDL: unscaled, the picture copied straight into the window's framebuffer;
+// scaled or fullscreen, a renderer; and the mapping between window points and picture pixels.
+#include "platform/window/MainWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/app/TApplication.h"
+#include "platform/app/TForm.h"
+
+namespace {
+
+#ifdef __EMSCRIPTEN__
+// In a page the canvas holds the picture pixel for pixel, and the page scales it by a whole factor.
+constexpr bool kWindowScales = false;
+#else
+constexpr bool kWindowScales = true;
+#endif
+
+// The largest whole factor by which the window can grow on a high-density screen and still fit on it.
+int WholeScale(int display) {
+  float ddpi = 0;
+  int scale = 1;
+  if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
+    scale = std::max(1, static_cast<int>(ddpi / 96.0f + 0.25f));
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(display, &usable) == 0)
+    while (scale > 1 && (Framebuffer::kWidth * scale > usable.w || Framebuffer::kHeight * scale > usable.h))
+      --scale;
+  return scale;
+}
+
+// The window scale ORVEX_SCALE asks for; an unusable request is said on stderr and left aside.
+std::optional<int> RequestedScale() {
+  std::string error;
+  const auto scale = ParseRequestedScale(std::getenv("ORVEX_SCALE"), error);
+  if (!error.empty()) std::fprintf(stderr, "%s: %s.\n", Application.Title.c_str(), error.c_str());
+  return scale;
+}
+
+}  // namespace
+
+struct MainWindow::State {
+  SDL_Window* window = nullptr;
+  // Unscaled, the picture goes straight into the window's own framebuffer, and only its changed part:
+  // a flight frame is then the ship's few rows instead of the whole picture twice over.
+  bool direct = false;
+  SDL_Surface* picture = nullptr;  // the form's picture as SDL sees it, without a copy
+  SDL_Surface* screen = nullptr;   // the window's framebuffer the picture was last copied into
+  // Scaled (or where the window system offers no framebuffer), a renderer scales the whole picture.
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  std::int64_t& refreshNs;  // MainWindow's, as is wholeStale
+
+  State(std::int64_t& refresh, bool& stale) : refreshNs(refresh), wholeStale(stale) {}
+  ~State() {
+    if (picture) SDL_FreeSurface(picture);
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+  }
+
+  bool Open(const TForm& form, std::span<const std::uint32_t> icon, int iconSize) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    const int scale = kWindowScales ? RequestedScale().value_or(WholeScale(0)) : 1;
+    window = SDL_CreateWindow(form.Caption.c_str(), form.Left, form.Top, form.ClientWidth * scale,
+                              form.ClientHeight * scale,
+                              SDL_WINDOW_HIDDEN | (kWindowScales ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
+    if (!window) return false;
+    if (iconSize > 0) {
+      SDL_Surface* surface =
+          SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.data()), iconSize, iconSize, 32,
+                                             iconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+      if (surface) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+      }
+    }
+    // The window's own framebuffer needs no GL driver, which (a software GL, as under Xvfb) costs over 100 ms
+    // at start-up, about 85 MB of memory and 2.7 ms a present.
+    if (scale == 1) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      picture = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<Pixel*>(form.Picture().Data()), Framebuffer::kWidth, Framebuffer::kHeight, 32,
+          Framebuffer::kWidth * static_cast<int>(sizeof(Pixel)), SDL_PIXELFORMAT_ARGB8888);
+      direct = picture && SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE) == 0 &&
+               SDL_GetWindowSurface(window) != nullptr;
+      if (!direct) SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);  // no framebuffer of its own (Wayland)
+    }
+    if (!direct) {
+      renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+      if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+      if (!renderer) return false;
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  Framebuffer::kWidth, Framebuffer::kHeight);
+      if (!texture) return false;
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 &&
+        mode.refresh_rate > 0)
+      refreshNs = 1'000'000'000 / mode.refresh_rate;
+    SDL_ShowWindow(window);
+    // The stored position is that of the outer frame; the window system places the drawing area.
+    int top = 0;
+    int left = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    SDL_SetWindowPosition(window, form.Left + left, form.Top + top);
+    return true;
+  }
+
+  // Shows the picture; what lies outside `changed` is already on screen as it is in the picture.
+  void Present(const Framebuffer& from, PictureRect changed) {
+    if (direct) {
+      SDL_Surface* now = SDL_GetWindowSurface(window);
+      // A framebuffer lost or made anew (the window's size changed) holds none of the picture.
+      const bool fresh = now != screen || wholeStale;
+      if (fresh) changed = {0, 0, Framebuffer::kWidth, Framebuffer::kHeight};
+      screen = now;
+      wholeStale = false;
+      if (!now) return;
+      // Fullscreen, the picture is scaled up and centred on black bars.
+      const PictureView view = FitPicture(now->w, now->h);
+      const bool bars =
+          now->w != Framebuffer::kWidth * view.scale || now->h != Framebuffer::kHeight * view.scale;
+      if (fresh && bars) SDL_FillRect(now, nullptr, SDL_MapRGB(now->format, 0, 0, 0));
+      SDL_Rect area{changed.x1, changed.y1, changed.x2 - changed.x1, changed.y2 - changed.y1};
+      SDL_Rect to{view.x + area.x * view.scale, view.y + area.y * view.scale, area.w * view.scale,
+                  area.h * view.scale};
+      SDL_Rect shown = to;
+      if (view.scale == 1)
+        SDL_BlitSurface(picture, &area, screen, &to);
+      else
+        SDL_BlitScaled(picture, &area, screen, &to);
+      if (fresh && bars) shown = {0, 0, now->w, now->h};
+      SDL_UpdateWindowSurfaceRects(window, &shown, 1);
+      return;
+    }
+    SDL_UpdateTexture(texture, nullptr, from.Data(), Framebuffer::kWidth * static_cast<int>(sizeof(Pixel)));
+    int outW = 0;
+    int outH = 0;
+    SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    wholeStale = false;
+    const PictureView view = FitPicture(outW, outH);
+    const SDL_Rect target{view.x, view.y, Framebuffer::kWidth * view.scale,
+                          Framebuffer::kHeight * view.scale};
+    // Black around the picture only when it does not fill the window: the clear cost as much as the copy.
+    if (target.w != outW || target.h != outH) {
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+      SDL_RenderClear(renderer);
+    }
+    SDL_RenderCopy(renderer, texture, nullptr, &target);
+    SDL_RenderPresent(renderer);
+  }
+
+  // The window's size in window units and the output's in pixels (they differ on high-density screens).
+  WindowOutput Sizes() const {
+    WindowOutput sizes;
+    SDL_GetWindowSize(window, &sizes.w, &sizes.h);
+    sizes.outW = sizes.w;
+    sizes.outH = sizes.h;
+    if (renderer) SDL_GetRendererOutputSize(renderer, &sizes.outW, &sizes.outH);
+    return sizes;
+  }
+
+  // Between the window as the game opens it and the whole screen; the window comes back at its size and
+  // place.
+  void ToggleFullscreen() {
+    const bool leaving = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!leaving) {
+      SDL_GetWindowPosition(window, &windowedX, &windowedY);
+      SDL_GetWindowSize(window, &windowedW, &windowedH);
+    }
+    if (SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    if (leaving) {
+      int x = 0;
+      int y = 0;
+      int w = 0;
+      int h = 0;
+      SDL_GetWindowSize(window, &w, &h);
+      if (w != windowedW || h != windowedH) SDL_SetWindowSize(window, windowedW, windowedH);
+      SDL_GetWindowPosition(window, &x, &y);
+      if (x != windowedX || y != windowedY) SDL_SetWindowPosition(window, windowedX, windowedY);
+    }
+    wholeStale = true;
+  }
+  // The whole picture is to be shown again (the window changed between fullscreen and its own size).
+  bool& wholeStale;
+  int windowedX = 0;
+  int windowedY = 0;
+  int windowedW = 0;
+  int windowedH = 0;
+};
+
+MainWindow::MainWindow() : s_(std::make_unique<State>(refreshNs_, wholeStale_)) {}
+
+MainWindow::~MainWindow() = default;
+
+void* MainWindow::Handle() const {
+  return s_->window;
+}
+
+bool MainWindow::Open(const TForm& form, std::span<const std::uint32_t> icon, int iconSize) {
+  return s_->Open(form, icon, iconSize);
+}
+
+void MainWindow::Present(const Framebuffer& from, PictureRect changed) {
+  s_->Present(from, changed);
+}
+
+PictureRect MainWindow::AreaOf(const ExposedRectangle& r) const {
+  return WindowAreaToPicture(s_->Sizes(), r.x, r.y, r.width, r.height);
+}
+
+bool MainWindow::HasBars() const {
+  const WindowOutput sizes = s_->Sizes();
+  return OutputHasBars(sizes.outW, sizes.outH);
+}
+
+void MainWindow::Exposed() {
+  if (HasBars()) MarkWholeStale();
+}
+
+std::optional<PicturePoint> MainWindow::MapToArea(int x, int y) const {
+  return WindowToPicture(s_->Sizes(), x, y);
+}
+
+void MainWindow::ToggleFullscreen() {
+  s_->ToggleFullscreen();
+}

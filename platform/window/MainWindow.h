@@ -1,0 +1,62 @@
+// The main form's window on screen: opening it, its two ways of showing the picture, fullscreen, and where
+// window points fall in the picture (platform-internal: only the loop uses it).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "platform/drawing/Framebuffer.h"
+#include "platform/window/ExposedArea.h"
+#include "platform/window/ViewScale.h"
+
+class TForm;
+
+// Neither copied nor moved: the state behind the pointer refers to the members kept here.
+class MainWindow {
+ public:
+  MainWindow();
+  ~MainWindow();
+
+  // Called once, before anything else, with the video started: creates the window at the form's caption,
+  // place and size (times the screen's whole scale), with the icon when iconSize > 0, and shows it. False
+  // when the window system refuses (its reason is then SDL's error text).
+  bool Open(const TForm& form, std::span<const std::uint32_t> icon, int iconSize);
+
+  // The window system's handle of the window, for ExposedArea::Listen; null before Open.
+  void* Handle() const;
+
+  // Called by the loop at most once a refresh with the picture of the form opened for: shows it, trusting
+  // that what lies outside `changed` is already on screen as it is (unless the whole window is stale).
+  void Present(const Framebuffer& from, PictureRect changed);
+
+  // Time between two refreshes of the screen the window opened on (60 Hz when it does not say).
+  std::int64_t RefreshNs() const { return refreshNs_; }
+
+  // A rectangle of window units as the drawing-area pixels it shows, rounded outwards; none of the bars.
+  PictureRect AreaOf(const ExposedRectangle& r) const;
+  // Whether the output shows bars beside the picture (fullscreen, or a window larger than its scale).
+  bool HasBars() const;
+  // A window position (window units) in drawing-area pixels; none on the bars around the picture.
+  std::optional<PicturePoint> MapToArea(int x, int y) const;
+
+  // On F11 or Alt+Enter: between the window as the game opens it and the whole screen; the window comes
+  // back at its size and place, and the next present shows the whole picture.
+  void ToggleFullscreen();
+
+  // Called when the window system exposed the window: with bars beside the picture, which are no part of
+  // it, the whole output is shown again at the next present.
+  void Exposed();
+
+  // The whole output is to be shown again at the next present (resized, exposed bars); cleared by Present.
+  void MarkWholeStale() { wholeStale_ = true; }
+  bool WholeStale() const { return wholeStale_; }
+
+ private:
+  // Read by the loop at every pass, so kept here rather than behind the pointer; the state refers to them.
+  bool wholeStale_ = false;
+  std::int64_t refreshNs_ = 1'000'000'000 / 60;
+  struct State;
+  std::unique_ptr<State> s_;
+};

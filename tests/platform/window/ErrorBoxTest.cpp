@@ -1,0 +1,166 @@
+// The error box's text: bytes that are not UTF-8 stay visible, and long messages break into lines; and the
+// inputs that close it.
+#include "platform/window/ErrorBox.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/drawing/TextRenderer.h"
+
+namespace {
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+TEST(ErrorBoxTextTest, EveryByteThatIsNotUtf8BecomesAReplacementCharacter) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"plain text", "Cannot open file qor0.bmp.", "Cannot open file qor0.bmp."},
+      {"valid UTF-8 of two, three and four bytes", "caf\xC3\xA9 \xE2\x80\xA6 \xF0\x9F\x9A\x80",
+       "caf\xC3\xA9 \xE2\x80\xA6 \xF0\x9F\x9A\x80"},
+      {"a Latin-5 letter", "/tmp/caf\xE9/rudo02.wav", "/tmp/caf" + kReplacement + "/rudo02.wav"},
+      {"an overlong slash",
+       "a\xC0\xAF"
+       "b",
+       "a" + kReplacement + kReplacement + "b"},
+      {"a surrogate", "\xED\xA0\x80", kReplacement + kReplacement + kReplacement},
+      {"a sequence cut at the end", "x\xE2\x82", "x" + kReplacement + kReplacement},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement},
+      {"a lone continuation byte", "\x80", kReplacement},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ValidUtf8(c.bytes), c.shown) << c.name;
+}
+
+TEST(ErrorBoxTextTest, AReplacementCharacterIsDrawnNotDropped) {
+  TextRenderer& text = TextRenderer::Shared();
+  const int without = text.Measure(13, "/tmp/caf/rudo02.wav").width;
+  EXPECT_GT(text.Measure(13, ValidUtf8("/tmp/caf\xE9/rudo02.wav")).width, without);
+}
+
+// One unit of width a byte, so that the breaks can be counted.
+int Bytes(std::string_view s) {
+  return static_cast<int>(s.size());
+}
+
+TEST(ErrorBoxTextTest, LinesBreakAtBlanksInsideLongWordsAndAtLineFeeds) {
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Cannot open file qor0.bmp.", 100, {"Cannot open file qor0.bmp."}},
+      {"aaa bbb ccc", 7, {"aaa bbb", "ccc"}},
+      {"aaa bbb ccc", 6, {"aaa", "bbb", "ccc"}},
+      {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+      {"open /a/very/long/path now", 8, {"open", "/a/very/", "long/pat", "h now"}},
+      {"one\ntwo three", 20, {"one", "two three"}},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9", 3, {"\xC3\xA9", "\xC3\xA9", "\xC3\xA9"}},  // never inside a character
+      {"", 10, {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WrapText(c.text, c.width, Bytes), c.lines) << c.text;
+}
+
+// The box's window, the game's window behind it, where OK lies in the box, and when the box came up.
+constexpr std::uint32_t kBox = 7;
+constexpr std::uint32_t kGame = 3;
+constexpr BoxButton kOk{82, 64, 76, 24};
+constexpr std::uint32_t kShownAt = 1000;
+
+SDL_Event KeyDown(SDL_Keycode key, std::uint32_t window = kGame, std::uint8_t repeat = 0,
+                  std::uint32_t at = kShownAt + 40) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.timestamp = at;
+  event.key.windowID = window;
+  event.key.state = SDL_PRESSED;
+  event.key.repeat = repeat;
+  event.key.keysym.sym = key;
+  return event;
+}
+
+SDL_Event Mouse(std::uint32_t type, int x, int y, std::uint8_t button = SDL_BUTTON_LEFT,
+                std::uint32_t window = kBox) {
+  SDL_Event event{};
+  event.type = type;
+  event.button.timestamp = kShownAt + 40;
+  event.button.windowID = window;
+  event.button.button = button;
+  event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.button.clicks = 1;
+  event.button.x = x;
+  event.button.y = y;
+  return event;
+}
+
+// A click: the button pressed at one place and released at another (by default the same).
+std::vector<SDL_Event> Click(int x, int y, int upX, int upY, std::uint8_t button = SDL_BUTTON_LEFT,
+                             std::uint32_t window = kBox) {
+  return {Mouse(SDL_MOUSEBUTTONDOWN, x, y, button, window),
+          Mouse(SDL_MOUSEBUTTONUP, upX, upY, button, window)};
+}
+std::vector<SDL_Event> Click(int x, int y) {
+  return Click(x, y, x, y);
+}
+
+SDL_Event WindowEvent(std::uint8_t which, std::uint32_t window) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = window;
+  event.window.event = which;
+  return event;
+}
+
+TEST(ErrorBoxCloserTest, ReturnEnterSpaceEscAClickOnOkAndTheCloseButtonCloseItAndNothingElse) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    bool closes;  // by the last event, and by none before it
+  };
+  const int right = kOk.x + kOk.width - 1;
+  const int bottom = kOk.y + kOk.height - 1;
+  const Case cases[] = {
+      {"Return", {KeyDown(SDLK_RETURN)}, true},
+      {"the keypad's Enter", {KeyDown(SDLK_KP_ENTER)}, true},
+      {"Space", {KeyDown(SDLK_SPACE)}, true},
+      {"Esc", {KeyDown(SDLK_ESCAPE)}, true},
+      {"Esc given to the box's own window", {KeyDown(SDLK_ESCAPE, kBox)}, true},
+      {"Space pressed as the box came up", {KeyDown(SDLK_SPACE, kGame, 0, kShownAt)}, true},
+      {"a click on OK's top left pixel", Click(kOk.x, kOk.y), true},
+      {"a click on OK's bottom right pixel", Click(right, bottom), true},
+      {"a click on OK, released elsewhere on it", Click(kOk.x + 3, kOk.y + 3, right - 3, bottom - 3), true},
+      {"the box's close button", {WindowEvent(SDL_WINDOWEVENT_CLOSE, kBox)}, true},
+
+      {"another key", {KeyDown(SDLK_a)}, false},
+      {"Tab", {KeyDown(SDLK_TAB)}, false},
+      {"Return held down (a repeat)", {KeyDown(SDLK_RETURN, kGame, 1)}, false},
+      {"Space pressed before the box came up", {KeyDown(SDLK_SPACE, kGame, 0, kShownAt - 1)}, false},
+      {"a click just right of OK", Click(kOk.x + kOk.width, kOk.y + 5), false},
+      {"a click just below OK", Click(kOk.x + 5, kOk.y + kOk.height), false},
+      {"a click just left of OK", Click(kOk.x - 1, kOk.y + 5), false},
+      {"a click just above OK", Click(kOk.x + 5, kOk.y - 1), false},
+      {"pressed on OK, released beside it", Click(kOk.x + 5, kOk.y + 5, kOk.x + kOk.width, kOk.y + 5), false},
+      {"pressed beside OK, released on it", Click(kOk.x - 1, kOk.y + 5, kOk.x + 5, kOk.y + 5), false},
+      {"the right button on OK", Click(kOk.x + 5, kOk.y + 5, kOk.x + 5, kOk.y + 5, SDL_BUTTON_RIGHT), false},
+      {"a click at OK's place in the game's window",
+       Click(kOk.x + 5, kOk.y + 5, kOk.x + 5, kOk.y + 5, SDL_BUTTON_LEFT, kGame), false},
+      {"the button released on OK, never pressed", {Mouse(SDL_MOUSEBUTTONUP, kOk.x + 5, kOk.y + 5)}, false},
+      {"the game's window closed", {WindowEvent(SDL_WINDOWEVENT_CLOSE, kGame)}, false},
+      {"the box exposed", {WindowEvent(SDL_WINDOWEVENT_EXPOSED, kBox)}, false},
+  };
+  for (const Case& c : cases) {
+    ErrorBoxCloser closer(kBox, kOk, kShownAt);
+    for (std::size_t i = 0; i < c.events.size(); ++i) {
+      const bool last = i + 1 == c.events.size();
+      EXPECT_EQ(closer.Closes(&c.events[i]), c.closes && last) << c.name << ", event " << i;
+    }
+  }
+}
+
+}  // namespace
