@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/FlightPilot.h"
 #include "platform/app/Clock.h"
 #include "platform/app/TApplication.h"
 #include "platform/controls/Input.h"
@@ -106,12 +107,6 @@ double CpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double Percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
-}
-
 // Drives the game's flight tick and notes when each tick ran, what the process spent and what was shown.
 class FlightRecorder {
  public:
@@ -141,14 +136,12 @@ class FlightRecorder {
     const std::int64_t now = NowNs();
     if (at_.empty()) {
       cpu0_ = CpuSeconds();
-      GameState& s = form_.State;
-      s.HorzDir = 3;
-      s.HorzSpeed = 0.5;
+      StartDrift(form_.State);
     }
     due_.push_back(deadline >= 0 ? deadline : t0_ + static_cast<std::int64_t>(at_.size() + 1) * period_);
     at_.push_back(now);
     shown_.push_back(presents_());
-    KeepFlying();
+    KeepFlying(form_.State);
     form_.Timer1Timer(sender);
     if (stall_ && !stalled_ && now - t0_ >= 1'000'000'000) {
       stalled_ = true;
@@ -197,18 +190,6 @@ class FlightRecorder {
   }
 
  private:
-  // The bench's pilot: back to the top before the ground, drifting from side to side.
-  void KeepFlying() {
-    GameState& s = form_.State;
-    if (s.ShipY > 300) {
-      s.ShipY = 30;
-      s.VertSpeed = 0;
-      s.VertDir = 1;
-    }
-    if (s.ShipX <= 10) s.HorzDir = 1;
-    if (s.ShipX >= 430) s.HorzDir = 3;
-  }
-
   TForm1& form_;
   std::int64_t period_;
   double seconds_;

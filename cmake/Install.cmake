@@ -82,19 +82,4 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Drop a ship under gravity onto a randomly placed landing pad, steer it\nwith the thruster and a sideways drift, and be ranked by the touchdown\nspeed, from beginner to grand master.")
 include(CPack)
 
-if(ORVEX_TESTS AND TARGET rudo)
-  add_test(NAME install_and_launch
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/install/install_and_launch.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-  set_tests_properties(install_and_launch PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS install)
-  add_test(NAME package_lintian COMMAND ${CMAKE_SOURCE_DIR}/tests/install/lintian_clean.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(package_lintian PROPERTIES TIMEOUT 300 LABELS install)
-endif()
-if(ORVEX_TESTS)
-  add_test(NAME manual_page COMMAND ${CMAKE_SOURCE_DIR}/tests/install/manual_page.sh
-    ${CMAKE_BINARY_DIR}/packaging/rudo.6.gz)
-  add_test(NAME launcher_arguments COMMAND ${CMAKE_SOURCE_DIR}/tests/install/launcher_arguments.sh
-    ${CMAKE_BINARY_DIR}/packaging/rudo ${PROJECT_VERSION} ${CMAKE_SOURCE_DIR}/packaging/studio.moonworks.Orvex.desktop)
-  add_test(NAME package_metadata COMMAND ${CMAKE_SOURCE_DIR}/tests/install/package_metadata.sh
-    ${CMAKE_SOURCE_DIR} ${PROJECT_VERSION})
-  set_tests_properties(manual_page launcher_arguments package_metadata PROPERTIES LABELS install)
-endif()
+# The tests of the installed tree, the package and its files: tests/install/install.cmake.

@@ -6,7 +6,7 @@
 #   scripts/bench.sh            full run, about four minutes
 #   scripts/bench.sh --quick    one second per loop run and three start-ups, for a first look
 #
-# Installs what is missing (scripts/install-deps.sh --bench) and builds in build-bench/ (RelWithDebInfo).
+# Installs what is missing (scripts/install-deps.sh --bench) and builds in build-bench/ (RelWithDebInfo: the bench preset).
 # Figures depend on the machine and on what else it is doing: the load average is printed first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,12 +24,14 @@ elif [ -n "${1:-}" ]; then
 fi
 "$root/scripts/install-deps.sh" --bench
 
+# The bench preset of CMakePresets.json; a new build folder is made with Ninja, an existing one keeps its generator.
+cd "$root"
 if [ -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --preset bench >/dev/null
 else
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --preset bench -G Ninja >/dev/null
 fi
-cmake --build "$build" --target orvex_bench orvex_loop_bench rudo >/dev/null
+cmake --build --preset bench >/dev/null
 [ -x "$build/bench/orvex_bench" ] || { echo "Google Benchmark not found: install libbenchmark-dev"; exit 1; }
 
 echo "== Machine: $(nproc) cores,$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2), load average $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -7,12 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 build=$root/build-fuzz
 "$root/scripts/install-deps.sh" --test
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DORVEX_FUZZ=ON -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target orvex_fuzz_targets
+# The fuzz preset of CMakePresets.json, the build the test command's short runs use.
+(cd "$root" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j"$(nproc)")
 
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 SDL_VIDEODRIVER=dummy
-# run name, target, sound driver, address sanitizer options, further fuzzer options (as fuzz/CMakeLists.txt
+# run name, target, sound driver, address sanitizer options, further fuzzer options (as tests/fuzz/fuzz.cmake
 # explains: the wave runs refuse allocations over 1 GiB and start from words of the format)
 wave_asan=allocator_may_return_null=1:max_allocation_size_mb=1024
 wave_options="-dict=$root/fuzz/wave.dict -reduce_inputs=0"

@@ -4,8 +4,12 @@
 #   install-deps.sh            building and playing the game
 #   install-deps.sh --test     the same and everything scripts/test.sh needs (tests, packaging checks, fuzzing)
 #   install-deps.sh --bench    the same and everything scripts/bench.sh needs
+#   install-deps.sh --web      only what scripts/web.sh needs to build the page (Emscripten, and the tools that
+#                              build the libraries from Debian's sources), not the desktop build's packages
+#   install-deps.sh --browser  only Chromium, in which web.sh --test and --timing play the page
 #
-# Options can be combined. Runs apt-get update once when something is missing, through sudo when not root.
+# Options can be combined; with --test or --bench, --web and --browser add to the desktop build's packages.
+# Runs apt-get update once when something is missing, through sudo when not root.
 set -euo pipefail
 
 # One list per purpose; add a package to the list of what needs it. An entry "a|b" is the first of a and b that
@@ -18,15 +22,22 @@ test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xdotool imagemagick
   desktop-file-utils file dpkg-dev lintian man-db openbox weston)
 fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
 bench_packages=(ninja-build libbenchmark-dev time xvfb)
+web_packages=(emscripten dpkg-dev python3 cmake make fonts-liberation)
+browser_packages=(chromium)
 
-wanted=("${build_packages[@]}" "${play_packages[@]}")
+wanted=()
+desktop=yes
+[ $# -gt 0 ] && desktop=
 for option in "$@"; do
   case $option in
-    --test) wanted+=("${test_packages[@]}" "${fuzz_packages[@]}") ;;
-    --bench) wanted+=("${bench_packages[@]}") ;;
-    *) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    --test) wanted+=("${test_packages[@]}" "${fuzz_packages[@]}") desktop=yes ;;
+    --bench) wanted+=("${bench_packages[@]}") desktop=yes ;;
+    --web) wanted+=("${web_packages[@]}") ;;
+    --browser) wanted+=("${browser_packages[@]}") ;;
+    *) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
+[ -n "$desktop" ] && wanted=("${build_packages[@]}" "${play_packages[@]}" "${wanted[@]}")
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 available() { [ -n "$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: *//p' | grep -v '(none)')" ]; }

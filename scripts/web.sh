@@ -29,30 +29,14 @@ die() {
 }
 seconds_since() { echo "$(($(date +%s) - $1)) s"; }
 
-# Installs the Debian packages that are missing (apt-get update first), through sudo when not root.
-install_packages() {
-  local missing=() p as_root=()
-  for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || die "these packages are missing and there is no sudo: ${missing[*]}"
-    as_root=(sudo)
-  fi
-  say "installing: ${missing[*]}"
-  "${as_root[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q \
-    --no-install-recommends "${missing[@]}"
-}
-
-install_packages emscripten dpkg-dev python3 cmake make fonts-liberation
+# The packages the page's build needs, and Chromium to play it in (scripts/install-deps.sh has the lists).
 case "$mode" in
   --test)
-    install_packages chromium
+    "$root/scripts/install-deps.sh" --web --browser
     "$root/scripts/install-deps.sh"  # the desktop build, whose picture the page is compared with
     ;;
-  --timing) install_packages chromium ;;
+  --timing) "$root/scripts/install-deps.sh" --web --browser ;;
+  *) "$root/scripts/install-deps.sh" --web ;;
 esac
 
 # Debian's emscripten runs its JavaScript tools with node, which must find Debian's node modules (acorn).

@@ -20,6 +20,7 @@
 #include "platform/app/TApplication.h"
 #include "platform/drawing/TextRenderer.h"
 #include "support/BadFiles.h"
+#include "support/SdlEvents.h"
 #include "ui/Qorpas.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -83,12 +84,7 @@ class SoakForm : public TForm1 {
 std::mt19937 generator;
 
 void PushKey(SDL_Keycode key) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = key;
-  event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-  SDL_PushEvent(&event);
+  Push(KeyDownEvent(key));
 }
 
 void PushClick() {
@@ -102,14 +98,9 @@ void PushClick() {
     x = anyX(generator);
     y = generator() % 2 ? statusY(generator) : anyY(generator);
   } while (x >= 340 && x <= 420 && y >= 3 && y <= 17);
-  SDL_Event event{};
-  event.type = SDL_MOUSEBUTTONDOWN;
-  event.button.button = static_cast<Uint8>(SDL_BUTTON_LEFT + generator() % 3);
-  event.button.state = SDL_PRESSED;
-  event.button.clicks = static_cast<Uint8>(1 + generator() % 2);
-  event.button.x = x;
-  event.button.y = y;
-  SDL_PushEvent(&event);
+  const auto button = static_cast<Uint8>(SDL_BUTTON_LEFT + generator() % 3);
+  const auto clicks = static_cast<Uint8>(1 + generator() % 2);
+  Push(ButtonDownEvent(button, x, y, clicks));
 }
 
 // Every key but Esc (which ends the program), S (the sound must stay on) and Page Up (the ticks stay at 1
@@ -153,9 +144,7 @@ Uint32 Sample(Uint32 interval, void*) {
 }
 
 Uint32 EndSoak(Uint32, void*) {
-  SDL_Event event{};
-  event.type = SDL_QUIT;
-  SDL_PushEvent(&event);
+  Push(QuitEvent());
   return 0;
 }
 

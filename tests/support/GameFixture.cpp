@@ -13,27 +13,6 @@
 
 namespace fs = std::filesystem;
 
-void RecordingSound::Load(const std::string& path) {
-  log_->calls.push_back("load " + path);
-  if (log_->unreadable.count(path)) throw EMCIDeviceError("cannot open " + path);
-}
-
-bool RecordingSound::Start() {
-  log_->calls.push_back("start");
-  return true;
-}
-
-void RecordingSound::Unload() {
-  log_->calls.push_back("unload");
-}
-
-double ScriptedRandom::Random() {
-  if (draws.empty()) return 0.5;
-  const double r = draws.front();
-  draws.pop_front();
-  return r;
-}
-
 Game::Game(const std::string& folder, std::deque<double> draws, std::unique_ptr<SoundDevice> device) {
   auto scripted = std::make_unique<ScriptedRandom>();
   scripted->draws = std::move(draws);

@@ -8,48 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/Clock.h"
-#include "platform/app/Random.h"
 #include "platform/drawing/Color.h"
 #include "platform/drawing/Framebuffer.h"
 #include "platform/sound/TMediaPlayer.h"
+#include "support/Fakes.h"
 #include "ui/Qorpas.h"
-
-class FakeClock final : public Clock {
- public:
-  std::int64_t NowNs() const override { return now_; }
-  void AdvanceMs(double ms) { now_ += static_cast<std::int64_t>(ms * 1e6); }
-  void AdvanceNs(std::int64_t ns) { now_ += ns; }
-
- private:
-  std::int64_t now_ = 1'000'000'000;
-};
-
-// What the game asked of its sound system, in order: "load <path>", "start", "unload".
-struct SoundLog {
-  std::vector<std::string> calls;
-  std::set<std::string> unreadable;  // paths whose Load fails
-};
-
-class RecordingSound final : public SoundDevice {
- public:
-  explicit RecordingSound(std::shared_ptr<SoundLog> log) : log_(std::move(log)) {}
-  void Load(const std::string& path) override;
-  bool Start() override;
-  void Unload() override;
-
- private:
-  std::shared_ptr<SoundLog> log_;
-};
-
-// Hands out the draws the test queued; 0.5 once they run out. Counts the reseeds.
-class ScriptedRandom final : public RandomSource {
- public:
-  void Randomize() override { ++reseeds; }
-  double Random() override;
-  std::deque<double> draws;
-  int reseeds = 0;
-};
 
 class TextRenderer;
 

@@ -7,20 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/support/FlightPilot.h"
 #include "platform/app/Clock.h"
 #include "platform/app/TApplication.h"
 #include "platform/controls/Input.h"
 #include "ui/Qorpas.h"
-
-namespace {
-
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const int interval = std::clamp(argc > 1 ? std::atoi(argv[1]) : 10, 1, 99);
@@ -47,22 +38,14 @@ int main(int argc, char** argv) {
     if (at.empty()) start = slot - period;
     at.push_back(now);
     late.push_back(static_cast<double>(now - slot) / 1e6);
-    // Back to the top before the ground, drifting from side to side: the flight never ends.
-    if (s.ShipY > 300) {
-      s.ShipY = 30;
-      s.VertSpeed = 0;
-      s.VertDir = 1;
-    }
-    if (s.ShipX <= 10) s.HorzDir = 1;
-    if (s.ShipX >= 430) s.HorzDir = 3;
+    KeepFlying(s);
     form.Timer1Timer(sender);
     if (now - start >= static_cast<std::int64_t>(seconds * 1e9)) {
       done = true;
       Application.Terminate();
     }
   };
-  s.HorzDir = 3;
-  s.HorzSpeed = 0.5;
+  StartDrift(s);
   form.KeyDown(VK_SPACE, TShiftState{});
   Application.Run();
 

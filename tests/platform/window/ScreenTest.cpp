@@ -16,6 +16,7 @@
 #include "platform/app/TTimer.h"
 #include "platform/controls/Input.h"
 #include "platform/drawing/TextRenderer.h"
+#include "support/SdlEvents.h"
 #include "support/WindowSurface.h"
 
 namespace {
@@ -169,28 +170,6 @@ struct Received {
   int y = 0;
 };
 
-SDL_Event KeyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
-  SDL_Event e{};
-  e.type = SDL_KEYDOWN;
-  e.key.state = SDL_PRESSED;
-  e.key.repeat = repeat;
-  e.key.keysym.sym = sym;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-  e.key.keysym.mod = mod;
-  return e;
-}
-
-SDL_Event ButtonDown(Uint8 button, int x, int y, Uint8 clicks = 1) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
-  e.button.button = button;
-  e.button.state = SDL_PRESSED;
-  e.button.clicks = clicks;
-  e.button.x = x;
-  e.button.y = y;
-  return e;
-}
-
 TEST_F(ScreenTest, KeysAndButtonsReachTheFormAsTheGameKnowsThem) {
   struct Case {
     const char* what;
@@ -198,31 +177,31 @@ TEST_F(ScreenTest, KeysAndButtonsReachTheFormAsTheGameKnowsThem) {
     std::optional<Received> received;  // none: the form hears nothing
   };
   const Case cases[] = {
-      {"Left", KeyDown(SDLK_LEFT), Received{true, VK_LEFT}},
-      {"Right", KeyDown(SDLK_RIGHT), Received{true, VK_RIGHT}},
-      {"Up", KeyDown(SDLK_UP), Received{true, VK_UP}},
-      {"Space", KeyDown(SDLK_SPACE), Received{true, VK_SPACE}},
-      {"Esc", KeyDown(SDLK_ESCAPE), Received{true, VK_ESCAPE}},
-      {"Page Up", KeyDown(SDLK_PAGEUP), Received{true, VK_PRIOR}},
-      {"Page Down", KeyDown(SDLK_PAGEDOWN), Received{true, VK_NEXT}},
-      {"s", KeyDown(SDLK_s), Received{true, 'S'}},
-      {"Shift+S", KeyDown(SDLK_s, KMOD_LSHIFT), Received{true, 'S', {}, ssShift}},
-      {"Ctrl+1", KeyDown(SDLK_1, KMOD_RCTRL), Received{true, '1', {}, ssCtrl}},
-      {"2 of the main row", KeyDown(SDLK_2), Received{true, '2'}},
-      {"1 of the keypad", KeyDown(SDLK_KP_1), Received{true, VK_NUMPAD0 + 1}},
-      {"2 of the keypad", KeyDown(SDLK_KP_2), Received{true, VK_NUMPAD0 + 2}},
-      {"Up held: each repeat of the key-down", KeyDown(SDLK_UP, KMOD_NONE, 1), Received{true, VK_UP}},
-      {"Left held", KeyDown(SDLK_LEFT, KMOD_NONE, 1), Received{true, VK_LEFT}},
-      {"a key the game has no code for", KeyDown(SDLK_F13), std::nullopt},
-      {"the left button", ButtonDown(SDL_BUTTON_LEFT, 380, 10),
+      {"Left", KeyDownEvent(SDLK_LEFT), Received{true, VK_LEFT}},
+      {"Right", KeyDownEvent(SDLK_RIGHT), Received{true, VK_RIGHT}},
+      {"Up", KeyDownEvent(SDLK_UP), Received{true, VK_UP}},
+      {"Space", KeyDownEvent(SDLK_SPACE), Received{true, VK_SPACE}},
+      {"Esc", KeyDownEvent(SDLK_ESCAPE), Received{true, VK_ESCAPE}},
+      {"Page Up", KeyDownEvent(SDLK_PAGEUP), Received{true, VK_PRIOR}},
+      {"Page Down", KeyDownEvent(SDLK_PAGEDOWN), Received{true, VK_NEXT}},
+      {"s", KeyDownEvent(SDLK_s), Received{true, 'S'}},
+      {"Shift+S", KeyDownEvent(SDLK_s, KMOD_LSHIFT), Received{true, 'S', {}, ssShift}},
+      {"Ctrl+1", KeyDownEvent(SDLK_1, KMOD_RCTRL), Received{true, '1', {}, ssCtrl}},
+      {"2 of the main row", KeyDownEvent(SDLK_2), Received{true, '2'}},
+      {"1 of the keypad", KeyDownEvent(SDLK_KP_1), Received{true, VK_NUMPAD0 + 1}},
+      {"2 of the keypad", KeyDownEvent(SDLK_KP_2), Received{true, VK_NUMPAD0 + 2}},
+      {"Up held: each repeat of the key-down", KeyDownEvent(SDLK_UP, KMOD_NONE, 1), Received{true, VK_UP}},
+      {"Left held", KeyDownEvent(SDLK_LEFT, KMOD_NONE, 1), Received{true, VK_LEFT}},
+      {"a key the game has no code for", KeyDownEvent(SDLK_F13), std::nullopt},
+      {"the left button", ButtonDownEvent(SDL_BUTTON_LEFT, 380, 10),
        Received{false, 0, TMouseButton::mbLeft, 0, 380, 10}},
-      {"the right button", ButtonDown(SDL_BUTTON_RIGHT, 450, 12),
+      {"the right button", ButtonDownEvent(SDL_BUTTON_RIGHT, 450, 12),
        Received{false, 0, TMouseButton::mbRight, 0, 450, 12}},
-      {"the middle button", ButtonDown(SDL_BUTTON_MIDDLE, 481, 4),
+      {"the middle button", ButtonDownEvent(SDL_BUTTON_MIDDLE, 481, 4),
        Received{false, 0, TMouseButton::mbMiddle, 0, 481, 4}},
-      {"the second press of a double click", ButtonDown(SDL_BUTTON_LEFT, 380, 10, 2),
+      {"the second press of a double click", ButtonDownEvent(SDL_BUTTON_LEFT, 380, 10, 2),
        Received{false, 0, TMouseButton::mbLeft, ssDouble, 380, 10}},
-      {"a side button", ButtonDown(SDL_BUTTON_X1, 380, 10), std::nullopt},
+      {"a side button", ButtonDownEvent(SDL_BUTTON_X1, 380, 10), std::nullopt},
   };
   std::vector<Received> heard;
   form->OnKeyDown = [&](TObject*, std::uint16_t& key, TShiftState shift) {
@@ -265,9 +244,7 @@ TEST_F(ScreenTest, KeysAndButtonsReachTheFormAsTheGameKnowsThem) {
       waited = 0;
       if (++next == std::size(cases)) return false;
     }
-    SDL_Event e = cases[next].event;
-    SDL_Event marker = ButtonDown(SDL_BUTTON_LEFT, 1, 1);
-    sent = SDL_PushEvent(&e) == 1 && SDL_PushEvent(&marker) == 1;
+    sent = Push(cases[next].event) && Push(ButtonDownEvent(SDL_BUTTON_LEFT, 1, 1));
     EXPECT_TRUE(sent) << SDL_GetError();
     return sent;
   };
@@ -290,12 +267,7 @@ TEST_F(ScreenTest, EachExposeWithoutRectanglesRepaintsTheWholeAreaOnce) {
       paints = 0;
       f.Canvas.Pen.Color = clYellow;
       f.Canvas.Rectangle(10, 10, 30, 20);
-      for (int i = 0; i < 2; ++i) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = SDL_WINDOWEVENT_EXPOSED;
-        SDL_PushEvent(&e);
-      }
+      for (int i = 0; i < 2; ++i) Push(WindowEvent(SDL_WINDOWEVENT_EXPOSED));
       return true;
     }
     EXPECT_EQ(paints, 2);
@@ -314,7 +286,7 @@ void ExpectTheLoopEndsOn(StepForm& form, SDL_Event request) {
   int steps = 0;
   form.step = [&](StepForm&) {
     if (steps++ == 0) {
-      EXPECT_EQ(SDL_PushEvent(&request), 1) << SDL_GetError();
+      EXPECT_TRUE(Push(request)) << SDL_GetError();
     }
     if (steps <= TTimer::kMaxCatchUp) return true;
     ADD_FAILURE() << "the loop went on after the request";

@@ -17,6 +17,7 @@
 #include "platform/app/TTimer.h"
 #include "platform/controls/Input.h"
 #include "platform/drawing/TextRenderer.h"
+#include "support/SdlEvents.h"
 #include "support/WindowSurface.h"
 
 namespace {
@@ -70,26 +71,11 @@ SDL_Window* GameWindow() {
 }
 
 void PushKey(SDL_Keycode sym, Uint16 mod = KMOD_NONE, Uint8 repeat = 0) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.windowID = SDL_GetWindowID(GameWindow());
-  event.key.state = SDL_PRESSED;
-  event.key.repeat = repeat;
-  event.key.keysym.sym = sym;
-  event.key.keysym.mod = mod;
-  SDL_PushEvent(&event);
+  Push(KeyDownEvent(sym, mod, repeat, SDL_GetWindowID(GameWindow())));
 }
 
 void PushClick(int x, int y) {
-  SDL_Event event{};
-  event.type = SDL_MOUSEBUTTONDOWN;
-  event.button.windowID = SDL_GetWindowID(GameWindow());
-  event.button.button = SDL_BUTTON_LEFT;
-  event.button.state = SDL_PRESSED;
-  event.button.clicks = 1;
-  event.button.x = x;
-  event.button.y = y;
-  SDL_PushEvent(&event);
+  Push(ButtonDownEvent(SDL_BUTTON_LEFT, x, y, 1, SDL_GetWindowID(GameWindow())));
 }
 
 // How many pixels of the window differ from the picture at `scale` with its corner at (x, y) and black
@@ -248,11 +234,7 @@ TEST_F(WindowOptionsTest, F11AndAltEnterSwitchToTheScaledPictureOnBarsAndBackWit
 }
 
 void PushWindowEvent(Uint8 which) {
-  SDL_Event event{};
-  event.type = SDL_WINDOWEVENT;
-  event.window.windowID = SDL_GetWindowID(GameWindow());
-  event.window.event = which;
-  SDL_PushEvent(&event);
+  Push(WindowEvent(which, SDL_GetWindowID(GameWindow())));
 }
 
 // The bars beside the fullscreen picture are no part of it: after a window covered them, the expose that

@@ -1,33 +1,45 @@
 # The game under faults: broken pictures and sounds, missing display, sound device, font and folder; the soak.
-find_package(GTest REQUIRED)
-include(GoogleTest)
+# Included by tests/CMakeLists.txt; label robustness.
+set(orvex_robustness_dir ${CMAKE_CURRENT_BINARY_DIR}/robustness)
+file(MAKE_DIRECTORY ${orvex_robustness_dir})
 
 # How the tests bring a game to each verdict with the sound on.
-add_library(orvex_robustness_support STATIC Landing.cpp)
+add_library(orvex_robustness_support STATIC robustness/Landing.cpp)
 target_link_libraries(orvex_robustness_support PUBLIC orvex_test_support)
 
-add_executable(orvex_robustness_tests BadPictureTest.cpp BadWaveTest.cpp EnvironmentTest.cpp HostileCueTest.cpp
-  IdleSoundTest.cpp StandardStreamsTest.cpp)
+add_executable(orvex_robustness_tests robustness/BadPictureTest.cpp robustness/BadWaveTest.cpp
+  robustness/EnvironmentTest.cpp robustness/HostileCueTest.cpp robustness/IdleSoundTest.cpp
+  robustness/StandardStreamsTest.cpp)
 target_link_libraries(orvex_robustness_tests PRIVATE orvex_robustness_support GTest::gtest_main Fontconfig::Fontconfig)
 if(TARGET rudo)
   target_compile_definitions(orvex_robustness_tests PRIVATE ORVEX_RUDO_PATH="$<TARGET_FILE:rudo>")
   add_dependencies(orvex_robustness_tests rudo)
 endif()
 gtest_discover_tests(orvex_robustness_tests
+  WORKING_DIRECTORY ${orvex_robustness_dir}
   PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:dummy"
+  LABELS robustness
   DISCOVERY_TIMEOUT 30)
 
 # The same broken cues, and the good ones, where no sound device can be opened.
-add_executable(orvex_no_sound_tests NoSoundDeviceTest.cpp BadWaveTest.cpp HostileCueTest.cpp)
+add_executable(orvex_no_sound_tests robustness/NoSoundDeviceTest.cpp robustness/BadWaveTest.cpp
+  robustness/HostileCueTest.cpp)
 target_link_libraries(orvex_no_sound_tests
   PRIVATE orvex_robustness_support GTest::gtest_main SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 gtest_discover_tests(orvex_no_sound_tests
   TEST_PREFIX "without_sound_device."
+  WORKING_DIRECTORY ${orvex_robustness_dir}
   PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=nosuchdriver" ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:dummy"
+  LABELS robustness
   DISCOVERY_TIMEOUT 30)
 
 # The soak: the real message loop, headless, under random input with the sound on. `scripts/soak.sh SECONDS`
 # runs it long; the test command runs it for a few seconds in every build, the sanitizer build among them.
-add_executable(orvex_soak Soak.cpp)
+add_executable(orvex_soak robustness/Soak.cpp)
 target_link_libraries(orvex_soak PRIVATE orvex_test_support SDL2::SDL2 SDL2_mixer::SDL2_mixer)
-add_test(NAME robustness_soak_short COMMAND orvex_soak ${CMAKE_SOURCE_DIR}/assets 4 1)
+add_test(NAME robustness_soak_short COMMAND orvex_soak ${CMAKE_SOURCE_DIR}/assets 4 1
+  WORKING_DIRECTORY ${orvex_robustness_dir})
+set_tests_properties(robustness_soak_short PROPERTIES LABELS robustness)
+
+set_target_properties(orvex_robustness_tests orvex_no_sound_tests orvex_soak PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${orvex_robustness_dir})

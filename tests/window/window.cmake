@@ -1,0 +1,39 @@
+# The game in a real X window on a private Xvfb, driven with xdotool and read back from screenshots.
+# Included by tests/CMakeLists.txt when the program is built; label window.
+set(orvex_window_dir ${CMAKE_CURRENT_BINARY_DIR}/window)
+file(MAKE_DIRECTORY ${orvex_window_dir})
+set(orvex_window_scripts ${CMAKE_CURRENT_SOURCE_DIR}/window)
+
+find_package(X11 REQUIRED)
+# What a window manager sends when the player closes the window.
+add_executable(orvex_close_request window/close_request.cpp)
+target_link_libraries(orvex_close_request PRIVATE X11::X11)
+set_target_properties(orvex_close_request PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_window_dir})
+
+# name, script, case: each test runs one case of one script.
+function(orvex_window_test name script case)
+  add_test(NAME ${name}
+    COMMAND ${orvex_window_scripts}/${script} $<TARGET_FILE:rudo> ${CMAKE_SOURCE_DIR}/assets ${case}
+    WORKING_DIRECTORY ${orvex_window_dir})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 180 LABELS window)
+endfunction()
+
+foreach(case play missing-pictures repaint close box-sigterm box-sigint box-sigkill box-unavailable
+    closed-streams closed-stderr cue-box-locale)
+  orvex_window_test(rudo_window_${case} play_in_window.sh ${case})
+endforeach()
+set_tests_properties(rudo_window_close PROPERTIES
+  ENVIRONMENT "ORVEX_CLOSE_REQUEST=$<TARGET_FILE:orvex_close_request>")
+# The game as a Wayland client of weston, nested in the Xvfb.
+orvex_window_test(rudo_window_wayland wayland_in_window.sh wayland)
+if(ORVEX_SANITIZE)
+  # SDL loads the Wayland libraries (libdecor, EGL and their plugins) at run time and unloads them at exit:
+  # what they keep for the process can then no longer be traced to a library or suppressed by name. The
+  # leak check is left out for this one test; the address and undefined-behaviour checks stay.
+  set_tests_properties(rudo_window_wayland PROPERTIES
+    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+endif()
+# Fullscreen and ORVEX_SCALE, under a window manager.
+foreach(case fullscreen scale)
+  orvex_window_test(rudo_window_${case} options_in_window.sh ${case})
+endforeach()
