@@ -33,7 +33,7 @@ ok "weston runs in a ${OUTPUT_W} x $OUTPUT_H window on $DISPLAY"
 # The picture's top-left corner on the screen, found by the frame line at row 20 and checked by the one at
 # row 540; sets area_x and area_y.
 find_picture() {
-  import -silent -window root "$work/root.png" 2>>"$work/import.log" || fail "import could not take a screenshot"
+  import_root "$work/root.png" || { last="import could not take a screenshot"; return 1; }
   local box
   box=$(convert "$work/root.png" -fill black +opaque "rgb(255,255,0)" -format "%@" info: 2>/dev/null)
   last="the yellow of the screen lies in $box"
@@ -52,7 +52,7 @@ find_picture() {
 shot_area() {
   convert "$work/root.png" -crop "500x550+$area_x+$area_y" +repage "$work/area.png" 2>>"$work/import.log"
 }
-on_area() { import -silent -window root "$work/root.png" 2>>"$work/import.log" && shot_area && "$@"; }
+on_area() { import_root "$work/root.png" && shot_area && "$@"; }
 wait_on_area() {
   local what=$1
   shift
