@@ -4,6 +4,7 @@
 #   install-deps.sh            building and playing the game
 #   install-deps.sh --test     the same and everything scripts/test.sh needs (tests, packaging checks, fuzzing)
 #   install-deps.sh --bench    the same and everything scripts/bench.sh needs
+#   install-deps.sh --stress   the test packages and stress-ng, for scripts/stress-tests.sh --load stress-ng
 #
 # Options can be combined. Runs apt-get update once when something is missing, through sudo when not root.
 set -euo pipefail
@@ -18,13 +19,15 @@ test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xdotool imagemagick
   desktop-file-utils file dpkg-dev lintian man-db openbox weston)
 fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
 bench_packages=(ninja-build libbenchmark-dev time xvfb)
+stress_packages=(stress-ng util-linux)
 
 wanted=("${build_packages[@]}" "${play_packages[@]}")
 for option in "$@"; do
   case $option in
     --test) wanted+=("${test_packages[@]}" "${fuzz_packages[@]}") ;;
     --bench) wanted+=("${bench_packages[@]}") ;;
-    *) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    --stress) wanted+=("${test_packages[@]}" "${stress_packages[@]}") ;;
+    *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 

@@ -41,7 +41,7 @@ case $load in build | stress-ng | none) ;; *) usage ;; esac
 command -v taskset >/dev/null || { echo "stress-tests: taskset (util-linux) is missing" >&2; exit 2; }
 taskset -c "$cores" true 2>/dev/null || { echo "stress-tests: cannot run on CPUs $cores" >&2; exit 2; }
 ncores=$(taskset -c "$cores" nproc)
-export build install
+export build install ncores
 logs=${logs:-$build/stress-logs}
 mkdir -p "$logs"
 
@@ -105,13 +105,16 @@ echo "stress-tests: $passes passes of $build on CPUs $cores ($ncores), load: $de
 
 # --- The passes.
 one_pass() {  # LOG
-  local status=0
-  {
-    ctest --test-dir "$build" -L '^(window|replay)$' -j"$ncores" --output-on-failure --no-tests=error || status=1
-    local others='rudo_starts_headless'
-    [ "$install" = yes ] && others+='|install_and_launch'
-    ctest --test-dir "$build" -R "^($others)\$" --output-on-failure --no-tests=error || status=1
-  } >"$1" 2>&1
+  local status=0 others=rudo_starts_headless selection
+  [ "$install" = yes ] && others+='|install_and_launch'
+  for selection in '-L ^(window|replay)$' "-R ^($others)\$"; do
+    # shellcheck disable=SC2086 # the selection is an option and its pattern
+    if ! ctest --test-dir "$build" $selection -j"$ncores" --output-on-failure --no-tests=error; then
+      status=1
+      # Everything the tests of this run wrote, the ones that passed included.
+      cat "$build/Testing/Temporary/LastTest.log"
+    fi
+  done >"$1" 2>&1
   return "$status"
 }
 passed=0 failed=0
@@ -132,7 +135,7 @@ for ((pass = 1; pass <= passes; pass++)); do
   else
     failed=$((failed + 1))
     printf 'pass %d/%d: FAILED in %d.%01d s: %s; log kept in %s\n' "$pass" "$passes" $((took / 1000)) \
-      $((took % 1000 / 100)) "$(grep -E '^ *[0-9]+ - .*\((Failed|Timeout|.*)\)' "$log" | sed 's/^ *[0-9]* - //' |
+      $((took % 1000 / 100)) "$(grep -E '^[[:space:]]*[0-9]+ - .*\(.*\)$' "$log" | sed 's/^[[:space:]]*[0-9]* - //' |
         tr '\n' ' ')" "$log"
     break
   fi
