@@ -96,7 +96,10 @@ settled_at_scale() {
   read -r x y w h <<<"$now"
   [ "$w $h" = "$((500 * $1)) $((550 * $1))" ] || return 1
   xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -q " = " || {
-    last="openbox has not taken the window yet (no _NET_FRAME_EXTENTS); $last"
+    local state=running
+    kill -0 "$wm_pid" 2>/dev/null || state=ended
+    last="openbox ($state) has not taken the window yet (no _NET_FRAME_EXTENTS); $last; openbox said:"\
+" $(tail -n 3 "$work/openbox.log" | tr '\n' ' ')"
     return 1
   }
   frame_drawn_at "$x" "$y" "$1" || { last="at $now: $last"; return 1; }
