@@ -23,8 +23,9 @@ wm_pid=
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 trap 'kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null; cleanup' EXIT
-# Openbox is ready to manage windows once it names its check window on the root, and that window names
-# itself too (it sets the root's property last, after taking over the screen).
+# Openbox has taken over the screen once it names its check window on the root, and that window names
+# itself too. It then reads its theme, sets up the desktops and the windows already there, and last
+# publishes its list of windows: from then on it manages the windows that come.
 wm_running() {
   last="the root window has no _NET_SUPPORTING_WM_CHECK; openbox said: $(tail -n 2 "$work/openbox.log")"
   kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended: $last"
@@ -32,7 +33,9 @@ wm_running() {
   check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
   [ -n "$check" ] || return 1
   last="openbox's check window $check does not name itself yet"
-  xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $check$"
+  xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $check$" || return 1
+  last="openbox has not published its list of windows (_NET_CLIENT_LIST) yet"
+  xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "^_NET_CLIENT_LIST("
 }
 poll "$WAIT" "openbox did not start" wm_running
 
@@ -98,7 +101,8 @@ settled_at_scale() {
   xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -q " = " || {
     local state=running
     kill -0 "$wm_pid" 2>/dev/null || state=ended
-    last="openbox ($state) has not taken the window yet (no _NET_FRAME_EXTENTS); $last; openbox said:"\
+    last="openbox ($state) has not taken the window yet (no _NET_FRAME_EXTENTS); $last,"\
+" $(xwininfo -id "$win" 2>/dev/null | sed -n 's/^ *Map State: //p'); openbox said:"\
 " $(tail -n 3 "$work/openbox.log" | tr '\n' ' ')"
     return 1
   }
