@@ -4,6 +4,7 @@
 #   install-deps.sh            building and playing the game
 #   install-deps.sh --test     the same and everything scripts/test.sh needs (tests, packaging checks, fuzzing)
 #   install-deps.sh --bench    the same and everything scripts/bench.sh needs
+#   install-deps.sh --stress   the same as --test and stress-ng, for scripts/stress-tests.sh --load stress-ng
 #   install-deps.sh --web      only what scripts/web.sh needs to build the page (Emscripten, and the tools that
 #                              build the libraries from Debian's sources), not the desktop build's packages
 #   install-deps.sh --browser  only Chromium, in which web.sh --test and --timing play the page
@@ -22,6 +23,7 @@ test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xdotool imagemagick
   desktop-file-utils file dpkg-dev lintian man-db openbox weston)
 fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
 bench_packages=(ninja-build libbenchmark-dev time xvfb)
+stress_packages=(stress-ng util-linux)
 web_packages=(emscripten dpkg-dev python3 cmake make fonts-liberation)
 browser_packages=(chromium)
 
@@ -32,9 +34,10 @@ for option in "$@"; do
   case $option in
     --test) wanted+=("${test_packages[@]}" "${fuzz_packages[@]}") desktop=yes ;;
     --bench) wanted+=("${bench_packages[@]}") desktop=yes ;;
+    --stress) wanted+=("${test_packages[@]}" "${stress_packages[@]}") desktop=yes ;;
     --web) wanted+=("${web_packages[@]}") ;;
     --browser) wanted+=("${browser_packages[@]}") ;;
-    *) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 [ -n "$desktop" ] && wanted=("${build_packages[@]}" "${play_packages[@]}" "${wanted[@]}")

@@ -18,7 +18,8 @@ out=${2:-$root/docs/screenshots}
 # The seed whose first pad (163,436) takes a ship falling in column 180, and whose second pad (350,477)
 # leaves that column free for a fall to the ground.
 readonly SEED=16 FIRST_PAD_Y=436
-readonly AREA_X=200 AREA_Y=100 WAIT=10 TICK_MS=99 ATTEMPTS=3
+# WAIT is the limit of each wait, in seconds, sized for a busy machine; a working game is never waited for that long.
+readonly AREA_X=200 AREA_Y=100 WAIT=45 TICK_MS=99 ATTEMPTS=3
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -80,6 +81,10 @@ wait_for() {
 }
 frame_lines() { [ "$(count "rgb(255,255,0)" 0 20 500 1)" = 500 ] && [ "$(count "rgb(255,255,0)" 0 540 500 1)" = 500 ]; }
 verdict_shown() { [ "$(count "rgb(255,255,0)" 230 50 270 26)" -gt 0 ]; }
+# The word after "<S>ound" in its box, as a digest of its pixels.
+sound_word() { convert "$work/area.png" -crop 28x13+392+4 +repage -format "%#" info:; }
+sound_word_is() { [ "$(sound_word)" = "$1" ]; }
+sound_word_is_not() { [ "$(sound_word)" != "$1" ]; }
 result_cleared() { [ "$(count "rgb(255,255,0)" 230 50 270 86)" = 0 ]; }
 # Once the frame lines are on screen at the start place, the game no longer moves its window itself.
 painted_at_start_place() {
@@ -91,7 +96,22 @@ yellow_rows_at_start() {
   convert "$work/root.png" -crop "500x1+240+$1" +repage -fill black +opaque "rgb(255,255,0)" -fill white \
     -opaque "rgb(255,255,0)" -format "%[fx:round(mean*w*h)]" info:
 }
-moved() { xwininfo -id "$win" 2>/dev/null | grep -q "Absolute upper-left X:  $AREA_X$"; }
+# Asks for the move again until the window is there: the same place each time.
+moved() {
+  xwininfo -id "$win" 2>/dev/null | grep -q "Absolute upper-left X:  $AREA_X$" && return 0
+  xdotool windowmove "$win" "$AREA_X" "$AREA_Y" 2>/dev/null
+  return 1
+}
+# The ship of a new game, drawn by its first ticks, somewhere in its column above the old game's pad.
+ship_in_its_column() { [ "$(convert "$work/area.png" -crop 50x280+180+21 +repage -fill white +opaque black \
+  -format "%[fx:round(mean*w*h)]" info:)" -gt 0 ]; }
+# Each search is made again until the deadline: one fails (BadWindow) when a window goes away while it looks.
+window_found() {
+  win=$(xdotool search --name '^Orvex$' 2>/dev/null | head -n 1)
+  [ -n "$win" ]
+}
+# True once the game has ended by itself.
+game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 # The flame of the thrust picture (its hottest orange) in the ship's column above the pad.
 thrusting() { [ "$(convert "$work/area.png" -crop "50x$((FIRST_PAD_Y - 26))+180+26" +repage \
   -fx "r>0.85 && g>0.3 && g<0.85 && b<0.5" -format "%[fx:round(mean*w*h)]" info:)" -ge 6 ]; }
@@ -101,11 +121,9 @@ key() { xdotool key --window "$win" "$@" 2>/dev/null; }
 start_game() {
   (cd "$root/assets" && exec "$rudo") 2>"$work/err" &
   game_pid=$!
-  win=$(timeout "$WAIT" xdotool search --sync --name '^Orvex$' 2>/dev/null | head -n 1)
-  [ -n "$win" ] || fail "the game window did not appear"
+  wait_for "$WAIT" "the game window did not appear" window_found || fail "the game window did not appear"
   # The game places its window at (240,-5) and paints it: then it is moved wholly on screen (no window manager).
   wait_for "$WAIT" "the window was not shown at its start place" painted_at_start_place || return 1
-  xdotool windowmove "$win" "$AREA_X" "$AREA_Y" 2>/dev/null
   wait_for "$WAIT" "the window did not move" moved || return 1
   wait_for "$WAIT" "the frame lines are not drawn" frame_lines
 }
@@ -117,6 +135,7 @@ fly_to_the_pad() {
   start=${EPOCHREALTIME/./}
   key space
   for ((i = 8; i < 120; i++)); do
+    # Flown by the clock: each thrust goes at its tick's time, which is what this sleep waits for.
     next=$((start + i * TICK_MS * 1000 + 30000))
     now=${EPOCHREALTIME/./}
     [ "$now" -lt "$next" ] && sleep "$(printf '0.%06d' $((next - now)))"
@@ -129,36 +148,42 @@ fly_to_the_pad() {
   done
   [ "$flight" = yes ] || echo "screenshots: no picture of the ship thrusting was caught" >&2
   wait_for "$WAIT" "the flight ended in no verdict" verdict_shown || return 1
-  sleep 0.3
-  shot
-  shows 180 $((FIRST_PAD_Y - 26)) "$root/assets/qor0.bmp"
+  # A landing leaves the ship standing on the pad (not landed: this attempt is made again).
+  wait_for "$WAIT" "the ship is not standing on the pad" shows 180 $((FIRST_PAD_Y - 26)) "$root/assets/qor0.bmp"
 }
 
 play() {
   start_game || return 1
-  shot && keep title-screen.png
+  wait_for "$WAIT" "no screenshot of the title screen" true && keep title-screen.png
   # The slowest game speed, 99 ms a tick: the flight is flown by the clock.
   xdotool key --window "$win" --repeat 39 --delay 5 Prior 2>/dev/null
-  sleep 0.5
+  # S twice after them: once the word has changed and come back, every Page Up has been handled too, and
+  # the flight's clock starts with the game's.
+  local word
+  word=$(sound_word)
+  key s
+  wait_for "$WAIT" "S did not change the sound word" sound_word_is_not "$word" || return 1
+  key s
+  wait_for "$WAIT" "S did not bring the sound word back" sound_word_is "$word" || return 1
   fly_to_the_pad || { echo "screenshots: the ship did not land" >&2; return 1; }
   keep landing.png
 
   key space
   wait_for "$WAIT" "the second game did not start" result_cleared || return 1
-  # The new game's ship is drawn by its first ticks.
-  sleep 0.5
-  shot && keep next-game-after-landing.png
+  wait_for "$WAIT" "the second game's ship is not drawn" ship_in_its_column || return 1
+  keep next-game-after-landing.png
   # A free fall in column 180 ends on the ground; the picture is taken while the fireball is largest.
   wait_for 20 "no fireball on the ground" shows 180 500 "$root/assets/qor4.bmp" || return 1
   keep crash-on-ground.png
   wait_for "$WAIT" "the blast did not end in its last frame" shows 180 500 "$root/assets/qor7.bmp" || return 1
-  sleep 0.5
+  wait_for "$WAIT" "the crash brought no verdict" verdict_shown || return 1
   key space
   wait_for "$WAIT" "the third game did not start" result_cleared || return 1
-  sleep 0.5
-  shot && keep next-game-after-crash.png
+  wait_for "$WAIT" "the third game's ship is not drawn" ship_in_its_column || return 1
+  keep next-game-after-crash.png
   key Escape
-  sleep 0.3
+  local end=$(($(date +%s) + WAIT))
+  while ! game_ended && [ "$(date +%s)" -lt "$end" ]; do sleep 0.1; done
   stop_game
 }
 

@@ -70,10 +70,21 @@ display=
 start_xvfb "$scratch" || fail "no Xvfb display could be started"
 export DISPLAY=$display SDL_AUDIODRIVER=dummy
 
-yellow_in_row() {  # yellow pixels in one row of the drawing area, which is moved to (240, 20)
-  import -display "$display" -window root "$scratch/shot.png" 2>/dev/null
+# The limit of each wait below, in seconds: enough for a busy machine, never waited for by a working game.
+readonly WAIT=45
+deadline() { echo $(($(date +%s) + WAIT)); }
+before() { [ "$(date +%s)" -lt "$1" ]; }
+
+yellow_in_row() {  # yellow pixels in one row of the drawing area, which is moved to (240, 20), on the last shot
   convert "$scratch/shot.png" -crop "500x1+240+$((20 + $1))" +repage -fill black +opaque "rgb(255,255,0)" \
     -fill white -opaque "rgb(255,255,0)" -format "%[fx:round(mean*w*h)]" info:
+}
+# A property of the window, asked again while the X server does not answer (a single call can fail).
+property() {  # WINDOW NAME
+  local end value
+  end=$(deadline)
+  until value=$(xprop -id "$1" "$2" 2>/dev/null); do before "$end" || return 1; sleep 0.1; done
+  echo "$value"
 }
 
 launch() {
@@ -81,38 +92,47 @@ launch() {
   mkdir -p "$scratch/elsewhere"
   (cd "$scratch/elsewhere" && exec "$launcher") 2>"$scratch/err" &
   local pid=$!
-  local win=
-  for _ in $(seq 100); do
+  local win= end
+  end=$(deadline)
+  # Each search is asked again: one fails (BadWindow) when a window goes away while it looks.
+  while [ -z "$win" ] && before "$end"; do
+    kill -0 "$pid" 2>/dev/null || break
     win=$(xdotool search --onlyvisible --name '^Orvex$' 2>/dev/null | head -1)
-    [ -n "$win" ] && break
+    [ -n "$win" ] || sleep 0.1
+  done
+  [ -n "$win" ] || { kill "$pid"; fail "$label: no window within $WAIT s; stderr: $(cat "$scratch/err")"; }
+  local frame=0 bottom=0
+  end=$(deadline)
+  while before "$end"; do
+    # the game places its window itself once it is shown; move it fully on screen after that (again and
+    # again: the same place each time, until the frame lines are seen there)
+    xdotool windowmove "$win" 240 20 2>/dev/null
+    if import -display "$display" -window root "$scratch/shot.png" 2>/dev/null; then
+      frame=$(yellow_in_row 20)
+      bottom=$(yellow_in_row 540)
+      [ "$frame" = 500 ] && [ "$bottom" = 500 ] && break
+    fi
     sleep 0.1
   done
-  [ -n "$win" ] || { kill "$pid"; fail "$label: no window; stderr: $(cat "$scratch/err")"; }
-  local frame=0
-  for _ in $(seq 50); do
-    # the game places its window itself once it is shown; move it fully on screen after that
-    xdotool windowmove "$win" 240 20
-    frame=$(yellow_in_row 20)
-    [ "$frame" = 500 ] && break
-    sleep 0.1
-  done
-  [ "$frame" = 500 ] || { cp "$scratch/shot.png" /tmp/install-fail.png 2>/dev/null; kill "$pid"; fail "$label: the top frame line is not drawn ($frame of 500 pixels)"; }
-  [ "$(yellow_in_row 540)" = 500 ] || { kill "$pid"; fail "$label: the bottom frame line is not drawn"; }
+  [ "$frame" = 500 ] || { cp "$scratch/shot.png" /tmp/install-fail.png 2>/dev/null; kill "$pid"; fail "$label: the top frame line is not drawn within $WAIT s ($frame of 500 pixels)"; }
+  [ "$bottom" = 500 ] || { kill "$pid"; fail "$label: the bottom frame line is not drawn within $WAIT s ($bottom of 500 pixels)"; }
   [ -s "$scratch/err" ] && { kill "$pid"; fail "$label: stderr: $(cat "$scratch/err")"; }
   # The class (and instance) of the window is the menu entry's name, as its StartupWMClass says
   local class
-  class=$(xprop -id "$win" WM_CLASS)
+  class=$(property "$win" WM_CLASS)
   [ "$class" = "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ] || { kill "$pid"; fail "$label: the window's $class"; }
   # and it carries the 48 x 48 icon itself, for window managers that do not look up the menu entry
-  case $(xprop -id "$win" _NET_WM_ICON | head -2) in
+  case $(property "$win" _NET_WM_ICON | head -2) in
     "_NET_WM_ICON(CARDINAL) = "*"Icon (48 x 48):"*) ;;
     *) kill "$pid"; fail "$label: the window has no 48 x 48 icon" ;;
   esac
   # One server serves every launch: give the window the keyboard, then press Esc as a real key (XTEST)
-  timeout 5 xdotool windowfocus --sync "$win" key Escape || { kill "$pid"; fail "$label: xdotool could not press Esc"; }
+  timeout "$WAIT" xdotool windowfocus --sync "$win" key Escape ||
+    { kill "$pid"; fail "$label: xdotool could not press Esc"; }
   local code=
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$label: Esc did not end the game"; }
+  end=$(deadline)
+  while kill -0 "$pid" 2>/dev/null && before "$end"; do sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "$label: Esc did not end the game within $WAIT s"; }
   wait "$pid"; code=$?
   [ "$code" -eq 0 ] || fail "$label: exit code $code"
   echo "ok: $label drew the title screen in a window of class $app_id and ended with 0"

@@ -1,12 +1,13 @@
 # Stopping the game and the private X server that a script playing it in a window started (sourced by them).
 #
 #   stop_game    ends the game of $game_pid, if any: SIGTERM, which the game turns into a quit event, then
-#                SIGKILL when it has not ended within 3 s; clears game_pid
+#                SIGKILL when it has not ended within 10 s; clears game_pid (no test's result rests on it)
 #   cleanup      stop_game, then stops the Xvfb of $xvfb_pid and removes the folder $work: the scripts' EXIT trap
 stop_game() {
   [ -n "$game_pid" ] || return 0
   kill -TERM "$game_pid" 2>/dev/null
-  for _ in $(seq 30); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
+  local end=$(($(date +%s) + 10))
+  while kill -0 "$game_pid" 2>/dev/null && [ "$(date +%s)" -lt "$end" ]; do sleep 0.1; done
   kill -KILL "$game_pid" 2>/dev/null
   wait "$game_pid" 2>/dev/null
   game_pid=

@@ -12,7 +12,9 @@ start_xvfb() {
   : >"$folder/xvfb.display"
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$folder/xvfb.display" >"$folder/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 200); do
+  # Xvfb writes the number once it takes connections; the limit is for a machine under heavy load.
+  local end=$(($(date +%s) + 60))
+  while [ "$(date +%s)" -lt "$end" ]; do
     number=$(sed -n '1{/^[0-9][0-9]*$/p;}' "$folder/xvfb.display")
     [ -n "$number" ] && break
     kill -0 "$xvfb_pid" 2>/dev/null || break

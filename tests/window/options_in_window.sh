@@ -23,9 +23,19 @@ wm_pid=
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 trap 'kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null; cleanup' EXIT
+# Openbox has taken over the screen once it names its check window on the root, and that window names
+# itself too. It then reads its theme, sets up the desktops and the windows already there, and last
+# publishes its list of windows: from then on it manages the windows that come.
 wm_running() {
   last="the root window has no _NET_SUPPORTING_WM_CHECK; openbox said: $(tail -n 2 "$work/openbox.log")"
-  kill -0 "$wm_pid" 2>/dev/null && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+  kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended: $last"
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
+  [ -n "$check" ] || return 1
+  last="openbox's check window $check does not name itself yet"
+  xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $check$" || return 1
+  last="openbox has not published its list of windows (_NET_CLIENT_LIST) yet"
+  xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "^_NET_CLIENT_LIST("
 }
 poll "$WAIT" "openbox did not start" wm_running
 
@@ -41,10 +51,15 @@ window_is() {  # X Y W H
   [ "$now" = "$*" ]
 }
 # A screenshot of the picture, at its own size, wherever and at whatever scale it is shown: the part of the
-# screen at X Y of W x H, taken back to 500 x 550 by keeping one pixel of each SCALE x SCALE square.
+# screen at X Y of W x H, taken back to 500 x 550 by keeping one pixel of each SCALE x SCALE square. A part
+# off screen (a window above the top) is black: -extent keeps it in place, where -crop would cut it away.
 shot_scaled() {  # X Y SCALE
-  import -silent -window root "$work/root.png" 2>>"$work/import.log" || fail "import could not take a screenshot"
-  convert "$work/root.png" -crop "$((500 * $3))x$((550 * $3))+$1+$2" +repage -sample "500x550!" "$work/area.png"
+  shoot_root "$work/root.png"
+  local x=$1 y=$2
+  [ "$x" -ge 0 ] && x=+$x
+  [ "$y" -ge 0 ] && y=+$y
+  convert "$work/root.png" -background black -extent "$((500 * $3))x$((550 * $3))$x$y" +repage \
+    -sample "500x550!" "$work/area.png"
 }
 # True when the whole screen is the picture PICTURE at scale 2 on black bars.
 screen_is_scaled() {
@@ -64,22 +79,39 @@ click_screen() {  # a left click at a screen position
   xdotool mousemove --sync "$1" "$2" click 1 2>>"$work/xdotool.log" || fail "xdotool could not click at ($1,$2)"
 }
 
-# Starts the game, finds its window and waits until it shows its frame lines at scale $1; sets place.
+# Starts the game, finds its window and waits until it shows its frame lines at scale $1 where the window
+# manager has put it; sets place.
 start_and_find() {
   start_game "$assets"
-  win=$(timeout "$WAIT" xdotool search --sync --name '^Orvex$' 2>>"$work/xdotool.log" | head -n 1)
-  [ -n "$win" ] || fail "no window named Orvex appeared within $WAIT s"
-  local w=$((500 * $1)) h=$((550 * $1))
-  poll "$WAIT" "the window is not ${w} x $h" window_size_is "$w" "$h"
-  place=$(geometry)
+  find_window
+  place=
+  poll "$WAIT" "the window is not $((500 * $1)) x $((550 * $1)) with its frame lines, managed and at rest" \
+    settled_at_scale "$1"
   read -r place_x place_y _ _ <<<"$place"
-  poll "$WAIT" "the frame lines are not drawn in the window at $place" frame_drawn_at "$place_x" "$place_y" "$1"
 }
-window_size_is() {
-  local now
+# The window is managed by openbox (which may still move it: it places a new window, then takes the game's
+# own place for it), of the size of scale $1, and shows its frame lines at the same place on two checks in a
+# row; sets place.
+settled_at_scale() {
+  local now x y w h
   now=$(geometry)
   last="the drawing area is at $now (x y w h)"
-  [ "${now#* * }" = "$1 $2" ]
+  read -r x y w h <<<"$now"
+  [ "$w $h" = "$((500 * $1)) $((550 * $1))" ] || return 1
+  xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -q " = " || {
+    local state=running
+    kill -0 "$wm_pid" 2>/dev/null || state=ended
+    last="openbox ($state) has not taken the window yet (no _NET_FRAME_EXTENTS); $last,"\
+" $(xwininfo -id "$win" 2>/dev/null | sed -n 's/^ *Map State: //p'); openbox said:"\
+" $(tail -n 3 "$work/openbox.log" | tr '\n' ' ')"
+    return 1
+  }
+  frame_drawn_at "$x" "$y" "$1" || { last="at $now: $last"; return 1; }
+  [ "$(geometry)" = "$now" ] || { last="the window moved from $now while its frame lines were read"; return 1; }
+  local before=$place
+  place=$now
+  last="the frame lines are drawn at $now, first seen there now"
+  [ "$before" = "$now" ]
 }
 
 fullscreen() {
@@ -143,8 +175,7 @@ scale() {
   local sound_off
   sound_off=$(signature $SOUND_WORD)
   ok "ORVEX_SCALE=2: a 1000 x 1100 window at $place showing the title screen at scale 2"
-  xdotool mousemove --sync $((place_x + 2 * 380)) $((place_y + 2 * 10)) click 1 2>>"$work/xdotool.log" ||
-    fail "xdotool could not click"
+  click_screen $((place_x + 2 * 380)) $((place_y + 2 * 10))
   poll "$WAIT" "a click inside the sound box at scale 2 did not toggle the word" \
     scaled_at_place_then sound_word_is_not "$sound_off"
   ok "a click inside the sound box at scale 2 toggles the word"

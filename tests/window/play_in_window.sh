@@ -24,9 +24,10 @@ rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; ex
 assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
 mode=${3:-play}
 
-# Where the drawing area is put on the 1024 x 768 screen, and the limits of every wait, in seconds.
+# Where the drawing area is put on the 1024 x 768 screen, and the limits of every wait, in seconds. They are
+# limits, not waits: a sanitizer build on two busy cores needs many seconds where a quiet machine needs a tenth.
 readonly AREA_X=200 AREA_Y=100
-readonly WAIT=10 FALL_WAIT=20 EXIT_WAIT=10
+readonly WAIT=45 FALL_WAIT=60 EXIT_WAIT=30
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -54,6 +55,10 @@ fail() {
     echo "  xdotool said:"
     sed 's/^/    /' "$work/xdotool.log" | tail -n 5
   fi
+  if [ -s "$work/import.log" ]; then
+    echo "  import said:"
+    sed 's/^/    /' "$work/import.log" | tail -n 3
+  fi
   exit 1
 }
 ok() { echo "ok: $1 (at $((($(date +%s%N) - started_ns) / 1000000)) ms)"; }
@@ -72,11 +77,23 @@ unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 echo "Xvfb on $display"
 
-# --- Reading the screen. Every measure works on the last screenshot, in drawing-area coordinates.
-shot() {
-  import -silent -window root -crop "500x550+$AREA_X+$AREA_Y" +repage "$work/area.png" 2>>"$work/import.log" ||
-    fail "import could not take a screenshot: $(tail -n 1 "$work/import.log")"
+# Runs COMMAND until it succeeds, at most SECONDS. A single call of an X tool (xdotool, xprop, xwininfo,
+# import) can fail while windows come and go (BadWindow) or the server is slow: it is asked again.
+retry() {
+  local seconds=$1 what=$2
+  shift 2
+  local end=$(($(date +%s%N) + seconds * 1000000000))
+  until "$@"; do
+    [ "$(date +%s%N)" -ge "$end" ] && fail "$what (tried for $seconds s)"
+    sleep 0.1
+  done
 }
+# A screenshot of the whole screen into FILE, with import's options before it.
+import_root() { import -silent -window root "$@" 2>>"$work/import.log"; }
+shoot_root() { retry "$WAIT" "import could not take a screenshot" import_root "$@"; }
+
+# --- Reading the screen. Every measure works on the last screenshot, in drawing-area coordinates.
+shot() { shoot_root -crop "500x550+$AREA_X+$AREA_Y" +repage "$work/area.png"; }
 # Yellow (255,255,0) pixels in the region GEOMETRY of the picture FILE.
 yellow_in() {
   convert "$1" -crop "$2" +repage -fill black +opaque "rgb(255,255,0)" -fill white -opaque "rgb(255,255,0)" \
@@ -175,18 +192,34 @@ wait_for_end() {
   game_pid=
 }
 
+# Waits until a window named Orvex exists and keeps its id in $win. One search walks the whole window tree
+# and fails (BadWindow) when a window goes away meanwhile, so it is made again until the deadline.
+find_window() {
+  poll "$WAIT" "no window named Orvex appeared" orvex_window_exists
+}
+orvex_window_exists() {
+  kill -0 "$game_pid" 2>/dev/null || { last=; fail "the game ended without opening its window"; }
+  win=$(xdotool search --name '^Orvex$' 2>>"$work/xdotool.log" | head -n 1)
+  last="no window named Orvex on the display yet"
+  [ -n "$win" ]
+}
 # Finds the game window, waits until it is shown where the game puts it, (240,-5), then moves it wholly on
 # screen (there is no window manager) and waits until the frame lines are shown there.
 find_and_place_window() {
-  win=$(timeout "$WAIT" xdotool search --sync --name '^Orvex$' 2>>"$work/xdotool.log" | head -n 1)
-  if [ -z "$win" ]; then
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended without opening its window"
-    fail "no window named Orvex appeared within $WAIT s"
-  fi
+  find_window
   poll "$WAIT" "the window is not shown at (240,-5) with its frame lines" shown_at_start
-  xdotool windowmove "$win" "$AREA_X" "$AREA_Y" 2>>"$work/xdotool.log" || fail "xdotool could not move the window"
-  poll "$WAIT" "the window did not move to ($AREA_X,$AREA_Y)" window_at "$AREA_X" "$AREA_Y"
+  move_window "$AREA_X" "$AREA_Y"
   wait_until "$WAIT" "the frame lines at rows 20 and 540 are not drawn after the move" frame_drawn
+}
+# Moves the window's drawing area to X Y and waits until it is there. Asking again is harmless: the place is
+# the same each time.
+move_window() {
+  poll "$WAIT" "the window did not move to ($1,$2)" moved_to "$1" "$2"
+}
+moved_to() {
+  window_at "$1" "$2" && return 0
+  xdotool windowmove "$win" "$1" "$2" 2>>"$work/xdotool.log"
+  return 1
 }
 window_at() {  # the window's drawing area is 500 x 550 at ($1,$2)
   local geometry
@@ -201,7 +234,7 @@ window_at() {  # the window's drawing area is 500 x 550 at ($1,$2)
 shown_at_start() {
   window_at 240 -5 || return 1
   local place=$last top bottom
-  import -silent -window root "$work/root.png" 2>>"$work/import.log" || fail "import could not take a screenshot"
+  shoot_root "$work/root.png"
   top=$(yellow_in "$work/root.png" 500x1+240+15)
   bottom=$(yellow_in "$work/root.png" 500x1+240+535)
   last="$place; rows 20 and 540 of the drawing area: $top and $bottom yellow pixels of 500"
@@ -464,10 +497,8 @@ missing_pictures() {
 
 # The window moved to X Y and back where it was: what went off screen is exposed when it comes back.
 move_away_and_back() {
-  xdotool windowmove "$win" "$1" "$2" 2>>"$work/xdotool.log" || fail "xdotool could not move the window"
-  poll "$WAIT" "the window did not move to ($1,$2)" window_at "$1" "$2"
-  xdotool windowmove "$win" "$AREA_X" "$AREA_Y" 2>>"$work/xdotool.log" || fail "xdotool could not move the window"
-  poll "$WAIT" "the window did not move back to ($AREA_X,$AREA_Y)" window_at "$AREA_X" "$AREA_Y"
+  move_window "$1" "$2"
+  move_window "$AREA_X" "$AREA_Y"
 }
 # The screenshot agrees with the picture FILE outside the ship's columns 180 to 229 (it falls there, no drift).
 same_beside_the_ship() {
@@ -504,10 +535,9 @@ repaint() {
   key space
   wait_until "$WAIT" "Space did not clear the title texts and picture" title_cleared
   xdotool key --window "$win" --repeat 60 --delay 1 Up 2>>"$work/xdotool.log" || fail "xdotool could not send Up"
-  sleep 0.5
-  shot
+  # The picture beside the ship's columns, kept to compare with: the thrusts change only those columns.
+  wait_until "$WAIT" "the frame lines are not whole in flight" frame_drawn
   cp "$work/area.png" "$work/flight.png"
-  frame_drawn || fail "the frame lines are not whole in flight"
 
   # Columns 450 to 499 go off the right edge of the 1024 pixel wide screen, and come back.
   move_away_and_back $((1024 - 450)) "$AREA_Y"
@@ -515,6 +545,8 @@ repaint() {
   # else has changed: the title texts and picture, which a repaint draws, stay away.
   wait_until "$WAIT" "after a sliver was uncovered the picture is not as before" same_beside_the_ship "$work/flight.png"
   still_in_flight
+  # Nothing to wait for: this checks that no later repaint of the whole window (which would bring the title
+  # texts back) follows the sliver's during this time.
   sleep 0.3
   shot
   same_beside_the_ship "$work/flight.png" || fail "the picture changed after the sliver was repainted"

@@ -29,11 +29,16 @@ weston_ready() {
 }
 poll "$WAIT" "weston did not open its output window" weston_ready
 ok "weston runs in a ${OUTPUT_W} x $OUTPUT_H window on $DISPLAY"
+# Weston draws its own pointer into the output and puts a new window at a place of its choosing, so the
+# pointer, first in the middle of the screen, can lie on the picture. On the output's last row only its tip
+# is on screen, at most on the picture's last row, which no check reads. (The pointer over weston's window
+# also gives it the X keyboard focus, for the keys below.)
+xdotool mousemove --sync $((OUTPUT_W / 2)) $((OUTPUT_H - 1)) 2>>"$work/xdotool.log" || fail "xdotool could not move"
 
 # The picture's top-left corner on the screen, found by the frame line at row 20 and checked by the one at
 # row 540; sets area_x and area_y.
 find_picture() {
-  import -silent -window root "$work/root.png" 2>>"$work/import.log" || fail "import could not take a screenshot"
+  import_root "$work/root.png" || { last="import could not take a screenshot"; return 1; }
   local box
   box=$(convert "$work/root.png" -fill black +opaque "rgb(255,255,0)" -format "%@" info: 2>/dev/null)
   last="the yellow of the screen lies in $box"
@@ -52,7 +57,7 @@ find_picture() {
 shot_area() {
   convert "$work/root.png" -crop "500x550+$area_x+$area_y" +repage "$work/area.png" 2>>"$work/import.log"
 }
-on_area() { import -silent -window root "$work/root.png" 2>>"$work/import.log" && shot_area && "$@"; }
+on_area() { import_root "$work/root.png" && shot_area && "$@"; }
 wait_on_area() {
   local what=$1
   shift
@@ -81,6 +86,14 @@ windowed_again() {
   # Weston's desktop around the window again: far more than the picture's own coloured pixels.
   [ "$outside" -gt 200000 ]
 }
+title_screen_on_output() {
+  find_picture || return 1
+  shows_picture 180 30 "$assets/qor0.bmp" || { last="the ship is not at (180,30): $last"; return 1; }
+  shows_picture 80 170 "$assets/qor10.bmp" || { last="the title picture is not at (80,170): $last"; return 1; }
+  [ "$(yellow $TITLE_LINE1)" -gt 0 ] || { last="no \"Press 1 or 2\" at (200,80)"; return 1; }
+  [ "$(yellow $SPEED_NUMBER)" -gt 0 ] || { last="no speed number at (390,300)"; return 1; }
+  mark_at_level 1 || { last="the level mark is not at level 1: $last"; return 1; }
+}
 # Keys through the X server's test extension into weston's window, which passes them to the focused client.
 press() { xdotool key "$@" 2>>"$work/xdotool.log" || fail "xdotool could not press $*"; }
 
@@ -90,17 +103,13 @@ wayland() {
     "$rudo") 2>"$work/err" &
   game_pid=$!
   poll "$WAIT" "no game picture appeared in weston's window" find_picture
-  shows_picture 180 30 "$assets/qor0.bmp" || fail "the ship is not at (180,30) on the title screen"
-  shows_picture 80 170 "$assets/qor10.bmp" || fail "the title picture is not at (80,170)"
-  [ "$(yellow $TITLE_LINE1)" -gt 0 ] || fail "no \"Press 1 or 2\" at (200,80)"
-  [ "$(yellow $SPEED_NUMBER)" -gt 0 ] || fail "no speed number at (390,300)"
-  mark_at_level 1 || fail "the level mark is not at level 1 on the title screen"
+  # Weston copies the picture into its output on its own schedule: the title screen is waited for whole.
+  poll "$WAIT" "the title screen is not drawn whole" title_screen_on_output
   ok "the title screen is drawn by the Wayland client at ($area_x,$area_y) of weston's output"
 
   local sound_off
   sound_off=$(signature $SOUND_WORD)
-  # The pointer over weston's window gives it the X keyboard focus.
-  xdotool mousemove --sync $((OUTPUT_W / 2)) $((OUTPUT_H - 5)) 2>>"$work/xdotool.log" || fail "xdotool could not move"
+  # The pointer, on weston's window since before the game started, gives that window the X keyboard focus.
   press s
   wait_on_area "S did not change the sound word" sound_word_is_not "$sound_off"
   press 2
