@@ -25,7 +25,7 @@
 #include "platform/app/TTimer.h"
 #include "platform/controls/Gamepad.h"
 #include "platform/controls/KeyMap.h"
-#include "platform/sound/TMediaPlayer.h"
+#include "platform/sound/MixerSoundDevice.h"
 #include "platform/window/ExposedArea.h"
 #include "platform/window/MainWindow.h"
 #include "platform/window/VideoDriver.h"
