@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/drawing/TextRenderer.h"
-#include "platform/sound/TMediaPlayer.h"
+#include "platform/sound/MixerSoundDevice.h"
 #include "support/GameFixture.h"
 
 namespace {

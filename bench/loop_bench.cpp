@@ -24,7 +24,7 @@
 #include "platform/app/Clock.h"
 #include "platform/app/TApplication.h"
 #include "platform/controls/Input.h"
-#include "platform/sound/TMediaPlayer.h"
+#include "platform/sound/MixerSoundDevice.h"
 #include "ui/Qorpas.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/app/Exceptions.h"
+#include "platform/sound/MixerSoundDevice.h"
 #include "platform/sound/TMediaPlayer.h"
 
 namespace {
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(CuePath(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  static TMediaPlayer player;
+  static TMediaPlayer player(MakeMixerSoundDevice());
   player.FileName = CuePath();
   try {
     player.Open();

@@ -3,6 +3,7 @@
 
 #include "platform/app/TApplication.h"
 #include "platform/drawing/TextRenderer.h"
+#include "platform/sound/MixerSoundDevice.h"
 
 FormServices MachineServices() {
   return {TextRenderer::Shared(), Application.LoopClock(), MakeMixerSoundDevice(),

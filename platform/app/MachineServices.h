@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/app/Random.h"
-#include "platform/sound/TMediaPlayer.h"
+#include "platform/sound/SoundDevice.h"
 
 class Clock;
 class TextRenderer;

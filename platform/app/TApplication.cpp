@@ -25,7 +25,8 @@
 #include "platform/app/TTimer.h"
 #include "platform/controls/Gamepad.h"
 #include "platform/controls/KeyMap.h"
-#include "platform/sound/TMediaPlayer.h"
+#include "platform/sound/MixerSoundDevice.h"
+#include "platform/window/ErrorBox.h"
 #include "platform/window/ExposedArea.h"
 #include "platform/window/MainWindow.h"
 #include "platform/window/VideoDriver.h"
@@ -72,7 +73,10 @@ bool WaitForEvent(SDL_Event& event, const Clock& clock, std::int64_t deadline, b
 
 }  // namespace
 
-TApplication::TApplication() : ErrorSink(ShowErrorBox) {}
+TApplication::TApplication()
+    : ErrorSink([this](const std::string& caption, const std::string& message) {
+        if (ShowErrorBox(caption, message).quitRequested) Terminate();
+      }) {}
 
 TApplication::~TApplication() = default;
 

@@ -49,7 +49,8 @@ class TApplication {
   // Shows an error that left a handler: the error box (when a display can show one) and stderr.
   void ShowException(const std::exception& error);
 
-  // Where ShowException sends a message; the error box unless replaced (tests record instead).
+  // Where ShowException sends a message; unless replaced (tests record instead), the error box, after which a
+  // request to end the program made while it was open ends the application.
   std::function<void(const std::string& caption, const std::string& message)> ErrorSink;
 
   // The window icon: size x size pixels, 0xAARRGGBB, row by row from the top; called before Run, which
@@ -81,11 +82,6 @@ class TApplication {
 
 // The process's application object.
 extern TApplication Application;
-
-// The error box: message, error icon, one OK button; also written to stderr, and when no box can be shown,
-// why not. The box is shown only when a real display is open, so that nothing ever waits for a person
-// without one. A request to end the program while it is open (SIGTERM, SIGINT) ends the application.
-void ShowErrorBox(const std::string& caption, const std::string& message);
 
 // The application title the platform gives a program: its file name without directory or extension,
 // the first letter upper case and the rest lower case ("rudo" gives "Rudo").

@@ -1,13 +1,9 @@
 // The sound system behind the media player: SDL_mixer on the machine's audio device.
+#include "platform/sound/MixerSoundDevice.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -17,150 +13,9 @@
 #include <vector>
 
 #include "platform/app/Exceptions.h"
-#include "platform/sound/TMediaPlayer.h"
+#include "platform/sound/CueFile.h"
 
 namespace {
-
-// A cue is a short sound (the game's own are a few kB): a file larger than this is refused unread, so that
-// a link to /dev/zero, a huge or a sparse file never gets into memory or holds up the landing tick. 1 MiB
-// holds about 6 s of 16-bit stereo at 44.1 kHz, more than the longest cue allowed below.
-constexpr std::size_t kMostCueBytes = std::size_t{1} << 20;
-// Longer cues are refused before they are decoded: a wave of a few kB at 1 Hz would otherwise be converted
-// into hundreds of MB at the device's rate, and any long cue costs the landing tick its conversion.
-constexpr double kMostCueSeconds = 4.0;
-// The most channels (7.1 sound) and samples a second (studio rates) a cue's format may have.
-constexpr std::uint32_t kMostChannels = 8;
-constexpr std::uint32_t kMostRate = 384000;
-
-// The error text for a cue that cannot be opened, as the sound system words it.
-EMCIDeviceError CannotOpen(const std::string& path) {
-  return EMCIDeviceError("Couldn't open " + path);
-}
-EMCIDeviceError CannotPlay(const std::string& path, const std::string& why) {
-  return EMCIDeviceError("Cannot play " + path + ": " + why);
-}
-
-// open() for a path of any length: when it is longer than the system takes in one call, it is followed
-// folder by folder from where it starts, each name as given.
-int OpenPath(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags);
-  if (fd >= 0 || errno != ENAMETOOLONG) return fd;
-  int folder = open(path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  std::size_t at = 0;
-  while (folder >= 0) {
-    while (at < path.size() && path[at] == '/') ++at;
-    const std::size_t slash = path.find('/', at);
-    const std::string name = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
-    if (slash == std::string::npos) {
-      const int file = openat(folder, name.c_str(), flags);
-      const int error = errno;
-      close(folder);
-      errno = error;
-      return file;
-    }
-    const int next = openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const int error = errno;
-    close(folder);
-    errno = error;
-    folder = next;
-    at = slash + 1;
-  }
-  return -1;
-}
-
-// The cue's bytes: only a regular file (a FIFO or a device is never waited on or read), at most
-// kMostCueBytes of it.
-std::vector<std::uint8_t> ReadCue(const std::string& path) {
-  if (path.empty()) throw CannotOpen(path);
-  const int fd = OpenPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw CannotOpen(path);
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    throw CannotOpen(path);
-  }
-  if (static_cast<std::uintmax_t>(info.st_size) > kMostCueBytes) {
-    close(fd);
-    throw CannotPlay(path, "larger than a sound cue may be (1 MiB)");
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  // Room for the size the file says it has and one byte more, to see it end; more only as it proves longer
-  // (a file of the system's own, or one that grows), up to one byte past the limit.
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size) + 1);
-  std::size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) {
-      if (bytes.size() > kMostCueBytes) break;
-      bytes.resize(std::min(bytes.size() * 2, kMostCueBytes + 1));
-    }
-    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      throw CannotOpen(path);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  if (got > kMostCueBytes) throw CannotPlay(path, "larger than a sound cue may be (1 MiB)");
-  bytes.resize(got);
-  return bytes;
-}
-
-std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-bool IsTag(const std::vector<std::uint8_t>& b, std::size_t at, const char* tag) {
-  return b.size() >= at + 4 && std::equal(tag, tag + 4, b.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-// Refuses what is not a wave, a wave whose data chunk claims more than the file holds, and one that would
-// play longer than kMostCueSeconds, all before the sound system decodes anything. What the header leaves
-// open (no format chunk, zero channels) the sound system refuses itself. Other formats the mixer knows
-// (MIDI, trackers, Ogg...) are refused: it decodes them whole into memory, and a few bytes of MIDI or a
-// looping module describe hours of sound.
-void CheckWave(const std::vector<std::uint8_t>& b, const std::string& path) {
-  if (!IsTag(b, 0, "RIFF") || !IsTag(b, 8, "WAVE")) throw CannotPlay(path, "not a wave file");
-  std::uint16_t tag = 0;
-  std::uint32_t channels = 0;
-  std::uint32_t rate = 0;
-  std::uint32_t bits = 0;
-  bool format = false;
-  std::uint64_t at = 12;
-  while (at + 8 <= b.size()) {
-    const std::uint64_t length = Le32(b, at + 4);
-    const std::uint64_t body = at + 8;
-    if (IsTag(b, at, "fmt ")) {
-      // One format, whole, and within what a sound card plays: the sound system's loader has been seen to
-      // free memory twice on a second format or on 136 channels (SDL 2.32), so it never sees such a header.
-      if (format || length < 16 || body + 16 > b.size()) throw CannotPlay(path, "not a wave file");
-      tag = Le16(b, body);
-      channels = Le16(b, body + 2);
-      rate = Le32(b, body + 4);
-      bits = Le16(b, body + 14);
-      if (tag == 0xFFFE && length >= 26 && body + 26 <= b.size()) tag = Le16(b, body + 24);  // extensible
-      format = true;
-      if (channels < 1 || channels > kMostChannels || rate < 1 || rate > kMostRate)
-        throw CannotPlay(path, "not a sound format a cue can have");
-    } else if (IsTag(b, at, "data")) {
-      if (length > b.size() - body)
-        throw CannotPlay(path, "its header claims more sound than the file holds");
-      if (!format) throw CannotPlay(path, "not a wave file");
-      // The adaptive PCM formats decode 4 bits into a sample, whatever the header says.
-      const std::uint64_t sampleBits = tag == 0x0002 || tag == 0x0011 ? 4 : bits;
-      if (sampleBits == 0) return;
-      const double seconds = static_cast<double>(length * 8 / (sampleBits * channels)) / rate;
-      if (seconds > kMostCueSeconds) throw CannotPlay(path, "longer than a sound cue may be (4 seconds)");
-      return;
-    }
-    at = body + length + (length & 1);
-  }
-}
 
 // The process's audio device, found on first use; without one the game stays silent. It is open only while a
 // cue is loaded or playing: an open device's thread wakes at every buffer even when paused, and keeps the

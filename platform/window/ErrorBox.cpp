@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/app/TApplication.h"
 #include "platform/drawing/TextRenderer.h"
 #include "platform/window/VideoDriver.h"
 
@@ -17,14 +16,9 @@ namespace {
 
 // The box's look: the canvas font's 10 points, dialogue grey, black text, a red round icon, one button.
 constexpr int kTextPixels = 13;
-constexpr int kMargin = 12;
-constexpr int kIconSize = 32;
-constexpr int kTextLeft = kMargin + kIconSize + kMargin;
-constexpr int kMaxTextWidth = 440;
-constexpr int kButtonWidth = 76;
-constexpr int kButtonHeight = 24;
-constexpr int kMinWidth = 240;
-constexpr int kMostLines = 40;
+constexpr int kMargin = ErrorBoxLayout::kMargin;
+constexpr int kIconSize = ErrorBoxLayout::kIconSize;
+constexpr int kTextLeft = ErrorBoxLayout::kTextLeft;
 constexpr std::uint32_t kPaper = 0xFFF0F0F0;
 constexpr std::uint32_t kInk = 0xFF000000;
 constexpr std::uint32_t kIconRed = 0xFFD42020;
@@ -36,61 +30,6 @@ constexpr std::uint32_t kButtonEdge = 0xFF0078D7;
 bool DisplayCanShowBox() {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
   return !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
-}
-
-// The length of the valid UTF-8 sequence at the start of s, 0 when it does not start with one.
-std::size_t Utf8SequenceLength(std::string_view s) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  return length;
-}
-
-// The start of the last whole character in the first `end` bytes of valid UTF-8.
-std::size_t PreviousCharacter(std::string_view s, std::size_t end) {
-  std::size_t at = end - 1;
-  while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80) --at;
-  return at;
-}
-
-// The longest start of `word` (valid UTF-8) that fits, at least one character.
-std::size_t FittingPrefix(std::string_view word, int maxWidth,
-                          const std::function<int(std::string_view)>& width) {
-  std::vector<std::size_t> ends;
-  for (std::size_t at = 0; at < word.size();) {
-    at += std::max<std::size_t>(1, Utf8SequenceLength(word.substr(at)));
-    ends.push_back(std::min(at, word.size()));
-  }
-  std::size_t lo = 0;  // ends[lo] always fits or is the first character
-  std::size_t hi = ends.size();
-  while (hi - lo > 1) {
-    const std::size_t mid = (lo + hi) / 2;
-    if (width(word.substr(0, ends[mid])) <= maxWidth)
-      lo = mid;
-    else
-      hi = mid;
-  }
-  return ends[lo];
 }
 
 // The box's picture in memory, 0xAARRGGBB, drawn once and copied to the window at every exposure.
@@ -129,30 +68,6 @@ struct BoxPicture {
   }
 };
 
-struct Layout {
-  std::vector<std::string> lines;
-  int lineHeight = 0;
-  int width = 0;
-  int height = 0;
-  int buttonX = 0;
-  int buttonY = 0;
-};
-
-// The lines of the message in the box, at most `mostLines`; a cut last line ends with an ellipsis.
-std::vector<std::string> BoxLines(TextRenderer& text, const std::string& message, int mostLines) {
-  const auto width = [&text](std::string_view s) { return text.Measure(kTextPixels, s).width; };
-  std::vector<std::string> lines = WrapText(ValidUtf8(message), kMaxTextWidth, width);
-  if (static_cast<int>(lines.size()) > mostLines) {
-    lines.resize(static_cast<std::size_t>(mostLines));
-    std::string& last = lines.back();
-    const std::string ellipsis = "\xE2\x80\xA6";
-    while (!last.empty() && width(last + ellipsis) > kMaxTextWidth)
-      last.erase(PreviousCharacter(last, last.size()));
-    last += ellipsis;
-  }
-  return lines;
-}
-
 // Why the box cannot be drawn with this renderer, or nothing when it can.
 std::optional<std::string> CannotDraw(TextRenderer& text) {
   if (text.Measure(kTextPixels, "OK").width <= 0)
@@ -160,24 +75,14 @@ std::optional<std::string> CannotDraw(TextRenderer& text) {
   return std::nullopt;
 }
 
-Layout LayOut(TextRenderer& text, const std::string& message, int usableHeight) {
-  Layout layout;
-  layout.lineHeight = std::max(1, text.Measure(kTextPixels, "Ag").height);
-  const int chrome = kMargin + kMargin + kButtonHeight + kMargin;
-  const int mostLines = std::clamp((usableHeight - chrome) / layout.lineHeight, 1, kMostLines);
-  layout.lines = BoxLines(text, message, mostLines);
-  int textWidth = 0;
-  for (const std::string& line : layout.lines)
-    textWidth = std::max(textWidth, text.Measure(kTextPixels, line).width);
-  const int textHeight = static_cast<int>(layout.lines.size()) * layout.lineHeight;
-  layout.width = std::max(kMinWidth, kTextLeft + textWidth + kMargin);
-  layout.height = kMargin + std::max(kIconSize, textHeight) + kMargin + kButtonHeight + kMargin;
-  layout.buttonX = (layout.width - kButtonWidth) / 2;
-  layout.buttonY = layout.height - kMargin - kButtonHeight;
-  return layout;
+// The box laid out in the canvas font for a screen `usableHeight` high.
+ErrorBoxLayout LayOut(TextRenderer& text, const std::string& message, int usableHeight) {
+  const int lineHeight = text.Measure(kTextPixels, "Ag").height;
+  return LayOutErrorBox(message, usableHeight, lineHeight,
+                        [&text](std::string_view s) { return text.Measure(kTextPixels, s).width; });
 }
 
-BoxPicture Draw(TextRenderer& text, const Layout& layout) {
+BoxPicture Draw(TextRenderer& text, const ErrorBoxLayout& layout) {
   BoxPicture picture;
   picture.width = layout.width;
   picture.height = layout.height;
@@ -190,11 +95,11 @@ BoxPicture Draw(TextRenderer& text, const Layout& layout) {
     picture.Text(kTextLeft, y, text.Render(kTextPixels, line, kInk, kPaper));
     y += layout.lineHeight;
   }
-  picture.Fill(layout.buttonX, layout.buttonY, kButtonWidth, kButtonHeight, kButtonEdge);
-  picture.Fill(layout.buttonX + 2, layout.buttonY + 2, kButtonWidth - 4, kButtonHeight - 4, kButtonFace);
+  const BoxButton& button = layout.ok;
+  picture.Fill(button.x, button.y, button.width, button.height, kButtonEdge);
+  picture.Fill(button.x + 2, button.y + 2, button.width - 4, button.height - 4, kButtonFace);
   const TextCell& ok = text.Render(kTextPixels, "OK", kInk, kButtonFace);
-  picture.Text(layout.buttonX + (kButtonWidth - ok.width) / 2,
-               layout.buttonY + (kButtonHeight - ok.height) / 2, ok);
+  picture.Text(button.x + (button.width - ok.width) / 2, button.y + (button.height - ok.height) / 2, ok);
   return picture;
 }
 
@@ -266,59 +171,6 @@ bool ErrorBoxCloser::Closes(const void* record) {
   }
 }
 
-std::string ValidUtf8(std::string_view bytes) {
-  std::string valid;
-  valid.reserve(bytes.size());
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t length = Utf8SequenceLength(bytes.substr(at));
-    if (length == 0) {
-      valid += "\xEF\xBF\xBD";
-      ++at;
-    } else {
-      valid.append(bytes.substr(at, length));
-      at += length;
-    }
-  }
-  return valid;
-}
-
-std::vector<std::string> WrapText(std::string_view text, int maxWidth,
-                                  const std::function<int(std::string_view)>& width) {
-  std::vector<std::string> lines;
-  std::size_t paragraphStart = 0;
-  while (paragraphStart <= text.size()) {
-    const std::size_t feed = text.find('\n', paragraphStart);
-    const std::string_view paragraph = text.substr(
-        paragraphStart, feed == std::string_view::npos ? std::string_view::npos : feed - paragraphStart);
-    std::string line;
-    std::size_t wordStart = 0;
-    while (wordStart <= paragraph.size()) {
-      const std::size_t blank = paragraph.find(' ', wordStart);
-      std::string_view word = paragraph.substr(
-          wordStart, blank == std::string_view::npos ? std::string_view::npos : blank - wordStart);
-      const std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
-      if (width(candidate) <= maxWidth || (line.empty() && word.empty())) {
-        line = candidate;
-      } else {
-        if (!line.empty()) lines.push_back(line);
-        line.clear();
-        while (!word.empty() && width(word) > maxWidth) {
-          const std::size_t cut = FittingPrefix(word, maxWidth, width);
-          lines.emplace_back(word.substr(0, cut));
-          word.remove_prefix(cut);
-        }
-        line = std::string(word);
-      }
-      if (blank == std::string_view::npos) break;
-      wordStart = blank + 1;
-    }
-    lines.push_back(line);
-    if (feed == std::string_view::npos) break;
-    paragraphStart = feed + 1;
-  }
-  return lines;
-}
-
 ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& message) {
   ErrorBoxResult result;
   if (!DisplayCanShowBox()) {
@@ -332,7 +184,7 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
   }
   SDL_Rect usable{0, 0, 1024, 768};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1024, 768};
-  const Layout layout = LayOut(text, message, usable.h);
+  const ErrorBoxLayout layout = LayOut(text, message, usable.h);
   BoxPicture picture = Draw(text, layout);
 
   // Closing the box must not end the program, even when it is the only window.
@@ -373,7 +225,7 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
   SDL_RaiseWindow(window);
   result.shown = true;
   const Uint32 id = SDL_GetWindowID(window);
-  ErrorBoxCloser closer(id, {layout.buttonX, layout.buttonY, kButtonWidth, kButtonHeight}, shownAt);
+  ErrorBoxCloser closer(id, layout.ok, shownAt);
   std::vector<SDL_Event> handBack;
   bool open = true;
   while (open) {
@@ -402,19 +254,25 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
   return result;
 }
 
-void ShowErrorBox(const std::string& caption, const std::string& message) {
+ErrorBoxResult ShowErrorBox(const std::string& caption, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", caption.c_str(), message.c_str());
   std::fflush(stderr);
-  if (!DisplayCanShowBox()) return;
+  ErrorBoxResult box;
+  if (!DisplayCanShowBox()) {
+    box.why = "no display is open";
+    return box;
+  }
 #ifdef __EMSCRIPTEN__
   // A page has one canvas, the game's, and no second window: the browser's own message box says it instead.
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), message.c_str(), nullptr);
-  return;
-#endif
-  const ErrorBoxResult box = RunErrorBox(caption, message);
+  box.shown = true;
+  return box;
+#else
+  box = RunErrorBox(caption, message);
   if (!box.shown) {
     std::fprintf(stderr, "%s: the error box could not be shown: %s\n", caption.c_str(), box.why.c_str());
     std::fflush(stderr);
   }
-  if (box.quitRequested) Application.Terminate();
+  return box;
+#endif
 }

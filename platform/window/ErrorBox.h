@@ -2,10 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
-#include <vector>
+
+#include "platform/window/ErrorBoxLayout.h"
 
 // How a box ended: closed by the person (OK, Return, Space, Esc, its close button), or by a request to end
 // the program (SIGTERM, SIGINT, the session ending), or it could not be shown at all (why says why).
@@ -13,14 +12,6 @@ struct ErrorBoxResult {
   bool shown = false;
   bool quitRequested = false;
   std::string why;
-};
-
-// Where the box's OK button lies in the box's window, in window units.
-struct BoxButton {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
 };
 
 // What closes the box, read from the events that come while it is up (the loop's event records): Return,
@@ -47,10 +38,8 @@ class ErrorBoxCloser {
 // closed. Window events of other windows are handed back to the event queue afterwards.
 ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& message);
 
-// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD, so that it stays visible.
-std::string ValidUtf8(std::string_view bytes);
-
-// The text broken into lines no wider than maxWidth by `width`: at blanks where it can, inside a word that
-// is wider than a line on its own, and at every line feed.
-std::vector<std::string> WrapText(std::string_view text, int maxWidth,
-                                  const std::function<int(std::string_view)>& width);
+// The error box: message, error icon, one OK button; also written to stderr, and when no box can be shown,
+// why not. The box is shown only when a real display is open, so that nothing ever waits for a person
+// without one. A request to end the program while it is open (SIGTERM, SIGINT) ends the box, and the result
+// says so: ending the program is the caller's to do.
+ErrorBoxResult ShowErrorBox(const std::string& caption, const std::string& message);

@@ -6,16 +6,23 @@ set(orvex_fuzz_build_dir ${CMAKE_BINARY_DIR}/fuzz)
 # How many inputs each short run tries after its corpus: a few seconds each on one core.
 set(orvex_fuzz_runs_bitmap 50000)
 set(orvex_fuzz_runs_wave 5000)
+set(orvex_fuzz_runs_cue 200000)
 set(orvex_fuzz_runs_game 200)
 
 # A short run: the committed corpus (read only), then a fixed number of new inputs; what the run finds is kept
 # in the build folder, never in the corpus. Allocations the system libraries keep for the process are not leaks.
 set(orvex_fuzz_env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "SDL_VIDEODRIVER=dummy")
+# A target's corpus is corpus/<target>, or the one named by orvex_fuzz_corpus_<target>.
+set(orvex_fuzz_corpus_cue wave)
 function(orvex_fuzz_run test target runs env)
+  set(corpus ${target})
+  if(DEFINED orvex_fuzz_corpus_${target})
+    set(corpus ${orvex_fuzz_corpus_${target}})
+  endif()
   add_test(NAME ${test}
     COMMAND ${orvex_fuzz_dir}/short-run.sh $<TARGET_FILE:fuzz_${target}> ${orvex_fuzz_build_dir}/runs/${test}
-            ${orvex_fuzz_dir}/corpus/${target} ${runs} ${ARGN}
+            ${orvex_fuzz_dir}/corpus/${corpus} ${runs} ${ARGN}
     WORKING_DIRECTORY ${orvex_fuzz_build_dir})
   set_tests_properties(${test} PROPERTIES LABELS fuzz ENVIRONMENT "${orvex_fuzz_env};${env}")
 endfunction()
@@ -32,4 +39,7 @@ orvex_fuzz_run(fuzz_wave wave ${orvex_fuzz_runs_wave} "SDL_AUDIODRIVER=dummy;${o
   ${ORVEX_FUZZ_WAVE_OPTIONS})
 orvex_fuzz_run(fuzz_wave_without_device wave ${orvex_fuzz_runs_wave} "SDL_AUDIODRIVER=nosuchdriver;${orvex_fuzz_wave_env}"
   ${ORVEX_FUZZ_WAVE_OPTIONS})
+# The checker starts from the wave corpus and the same words, and shrinks what it finds as usual.
+orvex_fuzz_run(fuzz_cue cue ${orvex_fuzz_runs_cue} "SDL_AUDIODRIVER=dummy"
+  -dict=${orvex_fuzz_dir}/wave.dict)
 orvex_fuzz_run(fuzz_game game ${orvex_fuzz_runs_game} "SDL_AUDIODRIVER=dummy")

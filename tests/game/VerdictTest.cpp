@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/sound/MixerSoundDevice.h"
 #include "support/GameFixture.h"
 
 namespace {

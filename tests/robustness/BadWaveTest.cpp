@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "platform/app/Exceptions.h"
+#include "platform/sound/MixerSoundDevice.h"
 #include "robustness/Landing.h"
 #include "support/BadFiles.h"
 #include "support/GameFixture.h"

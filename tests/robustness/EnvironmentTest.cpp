@@ -9,6 +9,7 @@
 
 #include "platform/app/Exceptions.h"
 #include "platform/drawing/TextRenderer.h"
+#include "platform/sound/MixerSoundDevice.h"
 #include "robustness/Landing.h"
 #include "support/ChildProcess.h"
 #include "support/GameFixture.h"

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/sound/MixerSoundDevice.h"
 #include "robustness/Landing.h"
 #include "support/BadFiles.h"
 #include "support/GameFixture.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/sound/TMediaPlayer.h"
+#include "platform/sound/MixerSoundDevice.h"
 #include "robustness/Landing.h"
 #include "support/GameFixture.h"
 

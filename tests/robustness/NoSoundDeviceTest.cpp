@@ -3,7 +3,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
-#include "platform/sound/TMediaPlayer.h"
+#include "platform/sound/MixerSoundDevice.h"
 #include "robustness/Landing.h"
 #include "support/GameFixture.h"
 

@@ -19,6 +19,7 @@
 #include "platform/app/Random.h"
 #include "platform/app/TApplication.h"
 #include "platform/drawing/TextRenderer.h"
+#include "platform/sound/MixerSoundDevice.h"
 #include "support/BadFiles.h"
 #include "support/SdlEvents.h"
 #include "ui/Qorpas.h"

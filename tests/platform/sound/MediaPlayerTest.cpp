@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/app/Exceptions.h"
+#include "platform/sound/MixerSoundDevice.h"
 #include "platform/sound/TMediaPlayer.h"
 #include "support/GameFixture.h"
 
@@ -36,7 +37,7 @@ TEST(MixerSoundDeviceTest, PlaysTheGamesCuesAndRefusesBadFilesWithTheMixersText)
   TempFolder folder;
   const std::string notWave = folder.path + "/noise.wav";
   std::ofstream(notWave) << "not a wave file";
-  TMediaPlayer player;
+  TMediaPlayer player(MakeMixerSoundDevice());
   for (const char* cue : {"rudo00.wav", "rudo01.wav", "rudo02.wav"}) {
     player.FileName = std::string(ORVEX_ASSETS_DIR) + "/" + cue;
     EXPECT_NO_THROW(player.Open()) << cue;

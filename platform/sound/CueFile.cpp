@@ -1,0 +1,142 @@
+// Reading a sound cue's file safely and checking that it is a short wave, before the sound system sees it.
+#include "platform/sound/CueFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/app/Exceptions.h"
+
+namespace {
+
+// The error text for a cue that cannot be opened, as the sound system words it.
+EMCIDeviceError CannotOpen(const std::string& path) {
+  return EMCIDeviceError("Couldn't open " + path);
+}
+EMCIDeviceError CannotPlay(const std::string& path, const std::string& why) {
+  return EMCIDeviceError("Cannot play " + path + ": " + why);
+}
+
+// open() for a path of any length: when it is longer than the system takes in one call, it is followed
+// folder by folder from where it starts, each name as given.
+int OpenPath(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags);
+  if (fd >= 0 || errno != ENAMETOOLONG) return fd;
+  int folder = open(path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  std::size_t at = 0;
+  while (folder >= 0) {
+    while (at < path.size() && path[at] == '/') ++at;
+    const std::size_t slash = path.find('/', at);
+    const std::string name = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    if (slash == std::string::npos) {
+      const int file = openat(folder, name.c_str(), flags);
+      const int error = errno;
+      close(folder);
+      errno = error;
+      return file;
+    }
+    const int next = openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int error = errno;
+    close(folder);
+    errno = error;
+    folder = next;
+    at = slash + 1;
+  }
+  return -1;
+}
+
+std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+std::uint16_t Le16(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+bool IsTag(std::span<const std::uint8_t> b, std::size_t at, const char* tag) {
+  return b.size() >= at + 4 && std::equal(tag, tag + 4, b.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadCue(const std::string& path) {
+  if (path.empty()) throw CannotOpen(path);
+  const int fd = OpenPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw CannotOpen(path);
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    throw CannotOpen(path);
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > kMostCueBytes) {
+    close(fd);
+    throw CannotPlay(path, "larger than a sound cue may be (1 MiB)");
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Room for the size the file says it has and one byte more, to see it end; more only as it proves longer
+  // (a file of the system's own, or one that grows), up to one byte past the limit.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size) + 1);
+  std::size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      if (bytes.size() > kMostCueBytes) break;
+      bytes.resize(std::min(bytes.size() * 2, kMostCueBytes + 1));
+    }
+    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      throw CannotOpen(path);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  if (got > kMostCueBytes) throw CannotPlay(path, "larger than a sound cue may be (1 MiB)");
+  bytes.resize(got);
+  return bytes;
+}
+
+void CheckWave(std::span<const std::uint8_t> b, const std::string& path) {
+  if (!IsTag(b, 0, "RIFF") || !IsTag(b, 8, "WAVE")) throw CannotPlay(path, "not a wave file");
+  std::uint16_t tag = 0;
+  std::uint32_t channels = 0;
+  std::uint32_t rate = 0;
+  std::uint32_t bits = 0;
+  bool format = false;
+  std::uint64_t at = 12;
+  while (at + 8 <= b.size()) {
+    const std::uint64_t length = Le32(b, at + 4);
+    const std::uint64_t body = at + 8;
+    if (IsTag(b, at, "fmt ")) {
+      // One format, whole, and within what a sound card plays: the sound system's loader has been seen to
+      // free memory twice on a second format or on 136 channels (SDL 2.32), so it never sees such a header.
+      if (format || length < 16 || body + 16 > b.size()) throw CannotPlay(path, "not a wave file");
+      tag = Le16(b, body);
+      channels = Le16(b, body + 2);
+      rate = Le32(b, body + 4);
+      bits = Le16(b, body + 14);
+      if (tag == 0xFFFE && length >= 26 && body + 26 <= b.size()) tag = Le16(b, body + 24);  // extensible
+      format = true;
+      if (channels < 1 || channels > kMostCueChannels || rate < 1 || rate > kMostCueRate)
+        throw CannotPlay(path, "not a sound format a cue can have");
+    } else if (IsTag(b, at, "data")) {
+      if (length > b.size() - body)
+        throw CannotPlay(path, "its header claims more sound than the file holds");
+      if (!format) throw CannotPlay(path, "not a wave file");
+      // The adaptive PCM formats decode 4 bits into a sample, whatever the header says.
+      const std::uint64_t sampleBits = tag == 0x0002 || tag == 0x0011 ? 4 : bits;
+      if (sampleBits == 0) return;
+      const double seconds = static_cast<double>(length * 8 / (sampleBits * channels)) / rate;
+      if (seconds > kMostCueSeconds) throw CannotPlay(path, "longer than a sound cue may be (4 seconds)");
+      return;
+    }
+    at = body + length + (length & 1);
+  }
+}

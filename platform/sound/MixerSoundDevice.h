@@ -1,0 +1,17 @@
+// The sound system of this machine (the mixer library on the audio device), for the wiring and the tests.
+#pragma once
+
+#include <memory>
+
+#include "platform/sound/SoundDevice.h"
+
+// The machine's sound system; silent, but still checking files, without an audio device.
+std::unique_ptr<SoundDevice> MakeMixerSoundDevice();
+
+// Finds the audio device ahead of the first cue, so that the first sound does not wait for it.
+void PrepareSoundOutput();
+// How many cues are sounding now.
+int PlayingSoundCues();
+// Whether the audio device is open: only while a cue is loaded or sounding, so that an idle game costs
+// nothing.
+bool SoundOutputOpen();
