@@ -10,33 +10,26 @@
 #include <iterator>
 
 #include "platform/app/Exceptions.h"
+#include "platform/app/LittleEndian.h"
 
 namespace {
 
 // No bitmap the game can use is anywhere near this size; a larger file is refused before it is read.
 constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
 
-std::int32_t ReadLe32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) |
-                                   (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24));
-}
-
-std::int32_t ReadLe16(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-}
-
 // Checks the header's claimed size before SDL allocates anything for it.
 void CheckHeader(const std::uint8_t* data, std::size_t size) {
   if (size < 26 || data[0] != 'B' || data[1] != 'M') throw EInvalidGraphic();
-  const std::int32_t infoSize = ReadLe32(data + 14);
+  const auto infoSize = static_cast<std::int32_t>(ReadLe32(data + 14));
   std::int64_t width = 0;
   std::int64_t height = 0;
   if (infoSize == 12) {
     width = ReadLe16(data + 18);
     height = ReadLe16(data + 20);
   } else if (infoSize >= 40 && size >= 26) {
-    width = ReadLe32(data + 18);
-    height = ReadLe32(data + 22);
+    // the newer headers' sizes are signed: a negative height stands for rows stored from the top
+    width = static_cast<std::int32_t>(ReadLe32(data + 18));
+    height = static_cast<std::int32_t>(ReadLe32(data + 22));
   } else {
     throw EInvalidGraphic();
   }

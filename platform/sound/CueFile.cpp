@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/LittleEndian.h"
+
 #include "platform/app/Exceptions.h"
 
 namespace {
@@ -53,11 +55,10 @@ int OpenPath(const std::string& path, int flags) {
 }
 
 std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+  return ReadLe32(b.subspan(at, 4).data());
 }
 std::uint16_t Le16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+  return ReadLe16(b.subspan(at, 2).data());
 }
 bool IsTag(std::span<const std::uint8_t> b, std::size_t at, const char* tag) {
   return b.size() >= at + 4 && std::equal(tag, tag + 4, b.begin() + static_cast<std::ptrdiff_t>(at));
