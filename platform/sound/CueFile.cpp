@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/LittleEndian.h"
-
 #include "platform/app/Exceptions.h"
+#include "platform/app/LittleEndian.h"
 
 namespace {
 
