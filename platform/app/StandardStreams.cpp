@@ -1,7 +1,8 @@
-// Fills the closed standard streams with /dev/null.
+// Fills the closed standard streams with /dev/null, and keeps a closed pipe from ending the program.
 #include "platform/app/StandardStreams.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,4 +17,10 @@ void OpenClosedStandardStreams() {
       close(opened);
     }
   }
+}
+
+void IgnoreBrokenPipes() {
+#ifdef SIGPIPE
+  signal(SIGPIPE, SIG_IGN);
+#endif
 }

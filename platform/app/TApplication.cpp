@@ -82,6 +82,7 @@ TApplication::~TApplication() = default;
 
 void TApplication::Initialize(const char* argv0) {
   OpenClosedStandardStreams();
+  IgnoreBrokenPipes();
   Title = TitleFromProgramPath(argv0 ? argv0 : "");
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

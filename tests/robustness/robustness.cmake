@@ -9,7 +9,7 @@ target_link_libraries(orvex_robustness_support PUBLIC orvex_test_support)
 
 add_executable(orvex_robustness_tests robustness/BadPictureTest.cpp robustness/BadWaveTest.cpp
   robustness/EnvironmentTest.cpp robustness/HostileCueTest.cpp robustness/IdleSoundTest.cpp
-  robustness/StandardStreamsTest.cpp)
+  robustness/StandardStreamsTest.cpp robustness/HostileSurroundingsTest.cpp)
 target_link_libraries(orvex_robustness_tests PRIVATE orvex_robustness_support GTest::gtest_main Fontconfig::Fontconfig)
 if(TARGET rudo)
   target_compile_definitions(orvex_robustness_tests PRIVATE ORVEX_RUDO_PATH="$<TARGET_FILE:rudo>")

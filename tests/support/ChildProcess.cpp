@@ -7,6 +7,7 @@
 #include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,12 @@ extern char** environ;
 ChildResult RunChild(const std::string& program, const std::string& folder,
                      const std::vector<std::string>& unset, const std::map<std::string, std::string>& set,
                      int deadlineSeconds, const std::vector<std::string>& args) {
+  return RunChildWith({}, program, folder, unset, set, deadlineSeconds, args);
+}
+
+ChildResult RunChildWith(const ChildSetup& setup, const std::string& program, const std::string& folder,
+                         const std::vector<std::string>& unset, const std::map<std::string, std::string>& set,
+                         int deadlineSeconds, const std::vector<std::string>& args) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -49,10 +56,22 @@ ChildResult RunChild(const std::string& program, const std::string& folder,
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    dup2(pipeFds[1], STDERR_FILENO);
+    int broken[2];
+    if (setup.stderrBrokenPipe && pipe(broken) == 0) {
+      signal(SIGPIPE, SIG_DFL);  // as a shell starts a program, whatever this test program does with it
+      dup2(broken[1], STDERR_FILENO);
+      close(broken[0]);
+      close(broken[1]);
+    } else {
+      dup2(pipeFds[1], STDERR_FILENO);
+    }
     close(pipeFds[0]);
     close(pipeFds[1]);
     if (chdir(folder.c_str()) != 0) _exit(127);
+    if (setup.fileHandles > 0) {
+      const rlimit handles{static_cast<rlim_t>(setup.fileHandles), static_cast<rlim_t>(setup.fileHandles)};
+      if (setrlimit(RLIMIT_NOFILE, &handles) != 0) _exit(126);
+    }
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }

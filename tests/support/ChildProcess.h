@@ -20,6 +20,16 @@ ChildResult RunChild(const std::string& program, const std::string& folder,
                      const std::vector<std::string>& unset, const std::map<std::string, std::string>& set,
                      int deadlineSeconds, const std::vector<std::string>& args = {});
 
+// What the child starts with beyond its environment.
+struct ChildSetup {
+  bool stderrBrokenPipe = false;  // stderr a pipe whose reading end is closed (errorOutput stays empty)
+  int fileHandles = 0;            // when > 0, the most file handles the child may have open
+};
+// RunChild, with the child set up so.
+ChildResult RunChildWith(const ChildSetup& setup, const std::string& program, const std::string& folder,
+                         const std::vector<std::string>& unset, const std::map<std::string, std::string>& set,
+                         int deadlineSeconds, const std::vector<std::string>& args = {});
+
 // For a test case about a file the game must find unreadable at `path`. Root reads any file whatever its
 // permissions, so where this process can still open the file, the case runs again in a child process of this
 // test program that gives up every capability (CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH among them) before
