@@ -83,4 +83,20 @@ x11=$class
 wayland=$class"
 [ "$(cat "$STARTED")" = "$expected" ] || fail "the program was started as: $(cat "$STARTED")"
 echo "ok: the program starts in the data folder, with no arguments and the window class $class"
+
+# ORVEX_DATA_DIR names any folder, also one named like an option of cd; relative to where rudo is started.
+mkdir -p "$scratch/here"
+for name in -P -L - --; do
+  mkdir -p "$scratch/here/$name"
+  rm -f "$STARTED"
+  (cd "$scratch/here" && ORVEX_DATA_DIR=$name "$rudo") >"$scratch/out" 2>"$scratch/err"
+  code=$?
+  [ "$code" -eq 0 ] || fail "ORVEX_DATA_DIR=$name: exit code $code: $(cat "$scratch/err")"
+  dir=$(sed -n 's/^dir=//p' "$STARTED" 2>/dev/null)
+  [ "$dir" = "$(cd "$scratch/here/./$name" && pwd -P)" ] || fail "ORVEX_DATA_DIR=$name: the program was started in \"$dir\""
+  (cd "$scratch/here" && ORVEX_DATA_DIR=$name "$rudo" --help) >"$scratch/out" 2>&1
+  grep -qF "(now: $(cd "$scratch/here/./$name" && pwd))" "$scratch/out" ||
+    fail "ORVEX_DATA_DIR=$name: --help does not name the folder: $(grep now: "$scratch/out")"
+done
+echo "ok: ORVEX_DATA_DIR names folders called -P, -L, - and --"
 echo "launcher tests passed"
