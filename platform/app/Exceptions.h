@@ -15,6 +15,9 @@ class Exception : public std::runtime_error {
 class EFOpenError : public Exception {
  public:
   explicit EFOpenError(const std::string& fileName) : Exception("Cannot open file " + fileName) {}
+  // When the file is not to blame (no file handle left): the game's words, then why in brackets.
+  EFOpenError(const std::string& fileName, const std::string& why)
+      : Exception("Cannot open file " + fileName + (why.empty() ? "" : " (" + why + ")")) {}
 };
 
 // A file that opens but holds no picture the game can use.

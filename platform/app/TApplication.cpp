@@ -21,6 +21,7 @@
 
 #include "platform/app/Exceptions.h"
 #include "platform/app/StandardStreams.h"
+#include "platform/app/SystemMessages.h"
 #include "platform/app/TForm.h"
 #include "platform/app/TTimer.h"
 #include "platform/controls/Gamepad.h"
@@ -71,6 +72,23 @@ bool WaitForEvent(SDL_Event& event, const Clock& clock, std::int64_t deadline, b
   return SDL_PollEvent(&event) != 0;
 }
 
+// Why no display was opened: the display the environment names did not answer, or it names none.
+std::string NoDisplayReason(const char* fallback) {
+  std::string why;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    why += (why.empty() ? "cannot open the display " : ", nor ") + std::string(name) + "=\"" +
+           Printable(value) + "\"";
+  }
+  if (!why.empty())
+    return why +
+           " (nothing answers there, or it does not let this program in); SDL fell back to its invisible \"" +
+           Printable(fallback) + "\" driver. Set SDL_VIDEODRIVER=dummy to run without a window.";
+  return "no display found (SDL fell back to its invisible \"" + Printable(fallback) +
+         "\" driver); set DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER=dummy to run without a window.";
+}
+
 }  // namespace
 
 TApplication::TApplication()
@@ -86,15 +104,12 @@ void TApplication::Initialize(const char* argv0) {
   Title = TitleFromProgramPath(argv0 ? argv0 : "");
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "%s: cannot open a display: %s\n", Title.c_str(), SDL_GetError());
+    std::fprintf(stderr, "%s: cannot open a display: %s\n", Title.c_str(), Printable(SDL_GetError()).c_str());
     std::exit(1);
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (IsHeadlessDriver(driver) && !(requested && strcasecmp(requested, driver) == 0)) {
-    std::fprintf(stderr,
-                 "%s: no display found (SDL fell back to its invisible \"%s\" driver); set DISPLAY or "
-                 "WAYLAND_DISPLAY, or SDL_VIDEODRIVER=dummy to run without a window.\n",
-                 Title.c_str(), driver);
+    std::fprintf(stderr, "%s: %s\n", Title.c_str(), NoDisplayReason(driver).c_str());
     SDL_Quit();
     std::exit(1);
   }
@@ -282,7 +297,8 @@ void TApplication::Run() {
   if (!mainForm_ || !videoReady_ || terminated_) return;
   Loop loop(*this, *mainForm_);
   if (!loop.Open()) {
-    std::fprintf(stderr, "%s: cannot open the window: %s\n", Title.c_str(), SDL_GetError());
+    std::fprintf(stderr, "%s: cannot open the window: %s\n", Title.c_str(),
+                 Printable(SDL_GetError()).c_str());
     std::exit(1);
   }
   loop.Guarded([&] { mainForm_->Repaint(); });

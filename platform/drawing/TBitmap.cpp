@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "platform/app/Exceptions.h"
 #include "platform/app/LittleEndian.h"
+#include "platform/app/SystemMessages.h"
 
 namespace {
 
@@ -51,8 +53,9 @@ void TBitmap::LoadFromFile(const std::string& FileName) {
   std::error_code ec;
   const auto status = std::filesystem::status(FileName, ec);
   if (ec || !std::filesystem::is_regular_file(status)) throw EFOpenError(FileName);
+  errno = 0;
   std::ifstream in(FileName, std::ios::binary);
-  if (!in) throw EFOpenError(FileName);
+  if (!in) throw EFOpenError(FileName, WhyNotOpened(errno));
   const std::uintmax_t size = std::filesystem::file_size(FileName, ec);
   if (ec) throw EFOpenError(FileName);
   if (size > kMaxFileBytes) throw EInvalidGraphic();

@@ -14,12 +14,15 @@
 
 #include "platform/app/Exceptions.h"
 #include "platform/app/LittleEndian.h"
+#include "platform/app/SystemMessages.h"
 
 namespace {
 
-// The error text for a cue that cannot be opened, as the sound system words it.
-EMCIDeviceError CannotOpen(const std::string& path) {
-  return EMCIDeviceError("Couldn't open " + path);
+// The error text for a cue that cannot be opened, as the sound system words it; where the file is not to
+// blame (no file handle left), also why.
+EMCIDeviceError CannotOpen(const std::string& path, int error = 0) {
+  const std::string why = WhyNotOpened(error);
+  return EMCIDeviceError("Couldn't open " + path + (why.empty() ? "" : ": " + why));
 }
 EMCIDeviceError CannotPlay(const std::string& path, const std::string& why) {
   return EMCIDeviceError("Cannot play " + path + ": " + why);
@@ -68,7 +71,7 @@ bool IsTag(std::span<const std::uint8_t> b, std::size_t at, const char* tag) {
 std::vector<std::uint8_t> ReadCue(const std::string& path) {
   if (path.empty()) throw CannotOpen(path);
   const int fd = OpenPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw CannotOpen(path);
+  if (fd < 0) throw CannotOpen(path, errno);
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
@@ -91,8 +94,9 @@ std::vector<std::uint8_t> ReadCue(const std::string& path) {
     const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      const int error = errno;
       close(fd);
-      throw CannotOpen(path);
+      throw CannotOpen(path, error);
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);

@@ -131,6 +131,12 @@ class AudioOutput {
   std::thread closer_;
 };
 
+// The sound system's own refusal of a cue, after the cue's name: its words do not say which file they mean.
+EMCIDeviceError Refused(const std::string& path, std::string why) {
+  while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
+  return EMCIDeviceError("Cannot play " + path + ": " + (why.empty() ? "refused by the sound system" : why));
+}
+
 class MixerSoundDevice final : public SoundDevice {
  public:
   ~MixerSoundDevice() override { Unload(); }
@@ -142,7 +148,7 @@ class MixerSoundDevice final : public SoundDevice {
     const std::vector<std::uint8_t> bytes = ReadCue(path);
     CheckWave(bytes, path);
     SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!file) throw EMCIDeviceError(SDL_GetError());
+    if (!file) throw Refused(path, SDL_GetError());
     AudioOutput& output = AudioOutput::Get();
     if (output.Available()) {
       const auto lock = output.Lock();
@@ -150,7 +156,7 @@ class MixerSoundDevice final : public SoundDevice {
         chunk_ = Mix_LoadWAV_RW(file, 1);
         if (!chunk_) {
           output.Release();
-          throw EMCIDeviceError(Mix_GetError());
+          throw Refused(path, Mix_GetError());
         }
         return;
       }
@@ -160,7 +166,7 @@ class MixerSoundDevice final : public SoundDevice {
     SDL_AudioSpec format;
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(file, 1, &format, &buffer, &length)) throw EMCIDeviceError(SDL_GetError());
+    if (!SDL_LoadWAV_RW(file, 1, &format, &buffer, &length)) throw Refused(path, SDL_GetError());
     SDL_FreeWAV(buffer);
   }
 

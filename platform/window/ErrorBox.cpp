@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/app/SystemMessages.h"
 #include "platform/drawing/TextRenderer.h"
 #include "platform/window/VideoDriver.h"
 
@@ -255,7 +256,7 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
 }
 
 ErrorBoxResult ShowErrorBox(const std::string& caption, const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), message.c_str());
+  std::fprintf(stderr, "%s: %s\n", Printable(caption).c_str(), Printable(message).c_str());
   std::fflush(stderr);
   ErrorBoxResult box;
   if (!DisplayCanShowBox()) {

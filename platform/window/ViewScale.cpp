@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/app/SystemMessages.h"
 #include "platform/drawing/Framebuffer.h"
 
 PictureView FitPicture(int outW, int outH) {
@@ -59,7 +60,7 @@ std::optional<int> ParseRequestedScale(const char* text, std::string& error) {
     value = value * 10 + (*p - '0');
   }
   if (value >= 1 && value <= kMaxRequestedScale) return value;
-  error = "ORVEX_SCALE=\"" + std::string(text) + "\" is not a whole number from 1 to " +
+  error = "ORVEX_SCALE=\"" + Printable(text) + "\" is not a whole number from 1 to " +
           std::to_string(kMaxRequestedScale) + "; the window keeps its automatic scale";
   return std::nullopt;
 }

@@ -29,7 +29,8 @@ TEST_P(BadWaveTest, TheVerdictReportsTheCueAndStillDrawsTheResult) {
 
   ASSERT_EQ(reported.size(), 1u) << "a broken cue is reported once";
   EXPECT_TRUE(reported[0].isDeviceError) << "reported as " << reported[0].type;
-  EXPECT_FALSE(reported[0].message.empty());
+  EXPECT_NE(reported[0].message.find(cue.file), std::string::npos)
+      << "names the file: " << reported[0].message;
   EXPECT_FALSE(game.form().MediaPlayer1.IsOpen());
   ExpectResultScreen(game, cue);
   ExpectNextGameStarts(game);

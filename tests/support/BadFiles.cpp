@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -118,6 +119,11 @@ const std::vector<FileFault>& WaveFaults() {
       {"SampleRateJustAboveTheLimit", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 24, 384001); })},
       {"SevenBitsPerSample", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 34, 7); })},
       {"ZeroBitsPerSample", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 34, 0); })},
+      // Its format and data chunks renamed: the sound system's own loader is the one to refuse it.
+      {"NoFormatOrDataChunk", Verdict::kNotValid, Patched([](Bytes& b) {
+         std::copy_n("LIST", 4, b.begin() + 12);
+         std::copy_n("JUNK", 4, b.begin() + 36);
+       })},
   };
   static const std::vector<FileFault> faults = AroundFaultsOfAnyFile("Bitmap", "qor0.bmp", own);
   return faults;
