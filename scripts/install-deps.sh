@@ -15,7 +15,7 @@ set -euo pipefail
 
 # One list per purpose; add a package to the list of what needs it. An entry "a|b" is the first of a and b that
 # the release has; @CLANG@ stands for the major version of the clang that the clang package installs.
-build_packages=(g++ cmake make pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev zlib1g-dev)
+build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig-dev zlib1g-dev)
 # Liberation Sans Narrow has a package of its own from Debian 13 on; Debian 12 has it in fonts-liberation.
 play_packages=("fonts-liberation-sans-narrow|fonts-liberation")
 # The test build also compiles the benchmarks, so that they keep compiling.

@@ -32,6 +32,7 @@
 #include "platform/window/MainWindow.h"
 #include "platform/window/VideoDriver.h"
 #include "platform/window/ViewScale.h"
+#include "platform/window/WindowSystemErrors.h"
 
 TApplication Application;
 
@@ -114,6 +115,7 @@ void TApplication::Initialize(const char* argv0) {
     std::exit(1);
   }
   videoReady_ = true;
+  GuardWindowSystemErrors();
 #if defined(__linux__)
   // Linux may let a sleep run 50 us past its end to batch wake-ups; the ticks want their deadlines.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);

@@ -37,3 +37,9 @@ endif()
 foreach(case fullscreen scale)
   orvex_window_test(rudo_window_${case} options_in_window.sh ${case})
 endforeach()
+# What other programs and the player do to the game's window: unmapping it, boxes one after another, the scale.
+foreach(case remap box-flood scale)
+  orvex_window_test(rudo_window_attack_${case} attack_in_window.sh ${case})
+endforeach()
+# 500 boxes take about a minute here, several on two busy cores under the sanitizers.
+set_tests_properties(rudo_window_attack_box-flood PROPERTIES TIMEOUT 600)
