@@ -1,5 +1,6 @@
-// The main form's window over SDL: unscaled, the picture copied straight into the window's framebuffer;
-// scaled or fullscreen, a renderer; and the mapping between window points and picture pixels.
+// The main form's window over SDL: the picture copied, or blitted up to its scale, into the window's
+// framebuffer; where the window system offers none, a renderer; and the mapping between window points and
+// picture pixels.
 #include "platform/window/MainWindow.h"
 
 #include <SDL.h>
@@ -81,8 +82,11 @@ struct MainWindow::State {
       }
     }
     // The window's own framebuffer needs no GL driver, which (a software GL, as under Xvfb) costs over 100 ms
-    // at start-up, about 85 MB of memory and 2.7 ms a present.
-    if (scale == 1) {
+    // at start-up, about 85 MB of memory and 2.7 ms a present; scaled, the picture is blitted up into it as
+    // in fullscreen. Mesa's GL context alone takes about 2.8 GB of address space, and under a lower limit it
+    // has crashed inside glXCreateContext (SIGSEGV, "double free"): a GL renderer is made only where the
+    // window system offers no framebuffer.
+    {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       picture = SDL_CreateRGBSurfaceWithFormatFrom(
           const_cast<Pixel*>(form.Picture().Data()), Framebuffer::kWidth, Framebuffer::kHeight, 32,
@@ -94,7 +98,12 @@ struct MainWindow::State {
     if (!direct) {
       renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
       if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-      if (!renderer) return false;
+      if (!renderer) {
+        const std::string why = SDL_GetError();
+        SDL_SetError("the window system offers it no framebuffer, and no renderer could be made (%s)",
+                     why.c_str());
+        return false;
+      }
       texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   Framebuffer::kWidth, Framebuffer::kHeight);
       if (!texture) return false;
