@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -82,6 +83,10 @@ TEST(NoFileHandleTest, AFileThatExistsIsReportedWithWhyItCouldNotBeOpened) {
        [&sound](const std::string& path) { sound->Load(path); }},
   };
   for (const Case& c : cases) {
+    // Opened once with handles to spare: the file is there and good. (Under UBSan this also fills the type
+    // check's cache, which otherwise needs a pipe of its own to test memory, and with no handle left reports
+    // a stream as an object of no type.)
+    ASSERT_NO_THROW(c.open(c.path)) << c.name;
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low = saved;
@@ -89,14 +94,21 @@ TEST(NoFileHandleTest, AFileThatExistsIsReportedWithWhyItCouldNotBeOpened) {
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
     std::vector<int> taken;
     for (int fd = 0; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
-    std::string message = "(nothing raised)";
+    // Kept, and read only once handles are free again: UBSan checks the type of what a message is asked of.
+    std::exception_ptr raised;
     try {
       c.open(c.path);
-    } catch (const Exception& e) {
-      message = e.Message();
+    } catch (...) {
+      raised = std::current_exception();
     }
     for (const int fd : taken) close(fd);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    std::string message = "(nothing raised)";
+    try {
+      if (raised) std::rethrow_exception(raised);
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
     EXPECT_NE(message.find(c.path), std::string::npos) << c.name << ": " << message;
     EXPECT_NE(message.find("may open no more files (its limit is 256 open files"), std::string::npos)
         << c.name << ": " << message;
