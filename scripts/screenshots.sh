@@ -95,11 +95,14 @@ fly_to_the_pad() {
     now=${EPOCHREALTIME/./}
     [ "$now" -lt "$next" ] && sleep "$(printf '0.%06d' $((next - now)))"
     send_keys Up
-    if [ "$flight" = no ] && [ "$i" -ge 22 ] && take_area && thrusting; then
+    # A screenshot and its measures take a tick or more on a busy machine (the flame's measure alone two):
+    # the screen is read on every fourth tick only, and the thrusts between catch up with the clock.
+    ((i % 4 == 2)) && take_area || continue
+    if [ "$flight" = no ] && [ "$i" -ge 22 ] && thrusting; then
       keep flight.png
       flight=yes
     fi
-    take_area && result_shown && break
+    result_shown && break
   done
   [ "$flight" = yes ] || echo "screenshots: no picture of the ship thrusting was caught" >&2
   wait_for "$WAIT" "the flight ended in no verdict" result_shown || return 1
