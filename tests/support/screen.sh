@@ -1,11 +1,12 @@
 # Reading the game's window back from an X screen and driving it with real X events (sourced by tests/window/*.sh
 # through window_session.sh, by scripts/screenshots.sh and by tests/install/install_and_launch.sh).
 #
-# The caller sets DISPLAY, work (a scratch folder: the screenshots and the X tools' logs go there), AREA_X and
-# AREA_Y (where the 500 x 550 drawing area is put on the screen), WAIT (the limit of a wait, in seconds), game_pid
-# (the game's process) and defines fail MESSAGE, which ends the script; POLL_SLEEP (default 0.1 s) is the pause
-# between two tries of a wait. The library keeps what a check saw last in last, and the game window's id in win.
-# Every measure of the drawing area works on the last screenshot of it, $work/area.png, in its coordinates.
+# What the caller provides: a function fail MESSAGE that ends the script (for the waits that give up), WAIT
+# (the limit of a wait, in seconds), work (a scratch folder: the screenshots and the X tools' logs go there),
+# AREA_X and AREA_Y (where the 500 x 550 drawing area is put on the screen) and game_pid (the game's process,
+# for the window's search); POLL_SLEEP (default 0.1 s) is the pause between two tries of a wait. The library
+# keeps what a check saw last in last, and the game window's id in win. Every measure of the drawing area works
+# on the last screenshot of it, $work/area.png, in its coordinates.
 #
 # Waits, each against a deadline, never for a fixed time:
 #   within SECONDS CHECK...          runs CHECK until it holds; returns 1 once SECONDS have passed
@@ -20,9 +21,9 @@
 # Measures of a rectangle X Y W H of the drawing area:
 #   yellow, ink (pixels not black), signature (a digest of its pixels); yellow_in FILE GEOMETRY for any
 #   picture; shows_picture X Y FILE (exactly the picture FILE there); pixels_changed FILE GEOMETRY
-# The game window (no window manager moves it):
-#   find_window (sets win), window_at X Y, move_window X Y, shown_at_start, find_and_place_window (found,
-#   shown at the game's own place (240,-5), then moved to AREA_X AREA_Y with its frame lines drawn)
+# The game window: find_window (sets win); where no window manager places it, window_at X Y, move_window X Y,
+#   shown_at_start, find_and_place_window (found, shown at the game's own place (240,-5), then moved to
+#   AREA_X AREA_Y with its frame lines drawn)
 # Driving it: send_keys KEY... (xdotool's status), key KEY... (fail when it cannot), click X Y (drawing area),
 #   click_screen X Y (screen)
 # What the game draws: the regions SOUND_WORD, MARK_LEVEL1, MARK_LEVEL2, SPEED_NUMBER, TITLE_LINE1,
