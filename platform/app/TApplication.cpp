@@ -6,8 +6,7 @@
 #include <emscripten.h>
 #endif
 #ifdef _WIN32
-#include <timeapi.h>
-#include <windows.h>
+#include "platform/app/WindowsTimer.h"
 #endif
 
 #include <strings.h>
@@ -50,55 +49,13 @@ constexpr std::int64_t kFineWaitNs = 2 * kNsPerMs;
 // the loop sleeps instead, looking for events (a quit request, events sent by other threads) this often.
 constexpr std::int64_t kHeadlessPollNs = 10 * kNsPerMs;
 
-#ifdef _WIN32
-#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
-#endif
-// Windows's ordinary timer has a grain of 15.6 ms: sleeps use a high-resolution waitable timer where the
-// system has one (Windows 10 1803 on), else the system timer is set to 1 ms while the game runs and given
-// back at exit.
-class FineSleeper {
- public:
-  static FineSleeper& Get() {
-    static FineSleeper sleeper;
-    return sleeper;
-  }
-  void Sleep(std::int64_t ns) {
-    if (timer_) {
-      LARGE_INTEGER due;
-      due.QuadPart = -std::max<std::int64_t>(1, ns / 100);  // relative, in 100 ns units
-      if (SetWaitableTimerEx(timer_, &due, 0, nullptr, nullptr, nullptr, 0)) {
-        WaitForSingleObject(timer_, INFINITE);
-        return;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
-  }
-  FineSleeper(const FineSleeper&) = delete;
-  FineSleeper& operator=(const FineSleeper&) = delete;
-
- private:
-  FineSleeper()
-      : timer_(CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                      TIMER_ALL_ACCESS)) {
-    if (!timer_) periodSet_ = timeBeginPeriod(1) == TIMERR_NOERROR;
-  }
-  ~FineSleeper() {
-    if (timer_) CloseHandle(timer_);
-    if (periodSet_) timeEndPeriod(1);
-  }
-  HANDLE timer_;
-  bool periodSet_ = false;
-};
-#endif
-
 void SleepNs(std::int64_t ns) {
 #ifdef __EMSCRIPTEN__
   // A page must hand control back to the browser to sleep (a thread sleep spins there): this returns to the
   // browser's event loop and comes back after the time, at the earliest when its timers allow.
   if (ns > 0) emscripten_sleep(static_cast<unsigned>(ns / kNsPerMs));
 #elif defined(_WIN32)
-  if (ns > 0) FineSleeper::Get().Sleep(ns);
+  if (ns > 0) WindowsSleepNs(ns);
 #else
   if (ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
 #endif
@@ -150,7 +107,7 @@ void TApplication::Initialize(const char* argv0) {
   // Linux may let a sleep run 50 us past its end to batch wake-ups; the ticks want their deadlines.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 #elif defined(_WIN32)
-  FineSleeper::Get();  // the 1 ms timer from the start
+  StartWindowsTimer();
 #endif
   PrepareSoundOutput();
 }
