@@ -2,7 +2,6 @@
 # The game for 64-bit Windows, cross-built with Debian's MinGW-w64 from Debian's own packages and sources:
 #   windows.sh            builds rudo.exe and the zip a player unpacks, build-windows/Rudo-windows-x64.zip
 #   windows.sh --test     builds them and plays the unpacked zip under Wine on a private Xvfb
-#   windows.sh --timing   builds them and runs the loop benchmark under Wine
 # SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz are built once from `apt-get source` into a cache:
 # build-windows/cache, or ORVEX_WINDOWS_CACHE (for example /var/cache/orvex-windows, so that CI keeps it outside
 # the clone).
@@ -15,9 +14,9 @@ cache=${ORVEX_WINDOWS_CACHE:-$out/cache}
 jobs=$(($(nproc) < 6 ? $(nproc) : 6))
 mode=${1:-build}
 case "$mode" in
-  build | --test | --timing) ;;
+  build | --test) ;;
   *)
-    echo "usage: scripts/windows.sh [--test | --timing]" >&2
+    echo "usage: scripts/windows.sh [--test]" >&2
     exit 2
     ;;
 esac
@@ -35,7 +34,6 @@ case "$mode" in
     "$root/scripts/install-deps.sh" --windows --wine
     "$root/scripts/install-deps.sh" --test  # the desktop build, whose picture Wine's is compared with
     ;;
-  --timing) "$root/scripts/install-deps.sh" --windows --wine ;;
   *) "$root/scripts/install-deps.sh" --windows ;;
 esac
 
@@ -211,8 +209,5 @@ case "$mode" in
     "$root/web/test/desktop-reference.sh" "$out/desktop" || die "the desktop reference picture could not be made"
     "$root/windows/test/play_under_wine.sh" "$out/Rudo-windows-x64.zip" "$out/desktop/title.bmp" "$out/wine-test"
     say "Wine test took $(seconds_since "$started")"
-    ;;
-  --timing)
-    build_timing
     ;;
 esac
