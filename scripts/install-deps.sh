@@ -24,7 +24,7 @@ test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xdotool imagemagick
 fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
 bench_packages=(ninja-build libbenchmark-dev time xvfb)
 stress_packages=(stress-ng util-linux)
-web_packages=(emscripten dpkg-dev python3 cmake make fonts-liberation)
+web_packages=(emscripten dpkg-dev python3 cmake make "fonts-liberation-sans-narrow|fonts-liberation" gzip brotli)
 browser_packages=(chromium)
 
 wanted=()
