@@ -42,8 +42,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 if name in accepted and os.path.isfile(path + suffix):
                     chosen, encoding = path + suffix, name
                     break
+        modified = self.date_time_string(int(os.stat(chosen).st_mtime))
+        if self.headers.get("If-Modified-Since") == modified:
+            self.send_response(304)
+            self.send_header("Vary", "Accept-Encoding")
+            self.end_headers()
+            return None
         body = open(chosen, "rb")
         self.send_response(200)
+        self.send_header("Last-Modified", modified)
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Content-Length", str(os.fstat(body.fileno()).st_size))
         if encoding:

@@ -226,6 +226,11 @@
       body.dataset.state = 'running';
       say('');
       canvas.focus({ preventScroll: true });
+      // Offline after the first visit: a service worker keeps the site's files, fetched once the game runs
+      // so that they do not slow its first start.
+      if ('serviceWorker' in navigator) {
+        navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no offline copy: ' + error));
+      }
     },
     onExit: showEnded,
     onAbort: function (what) {
@@ -253,8 +258,4 @@
   document.body.appendChild(program);
   showProgress();
 
-  // Offline after the first visit: the site's files kept by a service worker.
-  if ('serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no offline copy: ' + error));
-  }
 })();
