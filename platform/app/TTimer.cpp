@@ -7,7 +7,8 @@ namespace {
 constexpr std::int64_t kNsPerMs = 1'000'000;
 #ifdef __EMSCRIPTEN__
 // A browser wakes a page only every few milliseconds, later under load: every tick due within this much time
-// of a wake runs, so that the page keeps the schedule at 1 ms; a longer gap (a tab in the background) is a stall.
+// of a wake runs, so that the page keeps the schedule at 1 ms; a longer gap (a tab in the background) is a
+// stall.
 constexpr std::int64_t kPageCatchUpNs = 250 * kNsPerMs;
 #endif
 }  // namespace
