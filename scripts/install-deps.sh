@@ -28,7 +28,7 @@ test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xdotool imagemagick
 fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
 bench_packages=(ninja-build libbenchmark-dev time xvfb)
 stress_packages=(stress-ng util-linux)
-web_packages=(emscripten dpkg-dev python3 cmake make fonts-liberation)
+web_packages=(emscripten dpkg-dev python3 cmake make "fonts-liberation-sans-narrow|fonts-liberation" gzip brotli)
 browser_packages=(chromium)
 windows_packages=(g++-mingw-w64-x86-64 mingw-w64-tools dpkg-dev cmake make zip
   "fonts-liberation-sans-narrow|fonts-liberation")
