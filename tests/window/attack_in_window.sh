@@ -30,6 +30,9 @@ started_ns=$(date +%s%N)
 here=$(dirname "$(realpath "$0")")
 source "$here/../support/game_process.sh"
 source "$here/../support/xvfb.sh"
+# Its waits (poll), the game window's search (find_window) and the keys (key) to it.
+AREA_X=0 AREA_Y=0
+source "$here/../support/screen.sh"
 trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; cleanup' EXIT
 
 fail() {
@@ -51,16 +54,6 @@ start_xvfb "$work" 1280x1200x24 || fail "no Xvfb could be started"
 export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 unset WAYLAND_DISPLAY
 
-# Runs CHECK until it holds, at most SECONDS; CHECK says what it saw in $last.
-poll() {
-  local seconds=$1 what=$2
-  shift 2
-  local end=$(($(date +%s%N) + seconds * 1000000000))
-  until "$@"; do
-    [ "$(date +%s%N)" -ge "$end" ] && fail "$what (waited $seconds s)"
-    sleep 0.05
-  done
-}
 game_running() {
   kill -0 "$game_pid" 2>/dev/null && return 0
   local code=0
@@ -88,17 +81,9 @@ start_game() {  # in the folder $1, stderr kept
   (cd "$1" && exec "$rudo") 2>"$work/err" &
   game_pid=$!
 }
-# The game's window, named Orvex, into $win; a search walks the tree and can fail while windows come and go.
-find_window() { poll "$WAIT" "no window named Orvex appeared" window_found; }
-window_found() {
-  game_running
-  win=$(xdotool search --name '^Orvex$' 2>/dev/null | head -n 1)
-  last="no window named Orvex yet"
-  [ -n "$win" ]
-}
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
 # The rows 20 and 540 of the picture (its frame lines) are yellow across, at scale $1, in a screenshot of $win.
-frame_drawn() {
+frame_drawn_at_scale() {
   local scale=$1 top bottom
   import -silent -window "$win" "$work/win.png" 2>/dev/null || { last="no screenshot of the window"; return 1; }
   top=$(convert "$work/win.png" -crop "$((500 * scale))x1+0+$((20 * scale))" +repage -fill black \
@@ -116,7 +101,6 @@ moved_to_corner() {
   last="the window is not at (0,0)"
   return 1
 }
-key() { xdotool key --window "$1" "$2" 2>>"$work/xdotool.log" || fail "xdotool could not send $2"; }
 # Esc, then the game must end by itself with 0.
 quit_with_escape() {
   xdotool key --window "$win" Escape 2>/dev/null || true
@@ -134,7 +118,7 @@ remap() {
   start_openbox
   start_game "$assets"
   find_window
-  poll "$WAIT" "the window shows no frame lines" frame_drawn 1
+  poll "$WAIT" "the window shows no frame lines" frame_drawn_at_scale 1
   # One pair to each xdotool, as a script of another program would do it; openbox frames the window anew at
   # every map and destroys the frame at every unmap.
   local done=0 end=$(($(date +%s%N) + FLOOD_WAIT * 1000000000))
@@ -146,7 +130,7 @@ remap() {
   done
   ok "the window was unmapped and mapped $done times and the game runs"
   xdotool windowmap "$win" 2>/dev/null
-  poll "$WAIT" "the window shows no frame lines after the flood" frame_drawn 1
+  poll "$WAIT" "the window shows no frame lines after the flood" frame_drawn_at_scale 1
   ok "the window shows the game again"
   quit_with_escape
   grep -q "X Error" "$work/err" && fail "an X error was written to stderr"
@@ -159,13 +143,13 @@ box_flood() {
   cp "$assets"/*.bmp "$assets/rudo00.wav" "$assets/rudo01.wav" "$work/folder/"
   start_game "$work/folder"
   find_window
-  poll "$WAIT" "the window shows no frame lines" frame_drawn 1
+  poll "$WAIT" "the window shows no frame lines" frame_drawn_at_scale 1
   # The sound on, the fastest ticks: the free fall's verdict plays the missing cue, whose error opens the box.
-  key "$win" s
+  key s
   xdotool key --window "$win" --repeat 60 --delay 1 Next 2>>"$work/xdotool.log" || fail "xdotool could not send Page Down"
   local n box=
   for ((n = 1; n <= BOXES; n++)); do
-    key "$win" space
+    key space
     [ -n "$box" ] || poll "$FLOOD_WAIT" "no error box came" box_found
     poll "$FLOOD_WAIT" "box $n did not come" box_up
     xdotool key Return 2>/dev/null || true  # as the keyboard sends it, to whichever window has the focus
@@ -192,7 +176,7 @@ scale() {
   start_game "$assets"
   find_window
   place_window
-  poll "$WAIT" "the window shows no frame lines at scale 2" frame_drawn 2
+  poll "$WAIT" "the window shows no frame lines at scale 2" frame_drawn_at_scale 2
   local gl
   gl=$(grep -E 'libGL|libEGL|_dri\.so|libgallium' "/proc/$game_pid/maps" | awk '{print $6}' | sort -u | tr '\n' ' ')
   [ -z "$gl" ] || fail "the scaled window loaded a GL driver: $gl"
@@ -206,7 +190,7 @@ scale() {
   game_pid=$!
   find_window
   place_window
-  poll "$WAIT" "under a 1 GB address-space limit the window shows no frame lines at scale 2" frame_drawn 2
+  poll "$WAIT" "under a 1 GB address-space limit the window shows no frame lines at scale 2" frame_drawn_at_scale 2
   ok "under a 1 GB address-space limit the scaled window shows the picture"
   # Ended by SIGTERM: under the limit, Esc has been seen to end the game with an X error (BadWindow on
   # X_SendEvent) after SDL has put Xlib's own error handler back; that is not what this case tries.
