@@ -207,7 +207,8 @@ case "$mode" in
   --test)
     started=$(date +%s)
     "$root/web/test/desktop-reference.sh" "$out/desktop" || die "the desktop reference picture could not be made"
-    "$root/windows/test/play_under_wine.sh" "$out/Rudo-windows-x64.zip" "$out/desktop/title.bmp" "$out/wine-test"
+    "$root/windows/test/play_under_wine.sh" "$out/Rudo-windows-x64.zip" "$out/desktop/title.bmp" \
+      "$out/desktop/build/rudo" "$root/assets" "$out/wine-test"
     say "Wine test took $(seconds_since "$started")"
     ;;
 esac
