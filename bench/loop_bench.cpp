@@ -1,11 +1,16 @@
 // Measures the message loop with the game in flight (tick precision, presents, CPU) beside two naive
 // loops, the idle title screen, the burst after a stall, key-to-screen time, the time from a verdict to its
 // cue's first sample, and the program's start-up.
+#ifdef _WIN32
+#define SDL_MAIN_HANDLED  // the benchmark's own main, a console program
+#endif
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -21,6 +26,9 @@
 #include <vector>
 
 #include "bench/support/FlightPilot.h"
+#ifdef _WIN32
+#include "bench/support/WindowsProcess.h"
+#endif
 #include "platform/app/Clock.h"
 #include "platform/app/TApplication.h"
 #include "platform/controls/Input.h"
@@ -98,6 +106,11 @@ std::int64_t NowNs() {
   return Clock::Steady().NowNs();
 }
 
+#ifdef _WIN32
+double CpuSeconds() {
+  return WindowsProcessCpuSeconds();
+}
+#else
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -106,6 +119,7 @@ double CpuSeconds() {
   };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
+#endif
 
 // Drives the game's flight tick and notes when each tick ran, what the process spent and what was shown.
 class FlightRecorder {
@@ -511,6 +525,54 @@ Result RunCue(int rounds) {
   return r;
 }
 
+// One measurement, in the fresh process Measure started for it.
+Result RunOne(Loop loop, Scenario scenario, int interval, const Options& options, const char* argv0) {
+  // a first look (--seconds under 2, as bench.sh --quick) plays the cue 3 times instead of 10
+  return scenario == Scenario::Cue           ? RunCue(options.seconds < 2.0 ? 3 : 10)
+         : scenario == Scenario::PresentCost ? RunPresentCost(argv0)
+         : loop == Loop::Game                ? RunGameLoop(scenario, interval, options.seconds, argv0)
+                                             : RunNaiveLoop(loop, scenario, interval, options.seconds, argv0);
+}
+
+#ifdef _WIN32
+// Windows has no fork: the program starts itself again with --one LOOP SCENARIO INTERVAL SECONDS DISPLAY FILE,
+// which runs that measurement and writes its result to FILE.
+int MeasureInChild(char** argv) {
+  Options options;
+  const Loop loop = static_cast<Loop>(std::atoi(argv[0]));
+  const Scenario scenario = static_cast<Scenario>(std::atoi(argv[1]));
+  const int interval = std::atoi(argv[2]);
+  options.seconds = std::atof(argv[3]);
+  options.display = std::atoi(argv[4]) != 0;
+  if (!options.display) _putenv_s("SDL_VIDEODRIVER", "dummy");
+  _putenv_s("SDL_AUDIODRIVER", "dummy");
+  if (!WindowsSetWorkingFolder(ORVEX_ASSETS_DIR)) return 2;
+  const std::string self = WindowsThisProgram();
+  const Result r = RunOne(loop, scenario, interval, options, self.c_str());
+  std::FILE* file = std::fopen(argv[5], "wb");
+  if (!file) return 3;
+  const bool written = std::fwrite(&r, sizeof r, 1, file) == 1;
+  return std::fclose(file) == 0 && written ? 0 : 3;
+}
+
+Result Measure(Loop loop, Scenario scenario, int interval, const Options& options, const char* /*argv0*/) {
+  const std::string file = WindowsTemporaryFile();
+  if (file.empty()) return {};
+  std::fflush(stdout);
+  const int status = WindowsRunThisProgram({"--one", std::to_string(static_cast<int>(loop)),
+                                            std::to_string(static_cast<int>(scenario)), std::to_string(interval),
+                                            std::to_string(options.seconds), options.display ? "1" : "0", file});
+  Result r;
+  Result got;
+  if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+    if (std::fread(&got, sizeof got, 1, in) == 1) r = got;
+    std::fclose(in);
+  }
+  WindowsRemoveFile(file);
+  if (status != 0) r.ok = false;
+  return r;
+}
+#else
 // Runs one measurement in a fresh process, so that each starts from the same state.
 Result Measure(Loop loop, Scenario scenario, int interval, const Options& options, const char* argv0) {
   int fds[2];
@@ -522,11 +584,7 @@ Result Measure(Loop loop, Scenario scenario, int interval, const Options& option
     if (!options.display) setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (chdir(ORVEX_ASSETS_DIR) != 0) _exit(2);
-    // a first look (--seconds under 2, as bench.sh --quick) plays the cue 3 times instead of 10
-    const Result r = scenario == Scenario::Cue           ? RunCue(options.seconds < 2.0 ? 3 : 10)
-                     : scenario == Scenario::PresentCost ? RunPresentCost(argv0)
-                     : loop == Loop::Game ? RunGameLoop(scenario, interval, options.seconds, argv0)
-                                          : RunNaiveLoop(loop, scenario, interval, options.seconds, argv0);
+    const Result r = RunOne(loop, scenario, interval, options, argv0);
     const ssize_t written = write(fds[1], &r, sizeof r);
     _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 3);
   }
@@ -540,6 +598,7 @@ Result Measure(Loop loop, Scenario scenario, int interval, const Options& option
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) r.ok = false;
   return r;
 }
+#endif
 
 double Ratio(double a, double b) {
   return b > 0 ? a / b : 0;
@@ -715,6 +774,7 @@ void RunLoops(const Options& options, const char* argv0) {
   }
 }
 
+#ifndef _WIN32
 // What starting SDL's game controllers costs in a fresh process with its display open; the game does it
 // after its first frame is on screen.
 void RunPadStart(const Options& options) {
@@ -802,6 +862,8 @@ void RunStartup(const Options& options) {
   RunPadStart(options);
 }
 
+#endif
+
 void Usage(const char* argv0) {
   std::fprintf(stderr,
                "usage: %s [--seconds S] [--intervals 1,2,...] [--flight-only | --idle-only | --sound-only]\n"
@@ -821,6 +883,9 @@ void Usage(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  if (argc == 8 && std::string(argv[1]) == "--one") return MeasureInChild(argv + 2);
+#endif
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -829,6 +894,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--display") {
       options.display = true;
     } else if (arg == "--startup" && i + 1 < argc) {
+#ifdef _WIN32
+      std::fprintf(stderr, "--startup is not measured on Windows\n");
+      return 2;
+#else
       char* full = realpath(argv[++i], nullptr);
       if (!full) {
         std::fprintf(stderr, "no program at %s\n", argv[i]);
@@ -836,6 +905,7 @@ int main(int argc, char** argv) {
       }
       options.rudo = full;
       std::free(full);
+#endif
     } else if (arg == "--runs" && i + 1 < argc) {
       options.startupRuns = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--no-loops") {
@@ -871,7 +941,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "--display needs DISPLAY to be set\n");
     return 2;
   }
+#ifndef _WIN32
   if (!options.rudo.empty()) RunStartup(options);
+#endif
   if (options.loops) RunLoops(options, argv[0]);
   return 0;
 }

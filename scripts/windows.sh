@@ -2,6 +2,7 @@
 # The game for 64-bit Windows, cross-built with Debian's MinGW-w64 from Debian's own packages and sources:
 #   windows.sh            builds rudo.exe and the zip a player unpacks, build-windows/Rudo-windows-x64.zip
 #   windows.sh --test     builds them and plays the unpacked zip under Wine on a private Xvfb
+#   windows.sh --timing   builds the loop benchmark for Windows and runs it under Wine (docs/windows.md)
 # SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz are built once from `apt-get source` into a cache:
 # build-windows/cache, or ORVEX_WINDOWS_CACHE (for example /var/cache/orvex-windows, so that CI keeps it outside
 # the clone).
@@ -14,9 +15,9 @@ cache=${ORVEX_WINDOWS_CACHE:-$out/cache}
 jobs=$(($(nproc) < 6 ? $(nproc) : 6))
 mode=${1:-build}
 case "$mode" in
-  build | --test) ;;
+  build | --test | --timing) ;;
   *)
-    echo "usage: scripts/windows.sh [--test]" >&2
+    echo "usage: scripts/windows.sh [--test | --timing]" >&2
     exit 2
     ;;
 esac
@@ -34,6 +35,7 @@ case "$mode" in
     "$root/scripts/install-deps.sh" --windows --wine
     "$root/scripts/install-deps.sh" --test  # the desktop build, whose picture Wine's is compared with
     ;;
+  --timing) "$root/scripts/install-deps.sh" --windows --wine ;;
   *) "$root/scripts/install-deps.sh" --windows ;;
 esac
 
@@ -197,8 +199,37 @@ write_zip() {
   say "zip written to $out/Rudo-windows-x64.zip ($(du -k "$out/Rudo-windows-x64.zip" | cut -f1) KiB)"
 }
 
+# bench/loop_bench.cpp for Windows, a console program, with the font beside it; run under Wine in a prefix
+# of its own, on SDL's dummy video and audio drivers, at 1 ms and a few other intervals.
+run_timing() {
+  local bench=$out/bench cm=$root/windows/cmake
+  say "building the loop benchmark for Windows in $bench"
+  cmake -S "$root" -B "$bench" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORVEX_WINDOWS_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF -DORVEX_TOOLS=OFF -DORVEX_HARDENING=OFF \
+    -DCMAKE_MODULE_PATH="$cm" -DSDL2_DIR="$cm" -DSDL2_ttf_DIR="$cm" -DSDL2_mixer_DIR="$cm" \
+    -DCMAKE_PROJECT_INCLUDE="$cm/LoopBench.cmake" \
+    >"$out/bench-configure.log" 2>&1 || die "configuring the benchmark failed; its log: $out/bench-configure.log"
+  cmake --build "$bench" --target orvex_loop_bench -j"$jobs" >"$out/bench-build.log" 2>&1 ||
+    { tail -n 40 "$out/bench-build.log" >&2; die "building the benchmark failed; its log: $out/bench-build.log"; }
+  mkdir -p "$bench/fonts"
+  cp "$(find_font)" "$bench/fonts/"
+  export WINEPREFIX=$out/wine-timing/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$out/wine-timing"
+  [ -f "$WINEPREFIX/system.reg" ] || wine wineboot -i >"$out/wine-timing/wineboot.log" 2>&1 ||
+    die "wineboot could not make the prefix; its log: $out/wine-timing/wineboot.log"
+  say "the loop benchmark under $(wine --version) on $(nproc) cores (load average $(cut -d' ' -f1 /proc/loadavg))"
+  (cd "$root/assets" && wine "$bench/orvex_loop_bench.exe" --flight-only --seconds 3 --intervals 1,2,5,10,16) |
+    tr -d '\r' | tee "$out/timing.txt"
+  wineserver -k 2>/dev/null || true
+  say "figures kept in $out/timing.txt"
+}
+
 started=$(date +%s)
 ensure_libraries
+if [ "$mode" = --timing ]; then
+  run_timing
+  exit 0
+fi
 build_game
 write_zip
 say "built in $(seconds_since "$started")"
@@ -207,7 +238,8 @@ case "$mode" in
   --test)
     started=$(date +%s)
     "$root/web/test/desktop-reference.sh" "$out/desktop" || die "the desktop reference picture could not be made"
-    "$root/windows/test/play_under_wine.sh" "$out/Rudo-windows-x64.zip" "$out/desktop/title.bmp" "$out/wine-test"
+    "$root/windows/test/play_under_wine.sh" "$out/Rudo-windows-x64.zip" "$out/desktop/title.bmp" \
+      "$out/desktop/build/rudo" "$root/assets" "$out/wine-test"
     say "Wine test took $(seconds_since "$started")"
     ;;
 esac
