@@ -48,35 +48,8 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 readonly SOURCES=(libsdl2 libsdl2-ttf libsdl2-mixer freetype harfbuzz)
 prefix=$cache/prefix
 
-# apt's own source client on a private list of deb-src entries for the archive the machine already uses, with
-# its own state: the machine's apt sources and package lists stay as they are, and no root is needed.
-fetch_sources() {
-  local apt=$cache/apt
-  mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
-  apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' 'Origin: Debian' |
-    sort -u | while read -r uri release component; do
-    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $release $component"
-  done >"$apt/sources.list"
-  [ -s "$apt/sources.list" ] || die "the machine's apt sources name no Debian archive to get the sources from"
-  local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=-
-    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
-  [ "$(id -u)" -eq 0 ] && options+=(-o APT::Sandbox::User=root)
-  apt-get "${options[@]}" update -qq
-  rm -rf "$cache/src"
-  mkdir -p "$cache/src" "$cache/logs"
-  (cd "$cache/src" && apt-get "${options[@]}" source -q --only-source "${SOURCES[@]}") \
-    >"$cache/logs/apt-source.log" 2>&1 ||
-    { tail -n 20 "$cache/logs/apt-source.log" >&2; die "apt-get source failed"; }
-  grep -E '^(Get|Fetched)' "$cache/logs/apt-source.log" || true
-}
-
-# The folder apt-get source unpacked a package into.
-source_dir() {
-  local dir
-  dir=$(find "$cache/src" -mindepth 1 -maxdepth 1 -type d -name "$1-[0-9]*" | head -n 1)
-  [ -n "$dir" ] || die "apt-get source gave no folder for $1"
-  echo "$dir"
-}
+# shellcheck source=lib/debian-sources.sh
+source "$root/scripts/lib/debian-sources.sh"
 
 # Configures, builds and installs one CMake project into the prefix, for the browser.
 build_one() {
