@@ -149,18 +149,45 @@ bool IsCloseKey(SDL_Keycode key) {
 
 }  // namespace
 
+ErrorBoxCloser::ErrorBoxCloser(std::uint32_t window, BoxButton ok, std::uint32_t shownAt)
+    : window_(window), ok_(ok), shownAt_(shownAt) {
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  for (const SDL_Keycode key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE}) {
+    const SDL_Scancode code = SDL_GetScancodeFromKey(key);
+    if (state && code > SDL_SCANCODE_UNKNOWN && code < count && state[code]) held_.push_back(key);
+  }
+}
+
+bool ErrorBoxCloser::Held(std::int32_t key) const {
+  return std::find(held_.begin(), held_.end(), key) != held_.end();
+}
+
 bool ErrorBoxCloser::OnButton(int x, int y) const {
   return x >= ok_.x && x < ok_.x + ok_.width && y >= ok_.y && y < ok_.y + ok_.height;
 }
 
 bool ErrorBoxCloser::Closes(const void* record) {
   const auto& event = *static_cast<const SDL_Event*>(record);
+  // Key-ups that a focus-lost follows are SDL forgetting the keys, not the person releasing them.
+  const bool forgotten = event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+  if (event.type != SDL_KEYUP) {
+    if (!forgotten)
+      for (const std::int32_t key : released_) held_.erase(std::find(held_.begin(), held_.end(), key));
+    released_.clear();
+  }
   switch (event.type) {
     case SDL_WINDOWEVENT:
       return event.window.windowID == window_ && event.window.event == SDL_WINDOWEVENT_CLOSE;
     case SDL_KEYDOWN:
       // Modal: the keys go to the box whichever window the window system gave them to.
-      return IsCloseKey(event.key.keysym.sym) && !event.key.repeat && event.key.timestamp >= shownAt_;
+      return IsCloseKey(event.key.keysym.sym) && !event.key.repeat && event.key.timestamp >= shownAt_ &&
+             !Held(event.key.keysym.sym);
+    case SDL_KEYUP:
+      if (Held(event.key.keysym.sym) &&
+          std::find(released_.begin(), released_.end(), event.key.keysym.sym) == released_.end())
+        released_.push_back(event.key.keysym.sym);
+      return false;
     case SDL_MOUSEBUTTONDOWN:
       pressedOnButton_ = event.button.windowID == window_ && event.button.button == SDL_BUTTON_LEFT &&
                          OnButton(event.button.x, event.button.y);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/window/ErrorBoxLayout.h"
 
@@ -16,22 +18,30 @@ struct ErrorBoxResult {
 
 // What closes the box, read from the events that come while it is up (the loop's event records): Return,
 // the keypad's Enter, Space or Esc pressed (not held) after the box came up, whichever window has the keys;
-// the left button pressed and released on OK; the box's close button. Nothing else closes it.
+// the left button pressed and released on OK; the box's close button. Nothing else closes it. A close key
+// already down when the box came up closes it only once it has been released: SDL forgets the keys held
+// when the focus moves to the box (it sends their key-ups just before the old window's focus-lost), and
+// the held key's next repeat then comes as a fresh press, so those key-ups do not count as a release.
 class ErrorBoxCloser {
  public:
   // For the box's window (the window system's id), OK at `ok`, put on screen at `shownAt` (milliseconds of
-  // the clock that stamps the events).
-  ErrorBoxCloser(std::uint32_t window, BoxButton ok, std::uint32_t shownAt)
-      : window_(window), ok_(ok), shownAt_(shownAt) {}
+  // the clock that stamps the events), the keys down as SDL's keyboard state has them now.
+  ErrorBoxCloser(std::uint32_t window, BoxButton ok, std::uint32_t shownAt);
+  // The same with the keys (the window system's key codes) that were down when the box came up.
+  ErrorBoxCloser(std::uint32_t window, BoxButton ok, std::uint32_t shownAt, std::vector<std::int32_t> down)
+      : window_(window), ok_(ok), shownAt_(shownAt), held_(std::move(down)) {}
   // True when the event closes the box.
   bool Closes(const void* event);
 
  private:
   bool OnButton(int x, int y) const;
+  bool Held(std::int32_t key) const;
   std::uint32_t window_;
   BoxButton ok_;
   std::uint32_t shownAt_;
-  bool pressedOnButton_ = false;  // the left button went down on OK and has not come up yet
+  std::vector<std::int32_t> held_;      // down from before the box, not yet released
+  std::vector<std::int32_t> released_;  // held keys whose key-up came last, unless a focus-lost follows
+  bool pressedOnButton_ = false;        // the left button went down on OK and has not come up yet
 };
 
 // Shows the box over the open display and waits, handling no other window's input meanwhile, until it is

@@ -63,7 +63,9 @@ std::size_t FittingPrefix(std::string_view word, int maxWidth, const TextWidth& 
 // The lines of the message in the box, at most `mostLines`; a cut last line ends with an ellipsis.
 std::vector<std::string> BoxLines(std::string_view message, int mostLines, const TextWidth& width) {
   constexpr int kMaxTextWidth = ErrorBoxLayout::kMaxTextWidth;
-  std::vector<std::string> lines = WrapText(ValidUtf8(message), kMaxTextWidth, width);
+  const std::string shown =
+      KeepStartAndEnd(ValidUtf8(message), ErrorBoxLayout::kKeptStart, ErrorBoxLayout::kKeptEnd);
+  std::vector<std::string> lines = WrapText(shown, kMaxTextWidth, width);
   if (static_cast<int>(lines.size()) > mostLines) {
     lines.resize(static_cast<std::size_t>(mostLines));
     std::string& last = lines.back();
@@ -110,6 +112,18 @@ std::string ValidUtf8(std::string_view bytes) {
     }
   }
   return valid;
+}
+
+std::string KeepStartAndEnd(std::string_view text, std::size_t keptStart, std::size_t keptEnd) {
+  if (text.size() <= keptStart + keptEnd) return std::string(text);
+  const auto isContinuation = [&](std::size_t at) {
+    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  };
+  std::size_t startEnd = keptStart;  // the first kept part ends before a whole character
+  while (startEnd > 0 && isContinuation(startEnd)) --startEnd;
+  std::size_t endStart = text.size() - keptEnd;  // and the last one starts with one
+  while (isContinuation(endStart)) ++endStart;
+  return std::string(text.substr(0, startEnd)) + "\xE2\x80\xA6" + std::string(text.substr(endStart));
 }
 
 std::vector<std::string> WrapText(std::string_view text, int maxWidth, const TextWidth& width) {

@@ -112,6 +112,59 @@ TEST(ErrorBoxLayoutTest, TheBoxFitsItsLinesAndTheScreenAndCentresOkAtItsFoot) {
   }
 }
 
+TEST(ErrorBoxTextTest, ALongTextKeepsItsStartAndItsEndAroundAnEllipsis) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::string e = "\xC3\xA9";  // two bytes
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"shorter than both parts", "abcdef", "abcdef"},
+      {"exactly both parts", "abcdefgh", "abcdefgh"},
+      {"one byte longer", "abcdefghi", "abcd" + ellipsis + "fghi"},
+      {"much longer", "abcd" + std::string(1000, 'x') + "wxyz", "abcd" + ellipsis + "wxyz"},
+      {"a character across the start's end", "abc" + e + std::string(20, 'x') + "wxyz",
+       "abc" + ellipsis + "wxyz"},
+      {"a character across the end's start", "abcd" + std::string(20, 'x') + e + "xyz",
+       "abcd" + ellipsis + "xyz"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeepStartAndEnd(c.text, 4, 4), c.kept) << c.name;
+}
+
+// A missing cue in a start folder 128 kB deep: the box shows the message's start and the file's name,
+// and lays out about 1 kB of it, in widths of a byte a unit and in the game's own font.
+TEST(ErrorBoxLayoutTest, AMessageWithAVeryLongPathShowsItsStartAndTheFilesNameAndStaysSmall) {
+  std::string folder;
+  while (folder.size() < 128 * 1024) folder += "/orvex-start-folder";
+  const std::string message = "Couldn't open " + folder + "/rudo02.wav: No such file or directory";
+  TextRenderer& text = TextRenderer::Shared();
+  const TextWidth font = [&text](std::string_view s) { return text.Measure(13, s).width; };
+  struct Case {
+    const char* name;
+    TextWidth width;
+    int lineHeight;
+  };
+  const Case cases[] = {
+      {"a byte a unit", Bytes, 10},
+      {"the game's font", font, text.Measure(13, "Ag").height},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ErrorBoxLayout layout = LayOutErrorBox(message, 768, c.lineHeight, c.width);
+    std::string shown;
+    for (const std::string& line : layout.lines) {
+      EXPECT_LE(c.width(line), ErrorBoxLayout::kMaxTextWidth) << line;
+      shown += line;
+    }
+    ASSERT_FALSE(layout.lines.empty());
+    EXPECT_EQ(layout.lines.front().rfind("Couldn't open", 0), 0U) << layout.lines.front();
+    EXPECT_NE(shown.find("/orvex-start-folder/rudo02.wav:"), std::string::npos) << shown;
+    EXPECT_LE(shown.size(), 1024U + 3U);
+  }
+}
+
 TEST(ErrorBoxLayoutTest, AFontWithoutHeightStillGivesLinesOneUnitApart) {
   const ErrorBoxLayout layout = LayOutErrorBox("a\nb", 768, 0, Bytes);
   EXPECT_EQ(layout.lineHeight, 1);

@@ -27,6 +27,13 @@ SDL_Event KeyDown(SDL_Keycode key, std::uint32_t window = kGame, std::uint8_t re
   return event;
 }
 
+SDL_Event KeyUp(SDL_Keycode key, std::uint32_t window = kGame) {
+  SDL_Event event = KeyDown(key, window);
+  event.type = SDL_KEYUP;
+  event.key.state = SDL_RELEASED;
+  return event;
+}
+
 SDL_Event Mouse(std::uint32_t type, int x, int y, std::uint8_t button = SDL_BUTTON_LEFT,
                 std::uint32_t window = kBox) {
   SDL_Event event{};
@@ -63,7 +70,8 @@ TEST(ErrorBoxCloserTest, ReturnEnterSpaceEscAClickOnOkAndTheCloseButtonCloseItAn
   struct Case {
     const char* name;
     std::vector<SDL_Event> events;
-    bool closes;  // by the last event, and by none before it
+    bool closes;                          // by the last event, and by none before it
+    std::vector<std::int32_t> held = {};  // the keys down when the box came up
   };
   const int right = kOk.x + kOk.width - 1;
   const int bottom = kOk.y + kOk.height - 1;
@@ -95,9 +103,44 @@ TEST(ErrorBoxCloserTest, ReturnEnterSpaceEscAClickOnOkAndTheCloseButtonCloseItAn
       {"the button released on OK, never pressed", {Mouse(SDL_MOUSEBUTTONUP, kOk.x + 5, kOk.y + 5)}, false},
       {"the game's window closed", {WindowEvent(SDL_WINDOWEVENT_CLOSE, kGame)}, false},
       {"the box exposed", {WindowEvent(SDL_WINDOWEVENT_EXPOSED, kBox)}, false},
+
+      // A key held from before the box: SDL forgets it as the focus moves (its key-up, then the old window's
+      // focus-lost), and its next repeat comes as a fresh press.
+      {"Return held from before, its next repeat as a fresh press",
+       {KeyDown(SDLK_RETURN)},
+       false,
+       {SDLK_RETURN}},
+      {"Return held, forgotten as the focus moves to the box, then a fresh press",
+       {KeyUp(SDLK_RETURN), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, kGame),
+        WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED, kBox), KeyDown(SDLK_RETURN, kBox)},
+       false,
+       {SDLK_RETURN}},
+      {"Space and Return held, both forgotten, then fresh presses of both",
+       {KeyUp(SDLK_SPACE), KeyUp(SDLK_RETURN), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, kGame),
+        KeyDown(SDLK_SPACE, kBox), KeyDown(SDLK_RETURN, kBox)},
+       false,
+       {SDLK_SPACE, SDLK_RETURN}},
+      {"Space held, a repeat then a fresh press",
+       {KeyDown(SDLK_SPACE, kGame, 1), KeyDown(SDLK_SPACE)},
+       false,
+       {SDLK_SPACE}},
+      {"Return held, Esc released, Return pressed",
+       {KeyUp(SDLK_ESCAPE), KeyDown(SDLK_RETURN)},
+       false,
+       {SDLK_RETURN}},
+      {"Return held, released, pressed again",
+       {KeyUp(SDLK_RETURN), KeyDown(SDLK_RETURN)},
+       true,
+       {SDLK_RETURN}},
+      {"Return held, forgotten, then released in the box and pressed again",
+       {KeyUp(SDLK_RETURN), WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST, kGame), KeyUp(SDLK_RETURN, kBox),
+        KeyDown(SDLK_RETURN, kBox)},
+       true,
+       {SDLK_RETURN}},
+      {"Space held, Return pressed", {KeyDown(SDLK_RETURN)}, true, {SDLK_SPACE}},
   };
   for (const Case& c : cases) {
-    ErrorBoxCloser closer(kBox, kOk, kShownAt);
+    ErrorBoxCloser closer(kBox, kOk, kShownAt, c.held);
     for (std::size_t i = 0; i < c.events.size(); ++i) {
       const bool last = i + 1 == c.events.size();
       EXPECT_EQ(closer.Closes(&c.events[i]), c.closes && last) << c.name << ", event " << i;
