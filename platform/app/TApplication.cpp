@@ -229,7 +229,10 @@ struct TApplication::Loop {
         app.Terminate();
         break;
       case SDL_SYSWMEVENT:
-        if (const auto part = exposed.RectangleOf(&event)) exposed.Add(window.AreaOf(*part), part->more);
+        if (const auto part = exposed.RectangleOf(&event)) {
+          if (const auto full = exposed.Add(window.AreaOf(*part), part->more))
+            Guarded([&] { form.Repaint(*full); });
+        }
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
