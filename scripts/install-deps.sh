@@ -8,8 +8,12 @@
 #   install-deps.sh --web      only what scripts/web.sh needs to build the page (Emscripten, and the tools that
 #                              build the libraries from Debian's sources), not the desktop build's packages
 #   install-deps.sh --browser  only Chromium, in which web.sh --test and --timing play the page
+#   install-deps.sh --windows  only what scripts/windows.sh needs to cross-build for Windows (MinGW-w64, and the
+#                              tools that build the libraries from Debian's sources)
+#   install-deps.sh --wine     only Wine and the X tools, in which windows.sh --test and --timing run the game
 #
-# Options can be combined; with --test or --bench, --web and --browser add to the desktop build's packages.
+# Options can be combined; with --test or --bench, --web, --browser, --windows and --wine add to the desktop
+# build's packages.
 # Runs apt-get update once when something is missing, through sudo when not root.
 set -euo pipefail
 
@@ -24,8 +28,11 @@ test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xdotool imagemagick
 fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
 bench_packages=(ninja-build libbenchmark-dev time xvfb)
 stress_packages=(stress-ng util-linux)
-web_packages=(emscripten dpkg-dev python3 cmake make fonts-liberation)
+web_packages=(emscripten dpkg-dev python3 cmake make "fonts-liberation-sans-narrow|fonts-liberation" gzip brotli)
 browser_packages=(chromium)
+windows_packages=(g++-mingw-w64-x86-64 mingw-w64-tools dpkg-dev cmake make zip
+  "fonts-liberation-sans-narrow|fonts-liberation")
+wine_packages=(wine wine64 xvfb xdotool imagemagick x11-utils unzip)
 
 wanted=()
 desktop=yes
@@ -37,7 +44,9 @@ for option in "$@"; do
     --stress) wanted+=("${test_packages[@]}" "${stress_packages[@]}") desktop=yes ;;
     --web) wanted+=("${web_packages[@]}") ;;
     --browser) wanted+=("${browser_packages[@]}") ;;
-    *) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    --windows) wanted+=("${windows_packages[@]}") ;;
+    --wine) wanted+=("${wine_packages[@]}") ;;
+    *) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 [ -n "$desktop" ] && wanted=("${build_packages[@]}" "${play_packages[@]}" "${wanted[@]}")

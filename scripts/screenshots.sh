@@ -20,6 +20,8 @@ out=${2:-$root/docs/screenshots}
 readonly SEED=16 FIRST_PAD_Y=436
 # WAIT is the limit of each wait, in seconds, sized for a busy machine; a working game is never waited for that long.
 readonly AREA_X=200 AREA_Y=100 WAIT=45 TICK_MS=99 ATTEMPTS=3
+# Each wait looks again after 0.05 s, twice as often as the tests: some pictures are of moments that pass.
+POLL_SLEEP=0.05
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -32,6 +34,7 @@ fail() {
 }
 source "$root/tests/support/game_process.sh"
 trap cleanup EXIT
+source "$root/tests/support/screen.sh"
 
 for tool in Xvfb xdpyinfo xwininfo xdotool import convert compare identify; do
   command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh --test installs it"
@@ -54,78 +57,30 @@ export DISPLAY=$display
 unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ORVEX_RANDOM_SEED=$SEED
 
-# --- Reading the screen, in drawing-area coordinates.
-shot() { import -silent -window root -crop "500x550+$AREA_X+$AREA_Y" +repage "$work/area.png" 2>/dev/null; }
 keep() { cp "$work/area.png" "$out/$1" && echo "wrote $out/$1"; }
-# Pixels of the colour $1 in the rectangle W H at X Y.
-count() {
-  convert "$work/area.png" -crop "$4x$5+$2+$3" +repage -fill black +opaque "$1" -fill white -opaque "$1" \
-    -format "%[fx:round(mean*w*h)]" info:
-}
-# True when the rectangle at X Y holds exactly the picture FILE.
-shows() {
-  local size
-  size=$(identify -format "%wx%h" "$3")
-  convert "$work/area.png" -crop "$size+$1+$2" +repage "$work/part.png"
-  [ "$(compare -metric AE "$work/part.png" "$3" null: 2>&1)" = 0 ]
-}
-# Runs CHECK on fresh screenshots until it holds, at most SECONDS.
+# Runs CHECK on fresh screenshots (one import each) until it holds, at most SECONDS; says what did not come.
 wait_for() {
-  local seconds=$1 what=$2 end
+  local seconds=$1 what=$2
   shift 2
-  end=$(($(date +%s%N) + seconds * 1000000000))
-  until shot && "$@"; do
-    [ "$(date +%s%N)" -ge "$end" ] && { echo "screenshots: $what (waited $seconds s)" >&2; return 1; }
-    sleep 0.05
-  done
+  within "$seconds" on_one_screenshot "$@" || { echo "screenshots: $what (waited $seconds s)" >&2; return 1; }
 }
-frame_lines() { [ "$(count "rgb(255,255,0)" 0 20 500 1)" = 500 ] && [ "$(count "rgb(255,255,0)" 0 540 500 1)" = 500 ]; }
-verdict_shown() { [ "$(count "rgb(255,255,0)" 230 50 270 26)" -gt 0 ]; }
-# The word after "<S>ound" in its box, as a digest of its pixels.
-sound_word() { convert "$work/area.png" -crop 28x13+392+4 +repage -format "%#" info:; }
-sound_word_is() { [ "$(sound_word)" = "$1" ]; }
-sound_word_is_not() { [ "$(sound_word)" != "$1" ]; }
-result_cleared() { [ "$(count "rgb(255,255,0)" 230 50 270 86)" = 0 ]; }
-# Once the frame lines are on screen at the start place, the game no longer moves its window itself.
-painted_at_start_place() {
-  xwininfo -id "$win" 2>/dev/null | grep -q "Absolute upper-left X:  240$" || return 1
-  import -silent -window root "$work/root.png" 2>/dev/null || return 1
-  [ "$(yellow_rows_at_start 15)" = 500 ] && [ "$(yellow_rows_at_start 535)" = 500 ]
-}
-yellow_rows_at_start() {
-  convert "$work/root.png" -crop "500x1+240+$1" +repage -fill black +opaque "rgb(255,255,0)" -fill white \
-    -opaque "rgb(255,255,0)" -format "%[fx:round(mean*w*h)]" info:
-}
-# Asks for the move again until the window is there: the same place each time.
-moved() {
-  xwininfo -id "$win" 2>/dev/null | grep -q "Absolute upper-left X:  $AREA_X$" && return 0
-  xdotool windowmove "$win" "$AREA_X" "$AREA_Y" 2>/dev/null
-  return 1
-}
+on_one_screenshot() { take_area && "$@"; }
 # The ship of a new game, drawn by its first ticks, somewhere in its column above the old game's pad.
-ship_in_its_column() { [ "$(convert "$work/area.png" -crop 50x280+180+21 +repage -fill white +opaque black \
-  -format "%[fx:round(mean*w*h)]" info:)" -gt 0 ]; }
-# Each search is made again until the deadline: one fails (BadWindow) when a window goes away while it looks.
-window_found() {
-  win=$(xdotool search --name '^Orvex$' 2>/dev/null | head -n 1)
-  [ -n "$win" ]
-}
+ship_in_its_column() { [ "$(ink 180 21 50 280)" -gt 0 ]; }
 # True once the game has ended by itself.
 game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 # The flame of the thrust picture (its hottest orange) in the ship's column above the pad.
 thrusting() { [ "$(convert "$work/area.png" -crop "50x$((FIRST_PAD_Y - 26))+180+26" +repage \
   -fx "r>0.85 && g>0.3 && g<0.85 && b<0.5" -format "%[fx:round(mean*w*h)]" info:)" -ge 6 ]; }
 
-key() { xdotool key --window "$win" "$@" 2>/dev/null; }
-
 start_game() {
   (cd "$root/assets" && exec "$rudo") 2>"$work/err" &
   game_pid=$!
-  wait_for "$WAIT" "the game window did not appear" window_found || fail "the game window did not appear"
+  wait_for "$WAIT" "the game window did not appear" orvex_window_exists || fail "the game window did not appear"
   # The game places its window at (240,-5) and paints it: then it is moved wholly on screen (no window manager).
-  wait_for "$WAIT" "the window was not shown at its start place" painted_at_start_place || return 1
-  wait_for "$WAIT" "the window did not move" moved || return 1
-  wait_for "$WAIT" "the frame lines are not drawn" frame_lines
+  wait_for "$WAIT" "the window was not shown at its start place" shown_at_start || return 1
+  wait_for "$WAIT" "the window did not move" moved_to "$AREA_X" "$AREA_Y" || return 1
+  wait_for "$WAIT" "the frame lines are not drawn" frame_drawn
 }
 
 # Flies the first game down onto the pad below: a free fall to 2.0 (8 pixels a tick), then one thrust per
@@ -133,55 +88,58 @@ start_game() {
 fly_to_the_pad() {
   local start i next now flight=no
   start=${EPOCHREALTIME/./}
-  key space
+  send_keys space
   for ((i = 8; i < 120; i++)); do
     # Flown by the clock: each thrust goes at its tick's time, which is what this sleep waits for.
     next=$((start + i * TICK_MS * 1000 + 30000))
     now=${EPOCHREALTIME/./}
     [ "$now" -lt "$next" ] && sleep "$(printf '0.%06d' $((next - now)))"
-    key Up
-    if [ "$flight" = no ] && [ "$i" -ge 22 ] && shot && thrusting; then
+    send_keys Up
+    # A screenshot and its measures take a tick or more on a busy machine (the flame's measure alone two):
+    # the screen is read on every fourth tick only, and the thrusts between catch up with the clock.
+    ((i % 4 == 2)) && take_area || continue
+    if [ "$flight" = no ] && [ "$i" -ge 22 ] && thrusting; then
       keep flight.png
       flight=yes
     fi
-    shot && verdict_shown && break
+    result_shown && break
   done
   [ "$flight" = yes ] || echo "screenshots: no picture of the ship thrusting was caught" >&2
-  wait_for "$WAIT" "the flight ended in no verdict" verdict_shown || return 1
+  wait_for "$WAIT" "the flight ended in no verdict" result_shown || return 1
   # A landing leaves the ship standing on the pad (not landed: this attempt is made again).
-  wait_for "$WAIT" "the ship is not standing on the pad" shows 180 $((FIRST_PAD_Y - 26)) "$root/assets/qor0.bmp"
+  wait_for "$WAIT" "the ship is not standing on the pad" shows_picture 180 $((FIRST_PAD_Y - 26)) "$root/assets/qor0.bmp"
 }
 
 play() {
   start_game || return 1
   wait_for "$WAIT" "no screenshot of the title screen" true && keep title-screen.png
   # The slowest game speed, 99 ms a tick: the flight is flown by the clock.
-  xdotool key --window "$win" --repeat 39 --delay 5 Prior 2>/dev/null
+  send_keys --repeat 39 --delay 5 Prior
   # S twice after them: once the word has changed and come back, every Page Up has been handled too, and
   # the flight's clock starts with the game's.
   local word
-  word=$(sound_word)
-  key s
+  word=$(signature $SOUND_WORD)
+  send_keys s
   wait_for "$WAIT" "S did not change the sound word" sound_word_is_not "$word" || return 1
-  key s
+  send_keys s
   wait_for "$WAIT" "S did not bring the sound word back" sound_word_is "$word" || return 1
   fly_to_the_pad || { echo "screenshots: the ship did not land" >&2; return 1; }
   keep landing.png
 
-  key space
+  send_keys space
   wait_for "$WAIT" "the second game did not start" result_cleared || return 1
   wait_for "$WAIT" "the second game's ship is not drawn" ship_in_its_column || return 1
   keep next-game-after-landing.png
   # A free fall in column 180 ends on the ground; the picture is taken while the fireball is largest.
-  wait_for 20 "no fireball on the ground" shows 180 500 "$root/assets/qor4.bmp" || return 1
+  wait_for 20 "no fireball on the ground" shows_picture 180 500 "$root/assets/qor4.bmp" || return 1
   keep crash-on-ground.png
-  wait_for "$WAIT" "the blast did not end in its last frame" shows 180 500 "$root/assets/qor7.bmp" || return 1
-  wait_for "$WAIT" "the crash brought no verdict" verdict_shown || return 1
-  key space
+  wait_for "$WAIT" "the blast did not end in its last frame" shows_picture 180 500 "$root/assets/qor7.bmp" || return 1
+  wait_for "$WAIT" "the crash brought no verdict" result_shown || return 1
+  send_keys space
   wait_for "$WAIT" "the third game did not start" result_cleared || return 1
   wait_for "$WAIT" "the third game's ship is not drawn" ship_in_its_column || return 1
   keep next-game-after-crash.png
-  key Escape
+  send_keys Escape
   local end=$(($(date +%s) + WAIT))
   while ! game_ended && [ "$(date +%s)" -lt "$end" ]; do sleep 0.1; done
   stop_game

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the tests that play the game in real windows (ctest label window, the headless start and, with
-# --install, the installed launchers) and the recorded games (label replay) again and again on a few cores
+# --install, the installed launchers), the real message loop on SDL's dummy driver (label loop) and the
+# recorded games (label replay) again and again on a few cores
 # while another build loads those same cores: a busy small machine, where a test that waits for a fixed time
 # instead of for what it needs fails a correct game.
 #
@@ -107,7 +108,7 @@ echo "stress-tests: $passes passes of $build on CPUs $cores ($ncores), load: $de
 one_pass() {  # LOG
   local status=0 others=rudo_starts_headless selection
   [ "$install" = yes ] && others+='|install_and_launch'
-  for selection in '-L ^(window|replay)$' "-R ^($others)\$"; do
+  for selection in '-L ^(window|loop|replay)$' "-R ^($others)\$"; do
     # shellcheck disable=SC2086 # the selection is an option and its pattern
     if ! ctest --test-dir "$build" $selection -j"$ncores" --output-on-failure --no-tests=error; then
       status=1

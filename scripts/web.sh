@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The game in a web page, built with Emscripten from Debian's own packages and sources:
 #   web.sh            builds the static site build-web/site/ (the page, the program, its data, the font's licence)
-#   web.sh --serve    builds it and serves it on 127.0.0.1 (ORVEX_WEB_PORT, default 8080) for a player
+#   web.sh --serve    builds it and serves it on 127.0.0.1 (ORVEX_WEB_PORT, default 8080) for a player, each file
+#                     compressed (brotli or gzip) where the browser accepts it
 #   web.sh --test     builds it and plays it in headless Chromium against the desktop build's picture
-#   web.sh --timing   builds it and measures in headless Chromium how well the page keeps the tick schedule
+#   web.sh --timing   builds it and measures in headless Chromium how well the page keeps the tick schedule,
+#                     and how long the page takes to load at a given link speed
 # SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz are built once from `apt-get source` into a cache:
 # build-web/cache, or ORVEX_WEB_CACHE (for example /var/cache/orvex-web, so that CI keeps it outside the clone).
 set -euo pipefail
@@ -145,11 +147,12 @@ ensure_libraries() {
   exec 9>&-
 }
 
-# The same link flags for the game and for the timing program.
+# The same link flags for the game and for the timing program; the game's pictures and sounds go in the folder
+# given (the game's own: where the desktop package keeps them, and the page runs the program there).
 link_flags() {
   local flags=(-fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     -sENVIRONMENT=web "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['\$autoResumeAudioContext','\$dynCall']"
-    --preload-file "$root/assets@/")
+    --preload-file "$root/assets@${1:-/}")
   echo "${flags[*]}"
 }
 
@@ -159,7 +162,7 @@ build_game() {
   emcmake cmake -S "$root" -B "$game" -DCMAKE_BUILD_TYPE=Release -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF \
     -DORVEX_TOOLS=OFF -DORVEX_HARDENING=OFF \
     -DORVEX_WEB_PREFIX="$prefix" -DCMAKE_MODULE_PATH="$web" -DSDL2_DIR="$web" -DSDL2_ttf_DIR="$web" \
-    -DSDL2_mixer_DIR="$web" -DCMAKE_CXX_FLAGS=-fexceptions -DCMAKE_EXE_LINKER_FLAGS="$(link_flags)" \
+    -DSDL2_mixer_DIR="$web" -DCMAKE_CXX_FLAGS=-fexceptions -DCMAKE_EXE_LINKER_FLAGS="$(link_flags /usr/share/games/orvex)" \
     >"$out/game-configure.log" 2>&1 || die "configuring the game failed; its log: $out/game-configure.log"
   cmake --build "$game" --target rudo -j"$jobs" || die "building the game failed"
 }
@@ -178,9 +181,11 @@ find_font() {
 write_site() {
   local site=$out/site font package source
   rm -rf "$site"
-  mkdir -p "$site/fonts" "$site/licences"
-  cp "$root/web/site/index.html" "$root/web/site/page.js" "$root/web/site/page.css" "$site/"
+  mkdir -p "$site/fonts" "$site/licences" "$site/icons"
+  cp "$root/web/site/page.js" "$root/web/site/page.css" "$root/web/site/manifest.webmanifest" "$site/"
   cp "$out/game/rudo.js" "$out/game/rudo.wasm" "$out/game/rudo.data" "$site/"
+  cp "$root/packaging/icons/48x48/studio.moonworks.Orvex.png" "$site/icons/orvex-48.png"
+  cp "$root/packaging/icons/256x256/studio.moonworks.Orvex.png" "$site/icons/orvex-256.png"
   # The font, and beside it its copyright and licence and where its source is.
   font=$(find_font)
   package=$(dpkg-query -S "$font" | head -n 1 | cut -d: -f1)
@@ -190,14 +195,39 @@ write_site() {
   cp /usr/share/common-licenses/GPL-2 "$site/fonts/GPL-2.txt"
   sed -e "s|@FONT@|$(basename "$font")|g" -e "s|@PACKAGE@|$package|g" -e "s|@SOURCE@|${source% *}|g" \
     -e "s|@VERSION@|${source#* }|g" "$root/web/site/fonts.html" >"$site/fonts/index.html"
-  # The libraries' copyright files, as their Debian source packages give them.
+  # The game's licence, the libraries' copyright files as their Debian source packages give them, and
+  # Emscripten's, whose runtime libraries are compiled into the program.
+  cp "$root/LICENSE" "$site/licences/orvex-LICENSE.txt"
   cp "$cache/licences/"*-copyright.txt "$site/licences/"
+  cp /usr/share/doc/emscripten/copyright "$site/licences/emscripten-copyright.txt"
+  cp /usr/share/emscripten/system/lib/libc/musl/COPYRIGHT "$site/licences/musl-COPYRIGHT.txt"
   local rows="" name version
   while read -r name version; do
     rows+="<li><a href=\"$name-copyright.txt\">$name</a> $version</li>"
   done <"$cache/licences/versions"
-  sed -e "s|@ROWS@|$rows|" "$root/web/site/licences.html" >"$site/licences/index.html"
-  say "site written to $site"
+  sed -e "s|@ROWS@|$rows|" -e "s|@EMSCRIPTEN@|<code>emscripten</code> $(dpkg-query -W -f='${Version}' emscripten)|" \
+    "$root/web/site/licences.html" >"$site/licences/index.html"
+  # The page knows the sizes of what it downloads, to say how far it is.
+  local sizes
+  sizes=$(printf '{"wasm":%d,"data":%d,"font":%d}' "$(stat -c %s "$site/rudo.wasm")" \
+    "$(stat -c %s "$site/rudo.data")" "$(stat -c %s "$site/fonts/$(basename "$font")")")
+  sed -e "s|@SIZES@|$sizes|" "$root/web/site/index.html" >"$site/index.html"
+  # The service worker keeps every file of the site (the folders by their own addresses), under a name that
+  # changes with their contents.
+  local files version
+  files=$(cd "$site" && find . -type f ! -name sw.js | sort | sed -e 's#^\./##' -e 's#\(^\|/\)index\.html$#\1#' \
+    -e 's#^$#./#' -e 's#.*#"&"#' | paste -sd, -)
+  version=$(cd "$site" && find . -type f -print0 | sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)
+  sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$files|" "$root/web/site/sw.js" >"$site/sw.js"
+  # Each file also compressed, for servers that send the compressed file to a browser that takes it.
+  local file
+  while IFS= read -r -d '' file; do
+    gzip -9 -n -k "$file"
+    brotli -q 11 -k "$file"
+  done < <(find "$site" -type f \( -name '*.html' -o -name '*.js' -o -name '*.css' -o -name '*.wasm' -o \
+    -name '*.data' -o -name '*.ttf' -o -name '*.txt' -o -name '*.webmanifest' \) -print0)
+  say "site written to $site ($(du -sb --exclude='*.gz' --exclude='*.br' "$site" | cut -f1) bytes; with brotli" \
+    "$(find "$site" -name '*.br' -print0 | du -cb --files0-from=- | tail -n 1 | cut -f1) for what it compresses)"
 }
 
 build_timing() {
@@ -208,7 +238,7 @@ build_timing() {
   em++ -std=c++20 -O2 -fexceptions -Wall -Wextra -Werror -I"$root" "$root/web/timing/LoopTiming.cpp" \
     "$game/liborvex_game.a" "$game/platform/liborvex_platform.a" "$prefix/lib/libSDL2_mixer.a" \
     "$prefix/lib/libSDL2_ttf.a" "$prefix/lib/libharfbuzz.a" "$prefix/lib/libfreetype.a" "$prefix/lib/libSDL2.a" \
-    $(link_flags) \
+    $(link_flags /) \
     -o "$timing/timing.js" || die "building the timing program failed"
   cp "$root/web/timing/index.html" "$timing/"
   mkdir -p "$timing/fonts"
@@ -225,7 +255,7 @@ case "$mode" in
   --serve)
     port=${ORVEX_WEB_PORT:-8080}
     say "Orvex is served at http://127.0.0.1:$port/ (Ctrl-C stops)"
-    exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$out/site"
+    exec python3 "$root/web/serve.py" --port "$port" "$out/site"
     ;;
   --test)
     started=$(date +%s)
@@ -236,5 +266,6 @@ case "$mode" in
   --timing)
     build_timing
     node "$root/web/test/timing.mjs" "$out/timing"
+    node "$root/web/test/load.mjs" "$out/site"
     ;;
 esac

@@ -5,6 +5,9 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
+#ifdef _WIN32
+#include "platform/app/WindowsTimer.h"
+#endif
 
 #include <strings.h>
 #if defined(__linux__)
@@ -51,6 +54,8 @@ void SleepNs(std::int64_t ns) {
   // A page must hand control back to the browser to sleep (a thread sleep spins there): this returns to the
   // browser's event loop and comes back after the time, at the earliest when its timers allow.
   if (ns > 0) emscripten_sleep(static_cast<unsigned>(ns / kNsPerMs));
+#elif defined(_WIN32)
+  if (ns > 0) WindowsSleepNs(ns);
 #else
   if (ns > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(ns));
 #endif
@@ -101,6 +106,8 @@ void TApplication::Initialize(const char* argv0) {
 #if defined(__linux__)
   // Linux may let a sleep run 50 us past its end to batch wake-ups; the ticks want their deadlines.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#elif defined(_WIN32)
+  StartWindowsTimer();
 #endif
   PrepareSoundOutput();
 }

@@ -3,14 +3,16 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#ifndef __EMSCRIPTEN__
+#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
 #include <fontconfig/fontconfig.h>
 #endif
 
 #include <fcntl.h>
 #include <strings.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +36,21 @@ constexpr const char* kPageFontFile = "/fonts/LiberationSansNarrow-Regular.ttf";
 
 FontFile FindFont(const std::string& pattern) {
   return {kPageFontFile, pattern.substr(0, pattern.find(':'))};
+}
+#elif defined(_WIN32)
+// Windows has no fontconfig: the game's font file comes with the program, in the fonts folder beside it.
+constexpr const char* kBesideProgramFontFile = "fonts\\LiberationSansNarrow-Regular.ttf";
+
+FontFile FindFont(const std::string& pattern) {
+  char* base = SDL_GetBasePath();
+  FontFile found{std::string(base ? base : "") + kBesideProgramFontFile,
+                 pattern.substr(0, pattern.find(':'))};
+  SDL_free(base);
+  if (SDL_RWops* file = SDL_RWFromFile(found.path.c_str(), "rb")) {
+    SDL_RWclose(file);
+    return found;
+  }
+  return {};
 }
 #else
 FontFile FindFont(const std::string& pattern) {
@@ -60,6 +77,9 @@ FontFile FindFont(const std::string& pattern) {
 // True when this process may open no more files: looking for a font then fails for want of a file handle,
 // not for want of the font. Tried with a few handles, as fontconfig needs some at once.
 bool OutOfFileHandles() {
+#ifdef _WIN32
+  return false;  // Windows has no small limit of open files to run into
+#else
   int probes[4];
   int opened = 0;
   bool out = false;
@@ -73,14 +93,17 @@ bool OutOfFileHandles() {
   }
   for (int i = 0; i < opened; ++i) close(probes[i]);
   return out;
+#endif
 }
 
 // What to say when files cannot be opened: the limit of open files, or the system's table being full.
 std::string NoMoreFiles() {
+#ifndef _WIN32
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
     return "the program may open no more files (its limit is " + std::to_string(limit.rlim_cur) +
            " open files; see ulimit -n)";
+#endif
   return "the program may open no more files";
 }
 

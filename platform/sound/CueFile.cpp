@@ -1,9 +1,13 @@
 // Reading a sound cue's file safely and checking that it is a short wave, before the sound system sees it.
 #include "platform/sound/CueFile.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +30,7 @@ EMCIDeviceError CannotPlay(const std::string& path, const std::string& why) {
   return EMCIDeviceError("Cannot play " + path + ": " + why);
 }
 
+#ifndef _WIN32
 // open() for a path of any length: when it is longer than the system takes in one call, it is followed
 // folder by folder from where it starts, each name as given.
 int OpenPath(const std::string& path, int flags) {
@@ -53,6 +58,7 @@ int OpenPath(const std::string& path, int flags) {
   }
   return -1;
 }
+#endif
 
 std::string TooLarge() {
   return std::string("larger than a sound cue may be (") + kMostCueBytesText + ")";
@@ -67,6 +73,50 @@ std::uint64_t DecodedSampleBytes(std::uint16_t tag, std::uint32_t bits) {
 
 }  // namespace
 
+#ifdef _WIN32
+// The same reading on Windows: a plain file on a disk only (not a pipe, device or folder), read to its end.
+std::vector<std::uint8_t> ReadCue(const std::string& path) {
+  if (path.empty()) throw CannotOpen(path);
+  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, nullptr, 0);
+  if (units <= 0) throw CannotOpen(path);
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, wide.data(), units);
+  HANDLE file =
+      CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw CannotOpen(path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  LARGE_INTEGER size{};
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !GetFileSizeEx(file, &size)) {
+    CloseHandle(file);
+    throw CannotOpen(path);
+  }
+  if (static_cast<std::uintmax_t>(size.QuadPart) > kMostCueBytes) {
+    CloseHandle(file);
+    throw CannotPlay(path, "larger than a sound cue may be (1 MiB)");
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart) + 1);
+  std::size_t got = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      if (bytes.size() > kMostCueBytes) break;
+      bytes.resize(std::min(bytes.size() * 2, kMostCueBytes + 1));
+    }
+    DWORD n = 0;
+    if (!ReadFile(file, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n, nullptr)) {
+      CloseHandle(file);
+      throw CannotOpen(path);
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  CloseHandle(file);
+  if (got > kMostCueBytes) throw CannotPlay(path, "larger than a sound cue may be (1 MiB)");
+  bytes.resize(got);
+  return bytes;
+}
+#else
 std::vector<std::uint8_t> ReadCue(const std::string& path) {
   if (path.empty()) throw CannotOpen(path);
   const int fd = OpenPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -104,6 +154,7 @@ std::vector<std::uint8_t> ReadCue(const std::string& path) {
   bytes.resize(got);
   return bytes;
 }
+#endif
 
 WaveLayout CheckWaveAt(const CueReader& read, std::uint64_t size, const std::string& path) {
   // The header's fields, read where they are; false where the file ends first.

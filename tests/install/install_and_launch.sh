@@ -66,6 +66,7 @@ zcat "$scratch/root/usr/share/doc/orvex/changelog.gz" | head -1 | grep -q "^orve
 
 # 3. each launcher, from another folder, in a real window on a private Xvfb
 source "$source/tests/support/xvfb.sh"
+source "$source/tests/support/screen.sh"
 display=
 start_xvfb "$scratch" || fail "no Xvfb display could be started"
 export DISPLAY=$display SDL_AUDIODRIVER=dummy
@@ -76,16 +77,15 @@ deadline() { echo $(($(date +%s) + WAIT)); }
 before() { [ "$(date +%s)" -lt "$1" ]; }
 
 yellow_in_row() {  # yellow pixels in one row of the drawing area, which is moved to (240, 20), on the last shot
-  convert "$scratch/shot.png" -crop "500x1+240+$((20 + $1))" +repage -fill black +opaque "rgb(255,255,0)" \
-    -fill white -opaque "rgb(255,255,0)" -format "%[fx:round(mean*w*h)]" info:
+  yellow_in "$scratch/shot.png" "500x1+240+$((20 + $1))"
 }
 # A property of the window, asked again while the X server does not answer (a single call can fail).
 property() {  # WINDOW NAME
-  local end value
-  end=$(deadline)
-  until value=$(xprop -id "$1" "$2" 2>/dev/null); do before "$end" || return 1; sleep 0.1; done
+  local value
+  within "$WAIT" read_property "$1" "$2" || return 1
   echo "$value"
 }
+read_property() { value=$(xprop -id "$1" "$2" 2>/dev/null); }
 
 launch() {
   local launcher=$1 label=$2

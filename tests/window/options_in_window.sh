@@ -7,37 +7,18 @@
 #                                                 same with Alt+Enter; Esc
 #   options_in_window.sh RUDO ASSETS scale        ORVEX_SCALE=2: a 1000 x 1100 window showing the picture at
 #                                                 scale 2, a click on the sound box toggles the word; Esc
-#
-# Without a window manager no X window can be made fullscreen: openbox manages the windows here.
-XVFB_SCREEN=1280x1200x24
-# shellcheck source=play_in_window.sh
-source "$(dirname "$(realpath "$0")")/play_in_window.sh" "$@"
+set -u
+rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; exit 1; }
+assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
+mode=${3:-}
 
+source "$(dirname "$(realpath "$0")")/../support/window_session.sh"
 readonly SCREEN_W=1280 SCREEN_H=1200
 # At scale 2 the 1000 x 1100 picture leaves bars of 140 left and right and of 50 above and below.
 readonly BAR_X=140 BAR_Y=50
-
-command -v openbox >/dev/null || fail "openbox is missing; scripts/install-deps.sh --test installs it"
-command -v xprop >/dev/null || fail "xprop is missing; scripts/install-deps.sh --test installs it"
-wm_pid=
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-trap 'kill "$wm_pid" 2>/dev/null; wait "$wm_pid" 2>/dev/null; cleanup' EXIT
-# Openbox has taken over the screen once it names its check window on the root, and that window names
-# itself too. It then reads its theme, sets up the desktops and the windows already there, and last
-# publishes its list of windows: from then on it manages the windows that come.
-wm_running() {
-  last="the root window has no _NET_SUPPORTING_WM_CHECK; openbox said: $(tail -n 2 "$work/openbox.log")"
-  kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended: $last"
-  local check
-  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
-  [ -n "$check" ] || return 1
-  last="openbox's check window $check does not name itself yet"
-  xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $check$" || return 1
-  last="openbox has not published its list of windows (_NET_CLIENT_LIST) yet"
-  xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "^_NET_CLIENT_LIST("
-}
-poll "$WAIT" "openbox did not start" wm_running
+start_x_session "${SCREEN_W}x${SCREEN_H}x24"
+# Without a window manager no X window can be made fullscreen: openbox manages the windows here.
+start_openbox
 
 # The window's drawing area as xwininfo sees it: "X Y W H".
 geometry() {
@@ -74,9 +55,6 @@ fullscreen_shows() {  # PICTURE: the screen is that picture, scaled
 }
 frame_drawn_at() {  # X Y SCALE
   shot_scaled "$@" && frame_drawn
-}
-click_screen() {  # a left click at a screen position
-  xdotool mousemove --sync "$1" "$2" click 1 2>>"$work/xdotool.log" || fail "xdotool could not click at ($1,$2)"
 }
 
 # Starts the game, finds its window and waits until it shows its frame lines at scale $1 where the window

@@ -23,130 +23,10 @@ set -u
 rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; exit 1; }
 assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
 mode=${3:-play}
-
-# Where the drawing area is put on the 1024 x 768 screen, and the limits of every wait, in seconds. They are
-# limits, not waits: a sanitizer build on two busy cores needs many seconds where a quiet machine needs a tenth.
-readonly AREA_X=200 AREA_Y=100
-readonly WAIT=45 FALL_WAIT=60 EXIT_WAIT=30
-
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-last=
 ending=
-started_ns=$(date +%s%N)
 
-source "$(dirname "$0")/../support/game_process.sh"
-trap cleanup EXIT
-
-# Says what failed and what was seen last, keeps the last screenshot next to the test and ends the test.
-fail() {
-  echo "FAIL: $1"
-  [ -n "$last" ] && echo "  last seen: $last"
-  if [ -s "$work/area.png" ]; then
-    cp "$work/area.png" "$PWD/rudo-window-$mode-failure.png" 2>/dev/null &&
-      echo "  last screenshot of the drawing area: $PWD/rudo-window-$mode-failure.png"
-  fi
-  if [ -s "$work/err" ]; then
-    echo "  the game's stderr:"
-    sed 's/^/    /' "$work/err"
-  fi
-  if [ -s "$work/xdotool.log" ]; then
-    echo "  xdotool said:"
-    sed 's/^/    /' "$work/xdotool.log" | tail -n 5
-  fi
-  if [ -s "$work/import.log" ]; then
-    echo "  import said:"
-    sed 's/^/    /' "$work/import.log" | tail -n 3
-  fi
-  exit 1
-}
-ok() { echo "ok: $1 (at $((($(date +%s%N) - started_ns) / 1000000)) ms)"; }
-
-for tool in Xvfb xdpyinfo xwininfo xdotool import convert compare; do
-  command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh --test installs it"
-done
-[ -x "$rudo" ] || fail "$rudo is not a program"
-
-# --- The private X server, on a display it picks itself.
-source "$(dirname "$0")/../support/xvfb.sh"
-display=
-start_xvfb "$work" "${XVFB_SCREEN:-1024x768x24}" || fail "no Xvfb could be started"
-export DISPLAY=$display
-unset WAYLAND_DISPLAY
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-echo "Xvfb on $display"
-
-# Runs COMMAND until it succeeds, at most SECONDS. A single call of an X tool (xdotool, xprop, xwininfo,
-# import) can fail while windows come and go (BadWindow) or the server is slow: it is asked again.
-retry() {
-  local seconds=$1 what=$2
-  shift 2
-  local end=$(($(date +%s%N) + seconds * 1000000000))
-  until "$@"; do
-    [ "$(date +%s%N)" -ge "$end" ] && fail "$what (tried for $seconds s)"
-    sleep 0.1
-  done
-}
-# A screenshot of the whole screen into FILE, with import's options before it.
-import_root() { import -silent -window root "$@" 2>>"$work/import.log"; }
-shoot_root() { retry "$WAIT" "import could not take a screenshot" import_root "$@"; }
-
-# --- Reading the screen. Every measure works on the last screenshot, in drawing-area coordinates.
-shot() { shoot_root -crop "500x550+$AREA_X+$AREA_Y" +repage "$work/area.png"; }
-# Yellow (255,255,0) pixels in the region GEOMETRY of the picture FILE.
-yellow_in() {
-  convert "$1" -crop "$2" +repage -fill black +opaque "rgb(255,255,0)" -fill white -opaque "rgb(255,255,0)" \
-    -format "%[fx:round(mean*w*h)]" info:
-}
-# Yellow pixels in the rectangle W H at X Y.
-yellow() { yellow_in "$work/area.png" "$3x$4+$1+$2"; }
-# Pixels that are not black in the rectangle.
-ink() {
-  convert "$work/area.png" -crop "$3x$4+$1+$2" +repage -fill white +opaque black -format "%[fx:round(mean*w*h)]" info:
-}
-# A digest of the rectangle's pixels, to see a region change and come back.
-signature() { convert "$work/area.png" -crop "$3x$4+$1+$2" +repage -format "%#" info:; }
-# True when the rectangle at X Y holds exactly the picture FILE (an asset, drawn opaque).
-shows_picture() {
-  local x=$1 y=$2 file=$3 size differing
-  size=$(identify -format "%wx%h" "$file") || fail "cannot read $file"
-  convert "$work/area.png" -crop "$size+$x+$y" +repage "$work/part.png"
-  differing=$(compare -metric AE "$work/part.png" "$file" null: 2>&1)
-  last="$differing pixels differ from $(basename "$file") at ($x,$y)"
-  [ "$differing" = 0 ]
-}
-
-# Runs CHECK until it holds, at most SECONDS; CHECK says what it saw in $last.
-poll() {
-  local seconds=$1 what=$2
-  shift 2
-  local end=$(($(date +%s%N) + seconds * 1000000000))
-  while :; do
-    "$@" && return 0
-    [ "$(date +%s%N)" -ge "$end" ] && fail "$what (waited $seconds s)"
-    sleep 0.1
-  done
-}
-# The same on a fresh screenshot each time.
-on_screenshot() { shot && "$@"; }
-wait_until() {
-  local seconds=$1 what=$2
-  shift 2
-  poll "$seconds" "$what" on_screenshot "$@"
-}
-
-# --- Driving the game with real X events.
-key() { xdotool key --window "$win" "$@" 2>>"$work/xdotool.log" || fail "xdotool could not send $*"; }
-click() {  # a left click at a drawing-area position
-  xdotool mousemove --sync $((AREA_X + $1)) $((AREA_Y + $2)) click 1 2>>"$work/xdotool.log" ||
-    fail "xdotool could not click at ($1,$2)"
-}
-
-start_game() {  # in the folder $1, stderr kept
-  (cd "$1" && exec "$rudo") 2>"$work/err" &
-  game_pid=$!
-}
+source "$(dirname "$(realpath "$0")")/../support/window_session.sh"
+start_x_session
 
 # Waits for the error box, a window titled Rudo, and keeps its id in $box. Its title is a UTF-8 property only,
 # which xdotool's name search does not read; xwininfo does. It may not be on screen yet: box_text_shown says.
@@ -179,156 +59,7 @@ no_game_window() {
   last=$(xwininfo -root -tree 2>/dev/null | grep -E '"(Rudo|Orvex)"' | tr -s ' \n' ' ')
   [ -z "$last" ]
 }
-# Waits at most $1 s for the game to end by itself; its exit status in $code, "running" if it did not.
-wait_for_end() {
-  local end=$(($(date +%s%N) + $1 * 1000000000))
-  while kill -0 "$game_pid" 2>/dev/null && [ "$(date +%s%N)" -lt "$end" ]; do sleep 0.05; done
-  if kill -0 "$game_pid" 2>/dev/null; then
-    code=running
-    return
-  fi
-  code=0
-  wait "$game_pid" || code=$?
-  game_pid=
-}
 
-# Waits until a window named Orvex exists and keeps its id in $win. One search walks the whole window tree
-# and fails (BadWindow) when a window goes away meanwhile, so it is made again until the deadline.
-find_window() {
-  poll "$WAIT" "no window named Orvex appeared" orvex_window_exists
-}
-orvex_window_exists() {
-  kill -0 "$game_pid" 2>/dev/null || { last=; fail "the game ended without opening its window"; }
-  win=$(xdotool search --name '^Orvex$' 2>>"$work/xdotool.log" | head -n 1)
-  last="no window named Orvex on the display yet"
-  [ -n "$win" ]
-}
-# Finds the game window, waits until it is shown where the game puts it, (240,-5), then moves it wholly on
-# screen (there is no window manager) and waits until the frame lines are shown there.
-find_and_place_window() {
-  find_window
-  poll "$WAIT" "the window is not shown at (240,-5) with its frame lines" shown_at_start
-  move_window "$AREA_X" "$AREA_Y"
-  wait_until "$WAIT" "the frame lines at rows 20 and 540 are not drawn after the move" frame_drawn
-}
-# Moves the window's drawing area to X Y and waits until it is there. Asking again is harmless: the place is
-# the same each time.
-move_window() {
-  poll "$WAIT" "the window did not move to ($1,$2)" moved_to "$1" "$2"
-}
-moved_to() {
-  window_at "$1" "$2" && return 0
-  xdotool windowmove "$win" "$1" "$2" 2>>"$work/xdotool.log"
-  return 1
-}
-window_at() {  # the window's drawing area is 500 x 550 at ($1,$2)
-  local geometry
-  geometry=$(xwininfo -id "$win" 2>/dev/null)
-  last=$(echo "$geometry" | grep -E 'Absolute upper-left|Width|Height' | tr -s ' \n' ' ')
-  echo "$geometry" | grep -q "Absolute upper-left X:  $1$" &&
-    echo "$geometry" | grep -q "Absolute upper-left Y:  $2$" &&
-    echo "$geometry" | grep -q "Width: 500$" && echo "$geometry" | grep -q "Height: 550$"
-}
-# The game places its window after showing it and paints it after that: once the frame lines are on screen at the
-# start place, the window can be moved without the game moving it back.
-shown_at_start() {
-  window_at 240 -5 || return 1
-  local place=$last top bottom
-  shoot_root "$work/root.png"
-  top=$(yellow_in "$work/root.png" 500x1+240+15)
-  bottom=$(yellow_in "$work/root.png" 500x1+240+535)
-  last="$place; rows 20 and 540 of the drawing area: $top and $bottom yellow pixels of 500"
-  [ "$top" = 500 ] && [ "$bottom" = 500 ]
-}
-
-# Esc, then the process must end by itself with 0.
-quit_with_escape() {
-  # The game may close its window on the key press, before xdotool sends the release: xdotool then says
-  # BadWindow. What counts is that the process ends by itself with 0.
-  xdotool key --window "$win" Escape 2>>"$work/xdotool.log" || true
-  local end=$(($(date +%s%N) + EXIT_WAIT * 1000000000))
-  while kill -0 "$game_pid" 2>/dev/null && [ "$(date +%s%N)" -lt "$end" ]; do sleep 0.1; done
-  if kill -0 "$game_pid" 2>/dev/null; then
-    last=
-    fail "the game was still running $EXIT_WAIT s after Esc"
-  fi
-  local code=0
-  wait "$game_pid" || code=$?
-  game_pid=
-  last=
-  [ "$code" -eq 0 ] || fail "Esc ended the game with exit code $code, not 0"
-  ok "Esc ended the game with exit code 0"
-}
-
-# --- The regions read back, as drawing-area rectangles X Y W H.
-readonly SOUND_WORD="392 4 28 13"     # the word after "<S>ound" inside its box, outlines excluded
-readonly MARK_LEVEL1="450 4 12 13"    # right of the digit 1 inside the level 1 box
-readonly MARK_LEVEL2="483 4 10 13"    # right of the digit 2 inside the level 2 box
-readonly SPEED_NUMBER="390 300 110 40"
-# The ship falls in columns 180 to 229; the texts and the picture are read right and left of it.
-readonly TITLE_LINE1="230 80 270 30"
-readonly TITLE_LINE2="230 110 270 30"
-readonly PICTURE_LEFT="80 170 100 125"
-readonly PICTURE_RIGHT="230 170 220 125"
-readonly RESULT_LINE="230 50 270 26"
-readonly SCORE_LINE="230 80 270 30"
-readonly PRESS_SPACE_LINE="230 110 270 30"
-
-frame_drawn() {
-  local top bottom
-  top=$(yellow 0 20 500 1)
-  bottom=$(yellow 0 540 500 1)
-  last="row 20: $top, row 540: $bottom yellow pixels of 500"
-  [ "$top" = 500 ] && [ "$bottom" = 500 ]
-}
-# region_shows NAME is|is_not DIGEST X Y W H: the region is inked and shows that digest, or another one.
-region_shows() {
-  local name=$1 want=$2 digest=$3 now
-  shift 3
-  now=$(signature "$@")
-  last="$name digest $now, $(yellow "$@") yellow pixels"
-  [ "$(yellow "$@")" -gt 0 ] || return 1
-  if [ "$want" = is ]; then [ "$now" = "$digest" ]; else [ "$now" != "$digest" ]; fi
-}
-sound_word_is() { region_shows "sound word" is "$1" $SOUND_WORD; }
-sound_word_is_not() { region_shows "sound word" is_not "$1" $SOUND_WORD; }
-speed_number_is() { region_shows "speed number" is "$1" $SPEED_NUMBER; }
-speed_number_is_not() { region_shows "speed number" is_not "$1" $SPEED_NUMBER; }
-mark_at_level() {  # the "*" beside the digit of level $1 and not beside the other
-  local one two
-  one=$(yellow $MARK_LEVEL1)
-  two=$(yellow $MARK_LEVEL2)
-  last="yellow pixels beside digit 1: $one, beside digit 2: $two"
-  if [ "$1" = 1 ]; then [ "$one" -gt 0 ] && [ "$two" = 0 ]; else [ "$one" = 0 ] && [ "$two" -gt 0 ]; fi
-}
-# The title's lines and picture on the last screenshot, into the caller's l1, l2 (yellow pixels of each line),
-# left and right (pixels not black in each half of the picture).
-measure_title() {
-  l1=$(yellow $TITLE_LINE1)
-  l2=$(yellow $TITLE_LINE2)
-  left=$(ink $PICTURE_LEFT)
-  right=$(ink $PICTURE_RIGHT)
-  last="title lines: $l1 and $l2 yellow pixels, picture: $left and $right pixels not black"
-}
-title_cleared() {
-  local l1 l2 left right
-  measure_title
-  [ "$l1" = 0 ] && [ "$l2" = 0 ] && [ "$left" = 0 ] && [ "$right" = 0 ]
-}
-result_shown() {
-  local n
-  n=$(yellow $RESULT_LINE)
-  last="$n yellow pixels in the result line at (200,50)"
-  [ "$n" -gt 0 ]
-}
-result_cleared() {
-  local a b c
-  a=$(yellow $RESULT_LINE)
-  b=$(yellow $SCORE_LINE)
-  c=$(yellow $PRESS_SPACE_LINE)
-  last="yellow pixels in the result line: $a, score line: $b, \"Press Space\" line: $c"
-  [ "$a" = 0 ] && [ "$b" = 0 ] && [ "$c" = 0 ]
-}
 crash_shown_at() {  # the last explosion picture at ($1,$2); with $3 = landing also the ship standing there
   ending="the last explosion picture"
   shows_picture "$1" "$2" "$assets/qor7.bmp" && return 0
@@ -455,7 +186,7 @@ play() {
   ok "Page Down after the verdict changes the speed number"
   local speed_lowered
   speed_lowered=$(signature $SPEED_NUMBER)
-  xdotool key --window "$win" --repeat 45 --delay 1 Prior 2>>"$work/xdotool.log" || fail "xdotool could not send Page Up"
+  send_keys --repeat 45 --delay 1 Prior || fail "xdotool could not send Page Up"
   wait_until "$WAIT" "Page Up after the verdict did not change the speed number" speed_number_is_not "$speed_lowered"
 
   # Space after the verdict: a new game on a cleared field.
@@ -510,11 +241,6 @@ same_beside_the_ship() {
   [ "$left" = 0 ] && [ "$right" = 0 ]
 }
 # How many pixels of the region GEOMETRY differ between the screenshot and the picture FILE.
-pixels_changed() {
-  convert "$work/area.png" -crop "$2" +repage "$work/now-part.png"
-  convert "$1" -crop "$2" +repage "$work/then-part.png"
-  compare -metric AE "$work/now-part.png" "$work/then-part.png" null: 2>&1
-}
 title_shown() {
   local l1 l2 left right
   measure_title
@@ -529,12 +255,12 @@ repaint() {
   start_game "$assets"
   find_and_place_window
   # The slowest game, on level 2, and a ship held against the top limit by many thrusts: a flight of seconds.
-  xdotool key --window "$win" --repeat 45 --delay 1 Prior 2>>"$work/xdotool.log" || fail "xdotool could not send Page Up"
+  send_keys --repeat 45 --delay 1 Prior || fail "xdotool could not send Page Up"
   key 2
   wait_until "$WAIT" "2 did not move the level mark to level 2" mark_at_level 2
   key space
   wait_until "$WAIT" "Space did not clear the title texts and picture" title_cleared
-  xdotool key --window "$win" --repeat 60 --delay 1 Up 2>>"$work/xdotool.log" || fail "xdotool could not send Up"
+  send_keys --repeat 60 --delay 1 Up || fail "xdotool could not send Up"
   # The picture beside the ship's columns, kept to compare with: the thrusts change only those columns.
   wait_until "$WAIT" "the frame lines are not whole in flight" frame_drawn
   cp "$work/area.png" "$work/flight.png"
@@ -580,20 +306,15 @@ close_by_window_manager() {
   key space
   wait_until "$WAIT" "Space did not clear the title texts and picture" title_cleared
   "$closer" "$win" 2>>"$work/xdotool.log" || fail "the close request could not be sent"
-  local end=$(($(date +%s%N) + EXIT_WAIT * 1000000000))
-  while kill -0 "$game_pid" 2>/dev/null && [ "$(date +%s%N)" -lt "$end" ]; do sleep 0.1; done
-  kill -0 "$game_pid" 2>/dev/null && fail "the game was still running $EXIT_WAIT s after the close request"
-  local code=0
-  wait "$game_pid" || code=$?
-  game_pid=
+  local code
+  wait_for_end "$EXIT_WAIT"
+  [ "$code" = running ] && fail "the game was still running $EXIT_WAIT s after the close request"
   last=
   [ "$code" -eq 0 ] || fail "closing the window ended the game with exit code $code, not 0"
   [ -s "$work/err" ] && fail "the game wrote to stderr"
   ok "closing the window in flight, as a window manager asks, ended the game with exit code 0"
 }
 
-# The other window tests source this file for its X server and helpers, and run checks of their own.
-[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 box_signal() {  # $1: TERM, INT or KILL
   mkdir "$work/empty"
   start_game "$work/empty"
@@ -669,7 +390,7 @@ cue_box_locale() {
   fi
   find_and_place_window
   key s
-  xdotool key --window "$win" --repeat 60 --delay 1 Next 2>>"$work/xdotool.log" || fail "xdotool could not send Page Down"
+  send_keys --repeat 60 --delay 1 Next || fail "xdotool could not send Page Down"
   key space
   find_box "$FALL_WAIT"
   ok "the free fall's missing cue brought the error box"

@@ -9,25 +9,15 @@
 #
 # Weston places the window where it likes (a Wayland client cannot ask for a place): the picture is found on
 # the screen by its frame lines.
-# shellcheck source=play_in_window.sh
-source "$(dirname "$(realpath "$0")")/play_in_window.sh" "$@"
+set -u
+rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; exit 1; }
+assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
+mode=${3:-}
 
-command -v weston >/dev/null || fail "weston is missing; scripts/install-deps.sh --test installs it"
+source "$(dirname "$(realpath "$0")")/../support/window_session.sh"
 readonly OUTPUT_W=800 OUTPUT_H=700
-runtime=$work/runtime
-mkdir -m 700 "$runtime" || fail "cannot make $runtime"
-socket=orvex-test-$$
-weston_pid=
-XDG_RUNTIME_DIR=$runtime weston --backend=x11-backend.so --use-pixman --no-config --idle-time=0 \
-  --width=$OUTPUT_W --height=$OUTPUT_H --socket="$socket" >"$work/weston.log" 2>&1 &
-weston_pid=$!
-trap 'stop_game; kill "$weston_pid" 2>/dev/null; wait "$weston_pid" 2>/dev/null; cleanup' EXIT
-weston_ready() {
-  last="weston said: $(tail -n 3 "$work/weston.log" | tr '\n' ' ')"
-  kill -0 "$weston_pid" 2>/dev/null || fail "weston ended: $last"
-  [ -S "$runtime/$socket" ] && xwininfo -root -tree 2>/dev/null | grep -q "\"Weston Compositor"
-}
-poll "$WAIT" "weston did not open its output window" weston_ready
+start_x_session
+start_weston "$OUTPUT_W" "$OUTPUT_H"
 ok "weston runs in a ${OUTPUT_W} x $OUTPUT_H window on $DISPLAY"
 # Weston draws its own pointer into the output and puts a new window at a place of its choosing, so the
 # pointer, first in the middle of the screen, can lie on the picture. On the output's last row only its tip
@@ -129,12 +119,9 @@ wayland() {
 
   win=none
   press Escape
-  local end=$(($(date +%s%N) + EXIT_WAIT * 1000000000))
-  while kill -0 "$game_pid" 2>/dev/null && [ "$(date +%s%N)" -lt "$end" ]; do sleep 0.1; done
-  kill -0 "$game_pid" 2>/dev/null && { last=; fail "the game was still running $EXIT_WAIT s after Esc"; }
-  local code=0
-  wait "$game_pid" || code=$?
-  game_pid=
+  local code
+  wait_for_end "$EXIT_WAIT"
+  [ "$code" = running ] && { last=; fail "the game was still running $EXIT_WAIT s after Esc"; }
   [ "$code" -eq 0 ] || { last=; fail "Esc ended the game with exit code $code, not 0"; }
   ok "Esc ended the game with exit code 0"
   # Only the game's own lines count: without a decoration plugin, libdecor says so on stderr.

@@ -1,26 +1,68 @@
-// Starts the game in the page: the canvas at a whole-number scale, the font put where the program looks
-// for it, keys kept from scrolling the page, and what the page says when the game ends.
+// Starts the game in the page: the downloads in parallel with their progress, the canvas at a whole-number
+// scale, the browser's keys left to it, the touch buttons, full screen, offline use, and what the page says
+// when the game ends or cannot start.
 'use strict';
 
 (function () {
+  const body = document.body;
   const canvas = document.getElementById('canvas');
   const status = document.getElementById('status');
   const ended = document.getElementById('ended');
   const kWidth = 500;
   const kHeight = 550;
   const kFont = 'LiberationSansNarrow-Regular.ttf';
+  // Where the desktop package keeps the pictures and sounds; the program runs there, as the desktop's does.
+  const kDataDir = '/usr/share/games/orvex';
+  const touchScreen = window.matchMedia ? window.matchMedia('(pointer: coarse)') : { matches: false };
+
+  function say(text) { status.textContent = text; }
+
+  // A failure the player can do something about, said once in a plain sentence; the details go to the console.
+  function fail(sentence, detail) {
+    if (body.dataset.state === 'failed' || body.dataset.state === 'ended') return;
+    body.dataset.state = 'failed';
+    say(sentence);
+    if (detail) console.error(detail);
+  }
+  const reloadHint = 'Reload the page to try again.';
+  function downloadFailed(file, error) {
+    if (error && error.status) {
+      fail(`The game could not be loaded: the server did not send ${file} (HTTP ${error.status}). ${reloadHint} ` +
+        'If it stays so, the site is incomplete: build it again with scripts/web.sh.', error);
+    } else {
+      fail(`The game could not be loaded: ${file} did not arrive, the connection failed. Check the connection; ` +
+        reloadHint, error);
+    }
+  }
+
+  if (window.location.protocol === 'file:') {
+    fail('This page must come from a web server: opened as a file, the browser does not let it load the game. ' +
+      'Serve its folder (scripts/web.sh --serve, or any web server: docs/web.md says how) and open that address.');
+    return;
+  }
+  if (typeof WebAssembly !== 'object') {
+    fail('This browser cannot run the game: it has no WebAssembly. A current Chromium, Firefox or Safari can.');
+    return;
+  }
 
   // Whole device pixels per picture pixel, as the desktop window does on a high-density screen: the
-  // largest factor that the screen's density asks for and the window still has room for.
+  // largest factor that the screen's density asks for and the window still has room for (less the room
+  // that the touch buttons take below the picture, or beside it when the screen lies on its side).
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     let scale = Math.max(1, Math.floor(ratio + 0.25));
-    const roomW = (document.documentElement.clientWidth || kWidth) * ratio;
-    const roomH = window.innerHeight * ratio;
+    let roomW = document.documentElement.clientWidth || kWidth;
+    let roomH = window.innerHeight;
+    if (touchScreen.matches) {
+      if (roomW > roomH) roomW -= 2 * 150;
+      else roomH -= 190;
+    }
+    roomW *= ratio;
+    roomH *= ratio;
     while (scale > 1 && (kWidth * scale > roomW || kHeight * scale > roomH)) scale -= 1;
     canvas.style.width = kWidth * scale / ratio + 'px';
     canvas.style.height = kHeight * scale / ratio + 'px';
-    document.body.dataset.scale = String(scale);
+    body.dataset.scale = String(scale);
   }
   fitCanvas();
   window.addEventListener('resize', fitCanvas);
@@ -31,49 +73,189 @@
         .addEventListener('change', () => { fitCanvas(); watchDensity(); }, { once: true });
     };
     watchDensity();
+    touchScreen.addEventListener('change', fitCanvas);
   }
 
-  // The keys a player presses (the game's, and the whole arrow cluster) that a browser would otherwise take
-  // for scrolling the page.
-  const scrollKeys = new Set([' ', 'Spacebar', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
-    'PageUp', 'PageDown']);
-  window.addEventListener('keydown', (event) => {
-    if (document.body.dataset.state !== 'ended' && scrollKeys.has(event.key)) event.preventDefault();
-  }, true);
+  // The keys the program reads, by the key code it reads them by: Space, Page Up and Down, the arrows
+  // (the whole cluster, Down included, so a stray Down does not scroll the picture away), S, 1, 2 and Esc.
+  const gameKeys = new Set([32, 33, 34, 37, 38, 39, 40, 83, 49, 50, 27]);
+  // Of those, the ones a browser takes for scrolling the page: kept from it.
+  const scrollKeys = new Set([32, 33, 34, 37, 38, 39, 40]);
+  const playing = () => body.dataset.state === 'loading' || body.dataset.state === 'running';
+  // Every other key, and every key with Ctrl, Alt or Meta (reload, zoom, tabs, developer tools, Tab to leave
+  // the canvas), never reaches the program, whose keyboard handler would cancel it: the browser acts on it.
+  function filterKey(event) {
+    if (!playing()) return;
+    const chord = event.ctrlKey || event.altKey || event.metaKey;
+    if (!gameKeys.has(event.keyCode) || (chord && event.type !== 'keyup')) {
+      event.stopImmediatePropagation();
+      return;
+    }
+    if (event.type === 'keydown' && scrollKeys.has(event.keyCode)) event.preventDefault();
+  }
+  for (const type of ['keydown', 'keypress', 'keyup']) window.addEventListener(type, filterKey, true);
 
-  function say(text) { status.textContent = text; }
+  // The touch buttons: each press is the key's own press, held ones repeat as a held key does.
+  const kKeys = {
+    ArrowLeft: { key: 'ArrowLeft', code: 'ArrowLeft', keyCode: 37 },
+    ArrowRight: { key: 'ArrowRight', code: 'ArrowRight', keyCode: 39 },
+    ArrowUp: { key: 'ArrowUp', code: 'ArrowUp', keyCode: 38 },
+    Space: { key: ' ', code: 'Space', keyCode: 32 },
+  };
+  const kRepeatDelayMs = 500;
+  const kRepeatEveryMs = 33;
+  function sendKey(type, k, repeat) {
+    const event = new KeyboardEvent(type, { key: k.key, code: k.code, repeat, bubbles: true, cancelable: true });
+    // The program reads the legacy key code, which a constructed event does not carry.
+    for (const name of ['keyCode', 'which']) Object.defineProperty(event, name, { get: () => k.keyCode });
+    window.dispatchEvent(event);
+  }
+  for (const button of document.querySelectorAll('.touch button')) {
+    const k = kKeys[button.dataset.key];
+    let delay = 0;
+    let every = 0;
+    let held = null;
+    const release = () => {
+      if (held === null) return;
+      held = null;
+      clearTimeout(delay);
+      clearInterval(every);
+      button.classList.remove('held');
+      sendKey('keyup', k, false);
+    };
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();  // no focus moved, no mouse events made up after the touch
+      if (held !== null || !playing()) return;
+      held = event.pointerId;
+      button.setPointerCapture(event.pointerId);
+      button.classList.add('held');
+      sendKey('keydown', k, false);
+      delay = setTimeout(() => { every = setInterval(() => sendKey('keydown', k, true), kRepeatEveryMs); },
+        kRepeatDelayMs);
+    });
+    for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, release);
+    button.addEventListener('contextmenu', (event) => event.preventDefault());
+  }
+
+  // Full screen: the picture and its buttons, scaled anew to the whole screen.
+  const fullscreen = document.getElementById('fullscreen');
+  if (document.fullscreenEnabled) {
+    fullscreen.hidden = false;
+    fullscreen.addEventListener('click', () => {
+      if (document.fullscreenElement) document.exitFullscreen();
+      else document.getElementById('stage').requestFullscreen().catch(() => {});
+    });
+    document.addEventListener('fullscreenchange', () => {
+      fullscreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+      fitCanvas();
+      canvas.focus({ preventScroll: true });
+    });
+  }
 
   function showEnded(code) {
-    document.body.dataset.state = 'ended';
+    body.dataset.state = 'ended';
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     say(code === 0 ? '' : 'The game stopped with exit code ' + code + '.');
     ended.hidden = false;
+    ended.scrollIntoView({ block: 'nearest' });
     document.getElementById('again').focus({ preventScroll: true });
   }
   document.getElementById('again').addEventListener('click', () => window.location.reload());
 
+  // The downloads, all begun at once; their progress in the status line.
+  const sizes = (() => { try { return JSON.parse(body.dataset.sizes); } catch { return {}; } })();
+  const received = { wasm: 0, data: 0, font: 0 };
+  function showProgress() {
+    if (body.dataset.state !== 'loading') return;
+    const total = (sizes.wasm || 0) + (sizes.data || 0) + (sizes.font || 0);
+    if (!total) return;
+    const got = Math.min(received.wasm, sizes.wasm) + Math.min(received.data, sizes.data) +
+      Math.min(received.font, sizes.font);
+    say(`Loading the game... ${Math.floor(got * 100 / total)}% of ${(total / 1e6).toFixed(1)} MB`);
+  }
+  function fetched(file) {
+    return fetch(file).then((response) => {
+      if (!response.ok) throw Object.assign(new Error(`${file}: HTTP ${response.status}`), { status: response.status });
+      return response;
+    });
+  }
+  const wasm = fetched('rudo.wasm');
+  const font = fetched('fonts/' + kFont).then((response) => response.arrayBuffer());
+  wasm.catch((error) => downloadFailed('rudo.wasm', error));
+  font.then((bytes) => { received.font = bytes.byteLength; showProgress(); },
+    (error) => downloadFailed('the font ' + kFont, error));
+
   window.Module = {
     canvas: canvas,
     arguments: [],
-    // The game reads its pictures and sounds from the packaged data; the font comes beside its licence.
+    thisProgram: 'rudo',  // the program's name, whose title the error boxes carry, as on the desktop
+    // The program compiled while it downloads, its bytes counted as they come.
+    instantiateWasm: function (imports, receiveInstance) {
+      wasm.then((response) => {
+        const counted = response.body.pipeThrough(new TransformStream({
+          transform(chunk, controller) {
+            received.wasm += chunk.byteLength;
+            showProgress();
+            controller.enqueue(chunk);
+          },
+        }));
+        return WebAssembly.instantiateStreaming(
+          new Response(counted, { headers: { 'Content-Type': 'application/wasm' } }), imports);
+      }).then((result) => receiveInstance(result.instance, result.module), (error) => {
+        if (!error.status && !(error instanceof TypeError)) {
+          fail('This browser could not start the game\'s program. ' + reloadHint, error);
+        } else {
+          downloadFailed('rudo.wasm', error);
+        }
+      });
+      return {};
+    },
+    // The game reads its pictures and sounds from the packaged data, in its own folder; the font comes from
+    // beside its licence.
     preRun: [function () {
-      FS.mkdir('/fonts');
-      FS.createPreloadedFile('/fonts', kFont, 'fonts/' + kFont, true, false);
+      FS.mkdirTree(kDataDir);
+      FS.chdir(kDataDir);
+      addRunDependency('font');
+      font.then((bytes) => {
+        FS.mkdir('/fonts');
+        FS.writeFile('/fonts/' + kFont, new Uint8Array(bytes));
+        removeRunDependency('font');
+      }, () => {});
     }],
     onRuntimeInitialized: function () {
-      document.body.dataset.state = 'running';
+      body.dataset.state = 'running';
       say('');
       canvas.focus({ preventScroll: true });
+      // Offline after the first visit: a service worker keeps the site's files, fetched once the game runs
+      // so that they do not slow its first start.
+      if ('serviceWorker' in navigator) {
+        navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no offline copy: ' + error));
+      }
     },
     onExit: showEnded,
     onAbort: function (what) {
-      document.body.dataset.state = 'failed';
-      say('The game failed: ' + what);
+      fail('The game stopped because of an error in its program. ' + reloadHint, what);
     },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
-    setStatus: function (text) { if (document.body.dataset.state === 'loading') say(text || 'Loading the game...'); },
+    // The data package reports "Downloading data... (got/total)".
+    setStatus: function (text) {
+      const counts = /\((\d+)\/(\d+)\)/.exec(text || '');
+      if (counts && Number(counts[2]) > 0) received.data = sizes.data * Number(counts[1]) / Number(counts[2]);
+      showProgress();
+    },
   };
   window.addEventListener('error', (event) => {
-    if (document.body.dataset.state === 'loading') say('The game could not be loaded: ' + event.message);
+    if (body.dataset.state === 'loading') {
+      fail('The game could not be started: its program did not load. ' + reloadHint, event.error || event.message);
+    }
   });
+
+  const program = document.createElement('script');
+  program.src = 'rudo.js';
+  program.async = true;
+  program.onerror = () => downloadFailed('rudo.js', null);
+  document.body.appendChild(program);
+  showProgress();
+
 })();

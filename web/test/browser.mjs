@@ -4,7 +4,8 @@ import { spawn, execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize, sep } from 'node:path';
+import { dirname, extname, join, normalize, sep } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
@@ -34,6 +35,26 @@ export function serve(folder) {
     server.listen(0, '127.0.0.1', () => {
       resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
     });
+  });
+}
+
+// Serves the folder with the site's own server (web/serve.py, what scripts/web.sh --serve runs), which sends
+// the precompressed files; resolves to { url, close }. With plain, it sends only the files as they are.
+export function serveSite(folder, { plain = false } = {}) {
+  const script = join(dirname(fileURLToPath(import.meta.url)), '..', 'serve.py');
+  const child = spawn('python3', [script, '--port', '0', ...(plain ? ['--plain'] : []), folder],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let said = '';
+    child.stdout.on('data', (data) => {
+      said += data;
+      const found = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(said);
+      if (found) {
+        const closed = new Promise((r) => child.once('exit', r));
+        resolve({ url: found[1], close: () => { child.kill(); return closed; } });
+      }
+    });
+    child.once('exit', (code) => reject(new Error(`web/serve.py ended (${code}) before serving: ${said}`)));
   });
 }
 
@@ -144,7 +165,14 @@ const kKeys = {
   S: { key: 's', code: 'KeyS', keyCode: 83 },
   1: { key: '1', code: 'Digit1', keyCode: 49 },
   2: { key: '2', code: 'Digit2', keyCode: 50 },
+  0: { key: '0', code: 'Digit0', keyCode: 48 },
+  F5: { key: 'F5', code: 'F5', keyCode: 116 },
+  R: { key: 'r', code: 'KeyR', keyCode: 82 },
+  Equal: { key: '=', code: 'Equal', keyCode: 187 },
+  Tab: { key: 'Tab', code: 'Tab', keyCode: 9 },
 };
+// DevTools' modifier bits.
+export const kCtrl = 2;
 
 export class Page {
   constructor(browser, targetId, sessionId) {
@@ -204,14 +232,27 @@ export class Page {
     }
   }
 
-  // A key pressed and released, as a person types it.
-  async key(name) {
+  // A key pressed and released, as a person types it (with Ctrl held for modifiers kCtrl).
+  async key(name, modifiers = 0) {
     const k = kKeys[name];
     if (!k) throw new Error(`no such key in the test: ${name}`);
-    const event = { key: k.key, code: k.code, windowsVirtualKeyCode: k.keyCode, nativeVirtualKeyCode: k.keyCode };
-    const text = k.key.length === 1 ? k.key : undefined;
-    await this.send('Input.dispatchKeyEvent', { type: 'keyDown', ...event, text });
+    const event = { key: k.key, code: k.code, windowsVirtualKeyCode: k.keyCode, nativeVirtualKeyCode: k.keyCode,
+      modifiers };
+    const text = k.key.length === 1 && !modifiers ? k.key : undefined;
+    await this.send('Input.dispatchKeyEvent', { type: text ? 'keyDown' : 'rawKeyDown', ...event, text });
     await this.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+  }
+
+  // A finger put on a point of the page, and later lifted.
+  async touchDown(x, y) {
+    await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
+  }
+  async touchUp() { await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }); }
+
+  // The middle of the element the selector finds, in page coordinates.
+  async centreOf(selector) {
+    return this.evaluate(`(() => { const r = document.querySelector(${JSON.stringify(selector)})
+      .getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()`);
   }
 
   // A left click at a point of the page: the mouse moves there first, as a person's would.

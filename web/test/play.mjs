@@ -1,10 +1,14 @@
-// Plays the game's page in headless Chromium with real key and mouse events and reads the canvas back:
-// the title screen pixel for pixel against the desktop build's picture, the keys kept from scrolling, the
-// sound and level switches, a free fall to the verdict, the speed keys, Esc and the way back in.
+// Plays the game's page in headless Chromium with real key, mouse and touch events and reads the canvas back:
+// the title screen pixel for pixel against the desktop build's picture, the keys kept from scrolling and the
+// browser's own keys left to it, the sound and level switches, a free fall to the verdict, the speed keys, Esc
+// and the way back in; a phone played with taps only; the site compressed, installable and offline; the
+// plain sentences of a broken site.
 //   node play.mjs SITE DESKTOP_TITLE.bmp SHOTS_DIR
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { Browser, Picture, serve } from './browser.mjs';
+import { pathToFileURL } from 'node:url';
+import { Browser, Picture, kCtrl, serveSite } from './browser.mjs';
 
 const [siteArg, referenceArg, shotsArg] = process.argv.slice(2);
 if (!siteArg || !referenceArg || !shotsArg) {
@@ -129,10 +133,224 @@ async function loadGame(page, url) {
   if (state !== 'running') fail(`the game did not start: ${state}; ${page.console.join(' | ')}`);
 }
 
-const server = await serve(site);
+// The responses a page received: for each requestId its address, status, encoding and bytes on the wire.
+function watchNetwork(browser, page) {
+  const requests = new Map();
+  browser.on((m) => {
+    if (m.sessionId !== page.sessionId) return;
+    if (m.method === 'Network.responseReceived') {
+      const headers = Object.fromEntries(Object.entries(m.params.response.headers)
+        .map(([k, v]) => [k.toLowerCase(), v]));
+      requests.set(m.params.requestId, { url: m.params.response.url, status: m.params.response.status,
+        encoding: headers['content-encoding'] || '', fromWorker: m.params.response.fromServiceWorker, bytes: 0 });
+    } else if (m.method === 'Network.loadingFinished' && requests.has(m.params.requestId)) {
+      requests.get(m.params.requestId).bytes = m.params.encodedDataLength;
+    }
+  });
+  return requests;
+}
+
+// Where the ship is: the box of lit pixels in the flight area (below the status line, above the pad band,
+// left of the speed indicator); null when none.
+function shipBox(p) {
+  let box = null;
+  for (let y = 25; y < 425; ++y) {
+    for (let x = 0; x < 380; ++x) {
+      if (p.count(kBlack, x, y, 1, 1) === 1) continue;
+      if (!box) box = { left: x, top: y, right: x, bottom: y };
+      box.left = Math.min(box.left, x);
+      box.right = Math.max(box.right, x);
+      box.bottom = y;
+    }
+  }
+  return box;
+}
+
+// Taps the middle of the element, holding the finger down for the time.
+async function tap(page, selector, holdMs = 80) {
+  const at = await page.centreOf(selector);
+  await page.touchDown(at.x, at.y);
+  await sleep(holdMs);
+  await page.touchUp();
+}
+
+// A point of the picture in page coordinates.
+async function pictureAt(page, x, y) {
+  return page.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
+    return { x: r.left + (${x} + 0.5) * r.width / 500, y: r.top + (${y} + 0.5) * r.height / 550 }; })()`);
+}
+
+// Whether each element lies wholly inside the window.
+async function inView(page, selectors) {
+  return page.evaluate(`${JSON.stringify(selectors)}.every((s) => {
+    const r = document.querySelector(s).getBoundingClientRect();
+    return r.width > 0 && r.top >= 0 && r.left >= 0 && r.bottom <= innerHeight && r.right <= innerWidth; })`);
+}
+
+// A phone held upright and then on its side, touch only: the buttons for the thumbs, and a game played to a
+// verdict with taps (the sound switched on with a tap on its box; its cue file taken away, so that the
+// verdict's error box shows the caption and the file's name).
+async function playOnPhone(browser, url) {
+  const phone = await browser.newPage();
+  await phone.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await phone.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 3,
+    mobile: true, screenOrientation: { type: 'portraitPrimary', angle: 0 } });
+  await loadGame(phone, url);
+  const buttons = ['#steer [data-key=ArrowLeft]', '#steer [data-key=ArrowRight]', '#act [data-key=Space]',
+    '#act [data-key=ArrowUp]'];
+  check(await inView(phone, ['#canvas', ...buttons]), 'on an upright phone the picture and the four buttons are in view');
+  const smallest = await phone.evaluate(`Math.min(...${JSON.stringify(buttons)}.map((s) => {
+    const r = document.querySelector(s).getBoundingClientRect(); return Math.min(r.width, r.height); }))`);
+  check(smallest >= 64, `the buttons are sized for thumbs (the smallest side ${smallest} CSS px)`);
+  const title = await untilPicture(phone, (p) => titleDifference(p, desktop) ?? true, 'no title screen on the phone');
+
+  // A tap on the sound box is a click there: the sound word changes.
+  const box = await pictureAt(phone, 380, 10);
+  await phone.touchDown(box.x, box.y);
+  await phone.touchUp();
+  await untilPicture(phone, (p) => p.differences(title, ...kStatusLine).count > 0 || 'no change',
+    'a tap on the sound box did not switch the sound');
+  ok('on the phone a tap on the sound box switches the sound');
+  await phone.evaluate(`FS.unlink('/usr/share/games/orvex/rudo02.wav'), true`);
+  await phone.evaluate(`window.thrustKeys = 0; window.addEventListener('keydown',
+    (e) => { if (e.keyCode === 38) ++window.thrustKeys; }), true`);
+
+  await tap(phone, '#act [data-key=Space]');
+  await untilPicture(phone, (p) => p.count(kBlack, ...kTitleRight) === kTitleRight[2] * kTitleRight[3] ||
+    'the title is still there', 'a tap on Start did not start the game');
+  ok('a tap on Start starts the game');
+  const started = shipBox(await phone.pixels());
+  await tap(phone, '#steer [data-key=ArrowLeft]');
+  await untilPicture(phone, (p) => (shipBox(p) && shipBox(p).left < started.left - 10) ||
+    `the ship's left edge at ${JSON.stringify(shipBox(p))}, from ${started.left}`,
+  'a tap on Left did not make the ship drift left', 10);
+  ok('a tap on Left makes the ship drift left');
+  const falling = await untilPicture(phone, (p) => (shipBox(p) && shipBox(p).top > 80) || 'not yet below row 80',
+    'the ship did not fall after Start');
+  // Held, the thruster fires again at every repeat, as a held Up key does: the ship slows and climbs.
+  const at = await phone.centreOf('#act [data-key=ArrowUp]');
+  await phone.touchDown(at.x, at.y);
+  await untilPicture(phone, (p) => (shipBox(p) && shipBox(p).top < shipBox(falling).top - 20) ||
+    `ship at ${JSON.stringify(shipBox(p))}`, 'holding Thrust did not make the ship climb', 10);
+  await phone.touchUp();
+  const presses = await phone.evaluate('window.thrustKeys');
+  check(presses > 3, `holding Thrust makes the ship climb: ${presses} key presses reached the program`);
+  await untilPicture(phone, (p) => p.count(kYellow, ...kVerdict) > 0 || 'no verdict yet',
+    'the game on the phone did not come to a verdict', 90);
+  ok('a game on the phone, played with taps only, ends in a verdict');
+  const boxes = () => phone.console.filter((l) => l.startsWith('error box:'));
+  const deadline = Date.now() + 10000;
+  while (boxes().length === 0 && Date.now() < deadline) await sleep(50);
+  const shown = boxes()[0] || '';
+  check(shown.startsWith('error box: Rudo\n'), 'the error box is captioned "Rudo"', JSON.stringify(shown));
+  check(shown.includes(' /usr/share/games/orvex/rudo02.wav') && !shown.includes('//rudo02'),
+    'the error box names the cue file as the desktop names it', JSON.stringify(shown));
+  writeFileSync(join(shots, 'phone.png'), await phone.screenshot());
+
+  // On its side the buttons go to the left and right of the picture.
+  await phone.send('Emulation.setDeviceMetricsOverride', { width: 844, height: 390, deviceScaleFactor: 3,
+    mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+  await phone.waitFor(`(() => { const c = document.getElementById('canvas').getBoundingClientRect();
+    return document.getElementById('steer').getBoundingClientRect().right <= c.left &&
+      document.getElementById('act').getBoundingClientRect().left >= c.right; })()`,
+  'on a phone on its side the buttons are not beside the picture', 10);
+  check(await inView(phone, ['#canvas', ...buttons]), 'on a phone on its side the buttons lie left and right of ' +
+    'the picture, all in view');
+  writeFileSync(join(shots, 'phone-landscape.png'), await phone.screenshot());
+  await browser.send('Target.closeTarget', { targetId: phone.targetId });
+}
+
+// The browser's own keys reach the browser: F5 and Ctrl+R reload, Ctrl+= zooms (Ctrl+0 undoes it), Tab
+// moves the focus off the canvas; the game keys are still the game's.
+async function browserKeys(browser, url) {
+  const page = await browser.newPage();
+  await loadGame(page, url);
+  for (const [name, modifiers, label] of [['F5', 0, 'F5'], ['R', kCtrl, 'Ctrl+R']]) {
+    await page.evaluate(`window.beforeReload = true`);
+    const loaded = page.nextLoad();
+    await page.key(name, modifiers);
+    await within(loaded, 15, `${label} did not reload the page`);
+    check(await page.evaluate(`window.beforeReload === undefined`), `${label} reloads the page`);
+    await page.waitFor(`document.body.dataset.state === 'running'`, `after ${label} the game did not start`, 60);
+  }
+  const ratio = await page.evaluate('devicePixelRatio');
+  await page.key('Equal', kCtrl);
+  await page.waitFor(`devicePixelRatio > ${ratio}`, 'Ctrl+= did not zoom the page', 10);
+  ok('Ctrl+= zooms the page');
+  await page.key('0', kCtrl);
+  await page.waitFor(`devicePixelRatio === ${ratio}`, 'Ctrl+0 did not undo the zoom', 10);
+  await page.evaluate(`document.getElementById('canvas').focus(), true`);
+  await page.key('Tab');
+  await page.waitFor(`document.activeElement && document.activeElement.id !== 'canvas' &&
+    document.activeElement !== document.body`, 'Tab did not move the focus off the canvas', 10);
+  ok('Tab moves the focus from the canvas to the next part of the page');
+  await browser.send('Target.closeTarget', { targetId: page.targetId });
+}
+
+// After a first visit the site loads and plays with its server gone.
+async function offline(browser) {
+  const own = await serveSite(site);
+  const page = await browser.newPage();
+  await loadGame(page, own.url);
+  await page.waitFor(`navigator.serviceWorker.controller !== null`, 'no service worker took the page', 30);
+  await page.waitFor(`caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n)
+    .then((c) => c.match('rudo.wasm'))))).then((m) => m.some(Boolean))`, 'the site was not kept for offline', 30);
+  await own.close();
+  check(await fetch(own.url).then(() => false, () => true), 'the site\'s server is gone');
+  await page.goto(own.url);
+  await page.waitFor(`document.body.dataset.state !== 'loading'`, 'offline, the page did not start the game', 60);
+  check(await page.evaluate('document.body.dataset.state') === 'running', 'offline, the game starts again',
+    page.console.join(' | '));
+  await untilPicture(page, (p) => titleDifference(p, desktop) ?? true, 'offline, the title screen differs');
+  await page.key('Space');
+  await untilPicture(page, (p) => p.count(kBlack, ...kTitleRight) === kTitleRight[2] * kTitleRight[3] ||
+    'the title is still there', 'offline, Space did not start the game');
+  ok('offline, after the first visit, the site loads and the game plays');
+  await browser.send('Target.closeTarget', { targetId: page.targetId });
+}
+
+// A site with a file missing, and the page opened as a file: each says in a plain sentence what is wrong.
+async function brokenSites(browser) {
+  const broken = mkdtempSync(join(tmpdir(), 'orvex-broken-'));
+  const cases = [
+    { what: 'without its program', remove: 'rudo.wasm', says: /did not send rudo\.wasm \(HTTP 404\)/ },
+    { what: 'without its font', remove: 'fonts/LiberationSansNarrow-Regular.ttf',
+      says: /did not send the font LiberationSansNarrow-Regular\.ttf \(HTTP 404\)/ },
+    { what: 'opened as a file', remove: null, says: /must come from a web server/ },
+  ];
+  try {
+    for (const c of cases) {
+      const folder = join(broken, String(cases.indexOf(c)));
+      cpSync(site, folder, { recursive: true });
+      let url;
+      let own = null;
+      if (c.remove) {
+        for (const suffix of ['', '.gz', '.br']) rmSync(join(folder, c.remove + suffix), { force: true });
+        own = await serveSite(folder);
+        url = own.url;
+      } else {
+        url = pathToFileURL(join(folder, 'index.html')).href;
+      }
+      const page = await browser.newPage();
+      await page.goto(url);
+      await page.waitFor(`document.body.dataset.state === 'failed'`, `the page ${c.what} did not say it failed`, 30);
+      const said = await page.evaluate(`document.getElementById('status').textContent`);
+      check(c.says.test(said) && !/Aborted|RuntimeError|Script error/.test(said),
+        `the page ${c.what} says so plainly: "${said}"`);
+      await browser.send('Target.closeTarget', { targetId: page.targetId });
+      if (own) await own.close();
+    }
+  } finally {
+    rmSync(broken, { recursive: true, force: true });
+  }
+}
+
+const server = await serveSite(site);
 const browser = await Browser.launch({ width: 640, height: 700 });
 try {
   const page = await browser.newPage();
+  await page.send('Network.enable');
+  const network = watchNetwork(browser, page);
   await loadGame(page, server.url);
 
   // The title screen as the desktop draws it, pixel for pixel.
@@ -143,6 +361,24 @@ try {
   const title = picture;
   check(await page.evaluate('document.body.dataset.scale') === '1',
     'at one device pixel per page pixel the scale is 1');
+  check(await page.evaluate(`getComputedStyle(document.getElementById('steer')).display === 'none'`),
+    'with a mouse the page shows no touch buttons');
+
+  // The big files come compressed through the site's server, which names the encoding.
+  const files = [...network.values()];
+  for (const name of ['rudo.wasm', 'rudo.data', 'rudo.js']) {
+    const r = files.find((f) => f.url.endsWith('/' + name));
+    const size = statSync(join(site, name)).size;
+    check(r && ['br', 'gzip'].includes(r.encoding) && r.bytes < size * 0.6,
+      `${name} comes compressed: ${r && r.encoding}, ${r && r.bytes} bytes on the wire for ${size}`);
+  }
+  const missing = files.filter((f) => f.status >= 400).map((f) => `${f.status} ${f.url}`);
+  check(missing.length === 0 && files.some((f) => f.url.endsWith('/icons/orvex-48.png') && f.status === 200),
+    'the page loads its icon and asks for nothing the site lacks', missing.join(', '));
+  await page.waitFor(`navigator.serviceWorker.ready.then(() => true)`, 'no service worker became ready', 30);
+  const { installabilityErrors } = await page.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, 'Chromium finds the site installable (manifest, icons, service worker)',
+    JSON.stringify(installabilityErrors));
 
   // The page is taller than the window, yet the game's keys do not scroll it.
   check(await page.evaluate('document.documentElement.scrollHeight > window.innerHeight'),
@@ -216,12 +452,17 @@ try {
     'Page Up after the verdict did not change the speed number');
   ok('Page Up after the verdict changes the speed number');
 
-  // Esc ends the game; the page says so and offers a new start, which brings the title screen back.
+  // Esc ends the game; the page says so (in view in a 800 x 600 window) and offers a new start, which brings
+  // the title screen back.
+  await page.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 600, deviceScaleFactor: 1,
+    mobile: false });
   await page.key('Escape');
   await page.waitFor(`document.body.dataset.state === 'ended'`, 'Esc did not end the game', 10);
   check(await page.evaluate(`!document.getElementById('ended').hidden &&
     document.getElementById('ended').textContent.includes('The game has ended.')`),
   'after Esc the page says the game has ended');
+  check(await inView(page, ['#ended p', '#again']), 'in a 800 x 600 window the notice and "Play again" are in view');
+  await page.send('Emulation.clearDeviceMetricsOverride');
   const button = await page.evaluate(`(() => { const b = document.getElementById('again');
     b.scrollIntoView({ block: 'center' }); const r = b.getBoundingClientRect();
     return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()`);
@@ -246,6 +487,21 @@ try {
   await untilPicture(dense, (p) => markAtLevel2(p) ||
     'the mark is still at level 1', 'at density 2 a click on the level 2 box did not move the mark');
   ok('at density 2 a click lands on the box under the mouse');
+  check(await dense.evaluate(`(() => { const k = document.getElementById('keys').getBoundingClientRect();
+    const c = document.getElementById('canvas').getBoundingClientRect();
+    return k.width > 0 && k.left >= c.right && k.top < c.bottom && k.right <= innerWidth; })()`),
+  'in a wide window the keys are listed beside the picture');
+  const full = await dense.centreOf('#fullscreen');
+  await dense.clickAt(full.x, full.y);
+  await dense.waitFor(`document.fullscreenElement && document.fullscreenElement.id === 'stage'`,
+    'the full screen button did not put the game in full screen', 10);
+  await dense.evaluate(`document.fullscreenElement ? document.exitFullscreen().then(() => true) : true`);
+  ok('the full screen button puts the picture and its buttons in full screen');
+
+  await browserKeys(browser, server.url);
+  await playOnPhone(browser, server.url);
+  await offline(browser);
+  await brokenSites(browser);
   const errors = page.console.filter((line) => /^(error|assert):|^exception:|^error box:|abort/i.test(line));
   check(errors.length === 0, 'the game, the verdict\'s sound cue included, showed no error', errors.join(' | '));
 } catch (error) {

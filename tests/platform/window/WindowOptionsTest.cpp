@@ -79,8 +79,10 @@ void PushClick(int x, int y) {
 }
 
 // How many pixels of the window differ from the picture at `scale` with its corner at (x, y) and black
-// around it; the first one in `where`.
+// around it; the first one in `where`, which is left empty when they agree (a step that waits for the picture
+// compares it again until it is shown, and only the last comparison speaks).
 int Differences(const Framebuffer& picture, int scale, int x0, int y0, std::string& where) {
+  where.clear();
   const SDL_Surface* screen = SDL_GetWindowSurface(GameWindow());
   if (!screen) {
     where = "no framebuffer";
