@@ -92,8 +92,9 @@ box_openbox() {
   key space
   wait_until "$FALL_WAIT" "the first game's last explosion frame is not drawn" shows_picture $BLAST_X $BLAST_Y \
     "$assets/qor7.bmp"
-  # Slower, so that the drift right starts at once: the second ship is lost right of the first one's smoke.
-  send_keys --repeat 10 --delay 1 Prior || fail "xdotool could not send Page Up"
+  # Slower (41 ms a tick), so that the drift right starts at once: the second ship drifts 2 pixels a tick and
+  # is lost right of the first one's smoke.
+  send_keys --repeat 40 --delay 1 Prior || fail "xdotool could not send Page Up"
   key s
   key space Right
   find_box "$FALL_WAIT"
