@@ -94,7 +94,7 @@ std::vector<std::uint8_t> ReadCue(const std::string& path) {
   }
   if (static_cast<std::uintmax_t>(size.QuadPart) > kMostCueBytes) {
     CloseHandle(file);
-    throw CannotPlay(path, "larger than a sound cue may be (1 MiB)");
+    throw CannotPlay(path, TooLarge());
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart) + 1);
   std::size_t got = 0;
@@ -112,7 +112,7 @@ std::vector<std::uint8_t> ReadCue(const std::string& path) {
     got += n;
   }
   CloseHandle(file);
-  if (got > kMostCueBytes) throw CannotPlay(path, "larger than a sound cue may be (1 MiB)");
+  if (got > kMostCueBytes) throw CannotPlay(path, TooLarge());
   bytes.resize(got);
   return bytes;
 }
@@ -218,6 +218,14 @@ WaveLayout CheckWave(std::span<const std::uint8_t> b, const std::string& path) {
       b.size(), path);
 }
 
+#ifdef _WIN32
+// On Windows the cue is read whole at once, as ReadCue reads it.
+CueFile::CueFile(const std::string& path) : bytes_(ReadCue(path)) {
+  size_ = bytes_.size();
+}
+
+CueFile::~CueFile() = default;
+#else
 CueFile::CueFile(const std::string& path) {
   if (path.empty()) throw CannotOpen(path);
   fd_ = OpenPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -245,6 +253,7 @@ CueFile::CueFile(const std::string& path) {
 CueFile::~CueFile() {
   if (fd_ >= 0) close(fd_);
 }
+#endif
 
 std::size_t CueFile::ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t count) const {
   if (at >= size_) return 0;
@@ -253,6 +262,7 @@ std::size_t CueFile::ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t cou
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at), count, out);
     return count;
   }
+#ifndef _WIN32
   std::size_t got = 0;
   while (got < count) {
     const ssize_t n = pread(fd_, out + got, count - got, static_cast<off_t>(at + got));
@@ -261,6 +271,9 @@ std::size_t CueFile::ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t cou
     got += static_cast<std::size_t>(n);
   }
   return got;
+#else
+  return 0;
+#endif
 }
 
 std::vector<std::uint8_t> CueFile::ReadAll() const {

@@ -257,8 +257,7 @@ TEST(ExplosionPictures, LastFrameIsAFaintGreyWispOfSmoke) {
       ++drawn;
       // A new game draws the ground strip over the frame's lowest rows when the ship was lost on
       // the ground: the wisp keeps above them.
-      EXPECT_LT(y, assetgen::kGroundTop - 500)
-          << "hidden by the ground at " << x << "," << y;
+      EXPECT_LT(y, assetgen::kGroundTop - 500) << "hidden by the ground at " << x << "," << y;
       top = std::min(top, y);
       bottom = std::max(bottom, y);
       EXPECT_LE(p.brightness(), 330) << "too bright for a wisp of smoke at " << x << "," << y;
