@@ -152,9 +152,9 @@ void BM_VerdictSoundOn(benchmark::State& state) {
 }
 BENCHMARK(BM_VerdictSoundOn);
 
-// The largest and longest cues the sound system still accepts (1 MiB, 4 seconds), each with the most work
-// of one kind: resampling from a high rate, many bytes to convert, float samples. The worst of them bounds
-// the verdict with any cue.
+// Cues the sound system accepts, each with the most work of one kind: resampling from a high rate, many
+// bytes, float samples; their samples are converted as they play, so the verdict's time hardly depends on
+// them. The largest accepted cue is measured from the verdict to its first sample in loop_bench.cpp.
 struct AcceptedCue {
   const char* name;
   std::uint16_t tag;  // 1 integer PCM, 3 float
@@ -169,6 +169,7 @@ constexpr AcceptedCue kAcceptedCues[] = {
     {"4 s, 8-bit mono at 22050 Hz (the device's rate)", 1, 1, 22050, 8, 4 * 22050},
     {"1 MiB, float stereo at 32 kHz (4 s)", 3, 2, 32000, 32, 4 * 32000},
     {"1 MiB, 8-bit mono at 262 kHz (4 s)", 1, 1, 262000, 8, 4 * 262000},
+    {"16 MiB, 16-bit stereo at 96 kHz (44 s), the largest file", 1, 2, 96000, 16, ((16u << 20) - 44) / 4},
 };
 
 void WriteAcceptedCue(const std::string& path, const AcceptedCue& c) {

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <string>
@@ -32,6 +33,7 @@
 #include "platform/app/Clock.h"
 #include "platform/app/TApplication.h"
 #include "platform/controls/Input.h"
+#include "platform/sound/CueFile.h"
 #include "platform/sound/MixerSoundDevice.h"
 #include "ui/Qorpas.h"
 
@@ -58,7 +60,8 @@ enum class Scenario : int {
   Keys = 3,
   PresentCost = 4,
   IdleWithPad = 5,
-  Cue = 6
+  Cue = 6,
+  LargestCue = 7
 };
 
 struct Options {
@@ -485,12 +488,44 @@ void NoteFirstSound(void* /*udata*/, Uint8* stream, int len) {
   }
 }
 
-// The verdict's cue as the media player plays it `rounds` times, with the process idle in between.
-Result RunCue(int rounds) {
+// The largest cue the guard accepts (platform/sound/CueFile.h), written to `path` with a tone in it: a file
+// of 16 MiB of 24-bit stereo at 96 kHz (29 s), which the sound system decodes into 21 MiB of 32-bit samples
+// and the device plays resampled to its 22050 Hz mono.
+bool WriteLargestCue(const std::string& path) {
+  constexpr std::uint32_t kChannels = 2;
+  constexpr std::uint32_t kRate = 96000;
+  constexpr std::uint32_t kBlock = kChannels * 3;
+  const std::uint32_t data = ((kMostCueBytes - 44) / kBlock) * kBlock;
+  std::vector<unsigned char> b(44 + data);
+  const auto le = [&b](std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+      b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+  };
+  std::memcpy(b.data(), "RIFF", 4);
+  le(4, 36 + data, 4);
+  std::memcpy(b.data() + 8, "WAVEfmt ", 8);
+  le(16, 16, 4);
+  le(20, 1, 2);
+  le(22, kChannels, 2);
+  le(24, kRate, 4);
+  le(28, kRate * kBlock, 4);
+  le(32, kBlock, 2);
+  le(34, 24, 2);
+  std::memcpy(b.data() + 36, "data", 4);
+  le(40, data, 4);
+  for (std::uint32_t at = 0; at < data; at += 3) le(44 + at, (at / 600) % 2 ? 0x200000u : 0xE00000u, 3);
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  const bool written = std::fwrite(b.data(), 1, b.size(), out) == b.size();
+  return std::fclose(out) == 0 && written;
+}
+
+// The verdict's cue (the file at `path`) as the media player plays it `rounds` times, with the process idle
+// in between.
+Result RunCue(int rounds, const std::string& path) {
   Result r;
   PrepareSoundOutput();
   auto device = MakeMixerSoundDevice();
-  const std::string path = std::string(ORVEX_ASSETS_DIR) + "/rudo02.wav";
   std::vector<double> call;
   std::vector<double> first;
   double idleCpu = 0;
@@ -528,15 +563,26 @@ Result RunCue(int rounds) {
 // One measurement, in the fresh process Measure started for it.
 Result RunOne(Loop loop, Scenario scenario, int interval, const Options& options, const char* argv0) {
   // a first look (--seconds under 2, as bench.sh --quick) plays the cue 3 times instead of 10
-  return scenario == Scenario::Cue           ? RunCue(options.seconds < 2.0 ? 3 : 10)
+  const int rounds = options.seconds < 2.0 ? 3 : 10;
+  if (scenario == Scenario::LargestCue) {
+    const std::string largest =
+        (std::filesystem::temp_directory_path() /
+         ("orvex-largest-cue-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+          ".wav"))
+            .string();
+    const Result r = WriteLargestCue(largest) ? RunCue(rounds, largest) : Result{};
+    std::remove(largest.c_str());
+    return r;
+  }
+  return scenario == Scenario::Cue           ? RunCue(rounds, std::string(ORVEX_ASSETS_DIR) + "/rudo02.wav")
          : scenario == Scenario::PresentCost ? RunPresentCost(argv0)
          : loop == Loop::Game                ? RunGameLoop(scenario, interval, options.seconds, argv0)
                                              : RunNaiveLoop(loop, scenario, interval, options.seconds, argv0);
 }
 
 #ifdef _WIN32
-// Windows has no fork: the program starts itself again with --one LOOP SCENARIO INTERVAL SECONDS DISPLAY FILE,
-// which runs that measurement and writes its result to FILE.
+// Windows has no fork: the program starts itself again with --one LOOP SCENARIO INTERVAL SECONDS DISPLAY
+// FILE, which runs that measurement and writes its result to FILE.
 int MeasureInChild(char** argv) {
   Options options;
   const Loop loop = static_cast<Loop>(std::atoi(argv[0]));
@@ -559,9 +605,9 @@ Result Measure(Loop loop, Scenario scenario, int interval, const Options& option
   const std::string file = WindowsTemporaryFile();
   if (file.empty()) return {};
   std::fflush(stdout);
-  const int status = WindowsRunThisProgram({"--one", std::to_string(static_cast<int>(loop)),
-                                            std::to_string(static_cast<int>(scenario)), std::to_string(interval),
-                                            std::to_string(options.seconds), options.display ? "1" : "0", file});
+  const int status = WindowsRunThisProgram(
+      {"--one", std::to_string(static_cast<int>(loop)), std::to_string(static_cast<int>(scenario)),
+       std::to_string(interval), std::to_string(options.seconds), options.display ? "1" : "0", file});
   Result r;
   Result got;
   if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
@@ -661,7 +707,8 @@ void RunIdle(const Options& options, const char* argv0) {
   }
 }
 
-// The verdict's sound cue after the device has been idle, and the CPU between cues.
+// The verdict's sound cue after the device has been idle, and the CPU between cues; then the same with the
+// largest cue accepted in its place.
 void PrintCue(const Options& options, const char* argv0) {
   std::printf(
       "\n== Sound cue (rudo02.wav, dummy audio driver), 10 times (3 for a first look) with 5 s idle before "
@@ -674,6 +721,16 @@ void PrintCue(const Options& options, const char* argv0) {
     std::printf("CPU in the last second of each idle stretch: %.3f%%\n", 100.0 * cue.idleBetweenCuesCpu);
   } else {
     std::printf("sound cue: (run failed)\n");
+  }
+  const Result largest = Measure(Loop::Game, Scenario::LargestCue, 0, options, argv0);
+  if (largest.ok) {
+    std::printf(
+        "The largest cue accepted (16 MiB, 24-bit stereo at 96 kHz, 29 s), the same way: Open + Play: median "
+        "%.3f ms, worst %.3f ms; to the first sample: median %.2f ms, worst %.2f ms\n",
+        largest.cueCallMedianMs, largest.cueCallWorstMs, largest.firstSampleMedianMs,
+        largest.firstSampleWorstMs);
+  } else {
+    std::printf("the largest cue: (run failed)\n");
   }
 }
 

@@ -25,8 +25,13 @@ inline constexpr int kExplosionBlackMargin = 3;
 
 inline constexpr int kGroundWidth = 500;
 inline constexpr int kGroundHeight = 22;
-// The ground strip's top rows are black sky, the rows a ship lost on the ground covers.
-inline constexpr int kGroundSkyRows = 8;
+// Where the ground strip is drawn, and the lowest row for the ship's top edge, which a vertical pass may
+// leave one row below it (the ship is drawn there before the next step puts it back).
+inline constexpr int kGroundTop = 518;
+inline constexpr int kShipLowestTop = 501;
+// The ground strip's top rows are black sky: every row that a ship drawn at its lowest reaches (its black
+// bottom row included), so that a ship lost on the ground never cuts a notch in the horizon.
+inline constexpr int kGroundSkyRows = 9;
 
 inline constexpr int kPadWidth = 70;
 inline constexpr int kPadHeight = 12;

@@ -30,6 +30,7 @@
 #include "platform/controls/Gamepad.h"
 #include "platform/controls/KeyMap.h"
 #include "platform/sound/MixerSoundDevice.h"
+#include "platform/sound/TMediaPlayer.h"
 #include "platform/window/ErrorBox.h"
 #include "platform/window/ExposedArea.h"
 #include "platform/window/MainWindow.h"
@@ -183,6 +184,7 @@ struct TApplication::Loop {
   MainWindow window;
   // A repaint covers only what the window system exposed, where it says what that is.
   ExposedArea exposed;
+  bool exposesTold = false;
   // Pads start after the first frame is on screen, so that looking for them never delays the window.
   Gamepads gamepads;
   bool padsAsked = false;
@@ -195,8 +197,15 @@ struct TApplication::Loop {
   // Opens the window and asks for its exposed rectangles; false when the window system refuses.
   bool Open() {
     if (!window.Open(form, app.icon_, app.iconSize_)) return false;
-    exposed.Listen(window.Handle());
+    exposesTold = exposed.Listen(window.Handle());
     return true;
+  }
+
+  // The first paint: where the window system tells the exposed parts (X11), it is the first expose, which
+  // mapping the window always brings; elsewhere it is made at once. Both would paint twice, which shows
+  // where one paint does not (a failed start-up leaves the window's font black, and the paint yellow).
+  void FirstPaint() {
+    if (!exposesTold) Guarded([&] { form.Repaint(); });
   }
 
   // Every handler runs to its end; an error that leaves one is shown and the game goes on.
@@ -247,6 +256,38 @@ struct TApplication::Loop {
     return deadline;
   }
 
+  // Called by an error box for each event of another window while it is open: the game window's exposed parts
+  // are repainted and shown at once, as a modal box's owner window is; true when it took the event.
+  bool TakeDuringBox(const SDL_Event& event) {
+    if (event.type == SDL_SYSWMEVENT) {
+      if (const auto part = exposed.RectangleOf(&event)) {
+        if (const auto full = exposed.Add(window.AreaOf(*part), part->more)) RepaintDuringBox(*full);
+      }
+      return true;
+    }
+    if (event.type != SDL_WINDOWEVENT || event.window.event != SDL_WINDOWEVENT_EXPOSED) return false;
+    if (const auto part = exposed.WindowExposed()) RepaintDuringBox(*part);
+    window.Exposed();
+    return true;
+  }
+  // A repaint of the parts and their present while a box is open. The box may have come up in the middle of a
+  // handler (a verdict whose cue failed): the repaint then draws what the state shows without playing a cue,
+  // and an error is only written to stderr, as a second box cannot open over the first.
+  void RepaintDuringBox(const std::vector<PictureRect>& parts) {
+    TMediaPlayer::Silenced = true;
+    try {
+      form.Repaint(parts);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s: %s\n", app.Title.c_str(), error.what());
+    }
+    TMediaPlayer::Silenced = false;
+    PictureRect changed = form.Picture().Unshown();
+    if (window.WholeStale()) changed = Framebuffer::kWhole;
+    if (changed.Empty()) return;
+    window.Present(form.Picture(), changed);
+    form.PictureShown();
+  }
+
   // Hands one event to the window, the pads or the form's handlers.
   void Dispatch(const SDL_Event& event) {
     switch (event.type) {
@@ -254,7 +295,10 @@ struct TApplication::Loop {
         app.Terminate();
         break;
       case SDL_SYSWMEVENT:
-        if (const auto part = exposed.RectangleOf(&event)) exposed.Add(window.AreaOf(*part), part->more);
+        if (const auto part = exposed.RectangleOf(&event)) {
+          if (const auto full = exposed.Add(window.AreaOf(*part), part->more))
+            Guarded([&] { form.Repaint(*full); });
+        }
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -310,7 +354,10 @@ void TApplication::Run() {
                  Printable(SDL_GetError()).c_str());
     std::exit(1);
   }
-  loop.Guarded([&] { mainForm_->Repaint(); });
+  SetErrorBoxOwner(loop.window.Handle(), [&loop](const void* event) {
+    return loop.TakeDuringBox(*static_cast<const SDL_Event*>(event));
+  });
+  loop.FirstPaint();
   while (!terminated_) {
     loop.RunDueTimers();
     if (terminated_) break;
@@ -320,6 +367,7 @@ void TApplication::Run() {
     loop.Dispatch(event);
     while (!terminated_ && SDL_PollEvent(&event)) loop.Dispatch(event);
   }
+  SetErrorBoxOwner(nullptr, {});
 }
 
 std::string TitleFromProgramPath(const std::string& argv0) {

@@ -16,8 +16,9 @@
 
 namespace {
 
-// No bitmap the game can use is anywhere near this size; a larger file is refused before it is read.
-constexpr std::uintmax_t kMaxFileBytes = 8u << 20;
+// The largest picture accepted at 32 bits a pixel, with room for the largest header and palette; a larger
+// file is refused before it is read.
+constexpr std::uintmax_t kMaxFileBytes = (TBitmap::kMaxPixels * 4) + (64u << 10);
 
 // Checks the header's claimed size before SDL allocates anything for it.
 void CheckHeader(const std::uint8_t* data, std::size_t size) {
@@ -36,7 +37,8 @@ void CheckHeader(const std::uint8_t* data, std::size_t size) {
     throw EInvalidGraphic();
   }
   if (height < 0) height = -height;
-  if (width <= 0 || height <= 0 || width > TBitmap::kMaxWidth || height > TBitmap::kMaxHeight)
+  if (width <= 0 || height <= 0 || width > TBitmap::kMaxWidth || height > TBitmap::kMaxHeight ||
+      width * height > TBitmap::kMaxPixels)
     throw EInvalidGraphic();
 }
 

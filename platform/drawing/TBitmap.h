@@ -1,6 +1,7 @@
 // A picture read from a Windows bitmap file, drawn by the canvas.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,9 +9,12 @@
 
 class TBitmap {
  public:
-  // The largest picture accepted: the window's drawing area. Nothing larger could be shown whole.
-  static constexpr int kMaxWidth = 500;
-  static constexpr int kMaxHeight = 550;
+  // The largest picture accepted, chosen for memory: at most 8192 pixels a side and 4 Mi pixels in all (2048
+  // x 2048), 16 MiB in memory, about 64 MiB at the peak of reading it. A picture larger than the drawing area
+  // is drawn clipped to it, as every picture is.
+  static constexpr int kMaxWidth = 8192;
+  static constexpr int kMaxHeight = 8192;
+  static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 22;
 
   // Reads the file into this bitmap. Raises EFOpenError when it cannot be opened (missing, unreadable,
   // not a regular file) and EInvalidGraphic when it holds no valid bitmap; the bitmap is then empty.

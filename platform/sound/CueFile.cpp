@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,14 +63,15 @@ int OpenPath(const std::string& path, int flags) {
 }
 #endif
 
-std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at) {
-  return ReadLe32(b.subspan(at, 4).data());
+std::string TooLarge() {
+  return std::string("larger than a sound cue may be (") + kMostCueBytesText + ")";
 }
-std::uint16_t Le16(std::span<const std::uint8_t> b, std::size_t at) {
-  return ReadLe16(b.subspan(at, 2).data());
-}
-bool IsTag(std::span<const std::uint8_t> b, std::size_t at, const char* tag) {
-  return b.size() >= at + 4 && std::equal(tag, tag + 4, b.begin() + static_cast<std::ptrdiff_t>(at));
+
+// What one sample takes once the sound system has decoded it: compressed formats (ADPCM, A-law, mu-law)
+// decode to 16 bits, 24-bit samples to 32, floats of 64 bits to 32.
+std::uint64_t DecodedSampleBytes(std::uint16_t tag, std::uint32_t bits) {
+  if (tag != 0x0001 && tag != 0x0003) return 2;
+  return bits <= 8 ? 1 : bits <= 16 ? 2 : 4;
 }
 
 }  // namespace
@@ -95,7 +97,7 @@ std::vector<std::uint8_t> ReadCue(const std::string& path) {
   }
   if (static_cast<std::uintmax_t>(size.QuadPart) > kMostCueBytes) {
     CloseHandle(file);
-    throw CannotPlay(path, "larger than a sound cue may be (1 MiB)");
+    throw CannotPlay(path, TooLarge());
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart) + 1);
   std::size_t got = 0;
@@ -113,7 +115,7 @@ std::vector<std::uint8_t> ReadCue(const std::string& path) {
     got += n;
   }
   CloseHandle(file);
-  if (got > kMostCueBytes) throw CannotPlay(path, "larger than a sound cue may be (1 MiB)");
+  if (got > kMostCueBytes) throw CannotPlay(path, TooLarge());
   bytes.resize(got);
   return bytes;
 }
@@ -129,7 +131,7 @@ std::vector<std::uint8_t> ReadCue(const std::string& path) {
   }
   if (static_cast<std::uintmax_t>(info.st_size) > kMostCueBytes) {
     close(fd);
-    throw CannotPlay(path, "larger than a sound cue may be (1 MiB)");
+    throw CannotPlay(path, TooLarge());
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // Room for the size the file says it has and one byte more, to see it end; more only as it proves longer
@@ -152,46 +154,134 @@ std::vector<std::uint8_t> ReadCue(const std::string& path) {
     got += static_cast<std::size_t>(n);
   }
   close(fd);
-  if (got > kMostCueBytes) throw CannotPlay(path, "larger than a sound cue may be (1 MiB)");
+  if (got > kMostCueBytes) throw CannotPlay(path, TooLarge());
   bytes.resize(got);
   return bytes;
 }
 #endif
 
-void CheckWave(std::span<const std::uint8_t> b, const std::string& path) {
-  if (!IsTag(b, 0, "RIFF") || !IsTag(b, 8, "WAVE")) throw CannotPlay(path, "not a wave file");
-  std::uint16_t tag = 0;
-  std::uint32_t channels = 0;
-  std::uint32_t rate = 0;
-  std::uint32_t bits = 0;
+WaveLayout CheckWaveAt(const CueReader& read, std::uint64_t size, const std::string& path) {
+  // The header's fields, read where they are; false where the file ends first.
+  const auto get = [&](std::uint64_t at, std::size_t count, std::uint8_t* out) {
+    return at + count <= size && read(at, out, count) == count;
+  };
+  std::uint8_t head[12];
+  if (!get(0, 12, head) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+    throw CannotPlay(path, "not a wave file");
+  WaveLayout wave;
   bool format = false;
   std::uint64_t at = 12;
-  while (at + 8 <= b.size()) {
-    const std::uint64_t length = Le32(b, at + 4);
+  std::uint8_t chunk[8];
+  while (at + 8 <= size && get(at, 8, chunk)) {
+    const std::uint64_t length = ReadLe32(chunk + 4);
     const std::uint64_t body = at + 8;
-    if (IsTag(b, at, "fmt ")) {
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
       // One format, whole, and within what a sound card plays: the sound system's loader has been seen to
       // free memory twice on a second format or on 136 channels (SDL 2.32), so it never sees such a header.
-      if (format || length < 16 || body + 16 > b.size()) throw CannotPlay(path, "not a wave file");
-      tag = Le16(b, body);
-      channels = Le16(b, body + 2);
-      rate = Le32(b, body + 4);
-      bits = Le16(b, body + 14);
-      if (tag == 0xFFFE && length >= 26 && body + 26 <= b.size()) tag = Le16(b, body + 24);  // extensible
+      std::uint8_t f[26];
+      if (format || length < 16 || !get(body, 16, f)) throw CannotPlay(path, "not a wave file");
+      wave.tag = ReadLe16(f);
+      wave.channels = ReadLe16(f + 2);
+      wave.rate = ReadLe32(f + 4);
+      wave.blockAlign = ReadLe16(f + 12);
+      wave.bits = ReadLe16(f + 14);
+      if (wave.tag == 0xFFFE && length >= 26 && get(body + 16, 10, f + 16)) wave.tag = ReadLe16(f + 24);
       format = true;
-      if (channels < 1 || channels > kMostCueChannels || rate < 1 || rate > kMostCueRate)
+      if (wave.channels < 1 || wave.channels > kMostCueChannels || wave.rate < 1 || wave.rate > kMostCueRate)
         throw CannotPlay(path, "not a sound format a cue can have");
-    } else if (IsTag(b, at, "data")) {
-      if (length > b.size() - body)
-        throw CannotPlay(path, "its header claims more sound than the file holds");
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (length > size - body) throw CannotPlay(path, "its header claims more sound than the file holds");
       if (!format) throw CannotPlay(path, "not a wave file");
       // The adaptive PCM formats decode 4 bits into a sample, whatever the header says.
-      const std::uint64_t sampleBits = tag == 0x0002 || tag == 0x0011 ? 4 : bits;
-      if (sampleBits == 0) return;
-      const double seconds = static_cast<double>(length * 8 / (sampleBits * channels)) / rate;
-      if (seconds > kMostCueSeconds) throw CannotPlay(path, "longer than a sound cue may be (4 seconds)");
-      return;
+      const std::uint64_t sampleBits = wave.tag == 0x0002 || wave.tag == 0x0011 ? 4 : wave.bits;
+      if (sampleBits == 0) return wave;
+      const std::uint64_t frames = length * 8 / (sampleBits * wave.channels);
+      if (!wave.ReadsAsItIs() &&
+          frames * wave.channels * DecodedSampleBytes(wave.tag, wave.bits) > kMostCueDecodedBytes)
+        throw CannotPlay(path, std::string("larger than a sound cue may be once decoded (") +
+                                   kMostCueDecodedBytesText + ")");
+      if (static_cast<double>(frames) / wave.rate > kMostCueSeconds)
+        throw CannotPlay(path, std::string("longer than a sound cue may be (") + kMostCueSecondsText + ")");
+      wave.hasData = true;
+      wave.dataAt = body;
+      wave.dataBytes = length;
+      return wave;
     }
     at = body + length + (length & 1);
   }
+  return wave;
+}
+
+WaveLayout CheckWave(std::span<const std::uint8_t> b, const std::string& path) {
+  return CheckWaveAt(
+      [b](std::uint64_t at, std::uint8_t* out, std::size_t count) {
+        const std::size_t n = at >= b.size() ? 0 : std::min<std::uint64_t>(count, b.size() - at);
+        std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(at), n, out);
+        return n;
+      },
+      b.size(), path);
+}
+
+#ifdef _WIN32
+// On Windows the cue is read whole at once, as ReadCue reads it.
+CueFile::CueFile(const std::string& path) : bytes_(ReadCue(path)) {
+  size_ = bytes_.size();
+}
+
+CueFile::~CueFile() = default;
+#else
+CueFile::CueFile(const std::string& path) {
+  if (path.empty()) throw CannotOpen(path);
+  fd_ = OpenPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) throw CannotOpen(path, errno);
+  struct stat info {};
+  if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd_);
+    throw CannotOpen(path);
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > kMostCueBytes) {
+    close(fd_);
+    throw CannotPlay(path, TooLarge());
+  }
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  size_ = static_cast<std::uint64_t>(info.st_size);
+  if (size_ == 0) {
+    // A file of the system's own says it is empty and holds bytes all the same: it is read whole.
+    close(fd_);
+    fd_ = -1;
+    bytes_ = ReadCue(path);
+    size_ = bytes_.size();
+  }
+}
+
+CueFile::~CueFile() {
+  if (fd_ >= 0) close(fd_);
+}
+#endif
+
+std::size_t CueFile::ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t count) const {
+  if (at >= size_) return 0;
+  count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - at));
+  if (fd_ < 0) {
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at), count, out);
+    return count;
+  }
+#ifndef _WIN32
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = pread(fd_, out + got, count - got, static_cast<off_t>(at + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // cut short since it was opened: the sound ends there
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+#else
+  return 0;
+#endif
+}
+
+std::vector<std::uint8_t> CueFile::ReadAll() const {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size_));
+  bytes.resize(ReadAt(0, bytes.data(), bytes.size()));
+  return bytes;
 }

@@ -4,9 +4,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -137,60 +139,234 @@ EMCIDeviceError Refused(const std::string& path, std::string why) {
   return EMCIDeviceError("Cannot play " + path + ": " + (why.empty() ? "refused by the sound system" : why));
 }
 
+// Frames of the cue's own format converted at a time, as the mixer asks for them.
+constexpr Uint32 kFramesAPiece = 4096;
+
+// A cue converted to the device's format only as the mixer plays it, so that a long cue or one at another
+// rate costs the verdict no conversion: its samples are read from its file as they are needed where they are
+// plain PCM or float, and decoded whole at the verdict by the sound system otherwise (compressed, bounded by
+// kMostCueDecodedBytes). The mixer plays a silent chunk of the converted length on a channel whose effect
+// puts the converted samples in its place.
+class StreamedCue {
+ public:
+  StreamedCue() = default;
+  StreamedCue(const StreamedCue&) = delete;
+  StreamedCue& operator=(const StreamedCue&) = delete;
+  ~StreamedCue() {
+    Halt();
+    if (chunk_) Mix_FreeChunk(chunk_);
+    if (stream_) SDL_FreeAudioStream(stream_);
+    SDL_free(silence_);
+    SDL_FreeWAV(decoded_);
+  }
+
+  // From the file, read as it plays; false (SDL's error said) when it cannot be converted to the device's
+  // format.
+  bool FromFile(std::unique_ptr<CueFile> file, const WaveLayout& wave) {
+    file_ = std::move(file);
+    at_ = wave.dataAt;
+    length_ = wave.dataBytes;
+    fileBlock_ = wave.blockAlign;
+    threeBytes_ = wave.bits == 24;
+    const SDL_AudioFormat format = wave.tag == 0x0003 ? AUDIO_F32LSB
+                                   : wave.bits == 8   ? AUDIO_U8
+                                   : wave.bits == 16  ? AUDIO_S16LSB
+                                                      : AUDIO_S32LSB;
+    return Prepare(format, static_cast<int>(wave.channels), static_cast<int>(wave.rate),
+                   length_ / fileBlock_);
+  }
+  // From samples SDL_LoadWAV_RW decoded, freed with SDL_FreeWAV with this cue.
+  bool FromDecoded(const SDL_AudioSpec& from, Uint8* samples, Uint32 length) {
+    decoded_ = samples;
+    length_ = length;
+    fileBlock_ = static_cast<Uint32>(SDL_AUDIO_BITSIZE(from.format) / 8 * from.channels);
+    if (fileBlock_ == 0) return false;
+    return Prepare(from.format, from.channels, from.freq, length_ / fileBlock_);
+  }
+
+  // Starts the cue on a free channel with its effect; the channel, or -1.
+  int Play() {
+    Halt();
+    int channel = 0;
+    while (channel < Mix_AllocateChannels(-1) && Mix_Playing(channel)) ++channel;
+    if (channel == Mix_AllocateChannels(-1)) return -1;
+    SDL_AudioStreamClear(stream_);
+    put_ = 0;
+    flushed_ = false;
+    if (Mix_RegisterEffect(channel, Convert, nullptr, this) == 0) return -1;
+    if (Mix_PlayChannel(channel, chunk_, 0) < 0) {
+      Mix_UnregisterEffect(channel, Convert);
+      return -1;
+    }
+    channel_ = channel;
+    return channel;
+  }
+
+ private:
+  bool Prepare(SDL_AudioFormat from, int fromChannels, int fromRate, Uint64 fromFrames) {
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) == 0) return false;
+    stream_ = SDL_NewAudioStream(from, static_cast<Uint8>(fromChannels), fromRate, format,
+                                 static_cast<Uint8>(channels), rate);
+    if (!stream_) return false;
+    piece_.resize(static_cast<std::size_t>(kFramesAPiece) * fileBlock_);
+    if (threeBytes_)
+      wide_.resize(static_cast<std::size_t>(kFramesAPiece) * static_cast<std::size_t>(fromChannels));
+    const Uint64 frameBytes =
+        static_cast<Uint64>(SDL_AUDIO_BITSIZE(format) / 8) * static_cast<Uint64>(channels);
+    const Uint64 frames = (fromFrames * static_cast<Uint64>(rate) + static_cast<Uint64>(fromRate) - 1) /
+                          static_cast<Uint64>(fromRate);
+    // Zeroed pages come from the system as they are touched: no time is spent clearing them here.
+    silence_ = static_cast<Uint8*>(SDL_calloc(1, static_cast<std::size_t>(frames * frameBytes) + 1));
+    if (!silence_) return false;
+    chunk_ = Mix_QuickLoad_RAW(silence_, static_cast<Uint32>(frames * frameBytes));
+    return chunk_ != nullptr;
+  }
+
+  // Stops the cue where it still plays, and takes its effect off the channel: freeing a chunk stops its
+  // channel but leaves the effects there.
+  void Halt() {
+    // A device closed since has halted every channel and dropped their effects.
+    if (channel_ < 0 || !AudioOutput::Get().IsOpen() || Mix_GetChunk(channel_) != chunk_) {
+      channel_ = -1;
+      return;
+    }
+    Mix_HaltChannel(channel_);
+    Mix_UnregisterEffect(channel_, Convert);  // where the channel had ended by itself, it is gone already
+    channel_ = -1;
+  }
+
+  // Hands the next piece of the cue's samples to the converter; false when there are none left.
+  bool PutNextPiece() {
+    if (put_ >= length_) return false;
+    const std::size_t want = static_cast<std::size_t>(std::min<Uint64>(piece_.size(), length_ - put_));
+    const Uint8* samples = decoded_ ? decoded_ + put_ : piece_.data();
+    std::size_t got = want;
+    if (!decoded_) got = (file_->ReadAt(at_ + put_, piece_.data(), want) / fileBlock_) * fileBlock_;
+    if (got == 0) return false;  // the file was cut short since the verdict: the sound ends here
+    put_ += got;
+    if (!threeBytes_) return SDL_AudioStreamPut(stream_, samples, static_cast<int>(got)) == 0;
+    // 24-bit samples, which the converter does not take, as the top bytes of 32-bit ones.
+    const std::size_t count = got / 3;
+    for (std::size_t i = 0; i < count; ++i)
+      wide_[i] = static_cast<Sint32>(static_cast<Uint32>(samples[3 * i]) << 8 |
+                                     static_cast<Uint32>(samples[3 * i + 1]) << 16 |
+                                     static_cast<Uint32>(samples[3 * i + 2]) << 24);
+    return SDL_AudioStreamPut(stream_, wide_.data(), static_cast<int>(count * 4)) == 0;
+  }
+
+  // Called by the mixer on the device's thread for every buffer of the channel: the next converted samples in
+  // place of the silence, converting only as many as the buffer takes.
+  static void Convert(int /*channel*/, void* stream, int length, void* self) {
+    auto& cue = *static_cast<StreamedCue*>(self);
+    while (SDL_AudioStreamAvailable(cue.stream_) < length && !cue.flushed_) {
+      if (!cue.PutNextPiece()) {
+        SDL_AudioStreamFlush(cue.stream_);
+        cue.flushed_ = true;
+      }
+    }
+    const int got = std::max(0, SDL_AudioStreamGet(cue.stream_, stream, length));
+    if (got < length)
+      SDL_memset(static_cast<Uint8*>(stream) + got, 0, static_cast<std::size_t>(length - got));
+  }
+
+  std::unique_ptr<CueFile> file_;  // read as it plays, from at_
+  Uint64 at_ = 0;
+  Uint8* decoded_ = nullptr;  // or decoded whole, freed with SDL_FreeWAV
+  Uint64 length_ = 0;         // bytes of samples
+  Uint32 fileBlock_ = 0;      // bytes of a frame as read
+  bool threeBytes_ = false;   // 24-bit samples
+  std::vector<Uint8> piece_;
+  std::vector<Sint32> wide_;
+  Uint64 put_ = 0;  // bytes of samples handed to the converter
+  bool flushed_ = false;
+  SDL_AudioStream* stream_ = nullptr;
+  Uint8* silence_ = nullptr;
+  Mix_Chunk* chunk_ = nullptr;
+  int channel_ = -1;  // where it was last started
+};
+
 class MixerSoundDevice final : public SoundDevice {
  public:
   ~MixerSoundDevice() override { Unload(); }
 
   void Load(const std::string& path) override {
     Unload();
-    // Read and checked here first, so that a missing file is reported as one ("Couldn't open ...") and the
-    // sound system only ever decodes a short wave from memory.
-    const std::vector<std::uint8_t> bytes = ReadCue(path);
-    CheckWave(bytes, path);
-    SDL_RWops* file = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!file) throw Refused(path, SDL_GetError());
+    // Opened and checked here first, so that a missing file is reported as one ("Couldn't open ...") and the
+    // sound system only ever sees a checked wave; plain samples are read only as they play.
+    auto file = std::make_unique<CueFile>(path);
+    const WaveLayout wave = CheckWaveAt([&file](std::uint64_t at, std::uint8_t* out,
+                                                std::size_t count) { return file->ReadAt(at, out, count); },
+                                        file->Size(), path);
     AudioOutput& output = AudioOutput::Get();
-    if (output.Available()) {
+    if (wave.hasData && wave.ReadsAsItIs()) {
+      if (!output.Available()) return;  // no audio device: the checks above are all there is to report
       const auto lock = output.Lock();
-      if (output.Hold()) {
-        chunk_ = Mix_LoadWAV_RW(file, 1);
-        if (!chunk_) {
-          output.Release();
-          throw Refused(path, Mix_GetError());
-        }
+      if (!output.Hold()) {
+        output.Release();
         return;
       }
-      output.Release();
+      auto cue = std::make_unique<StreamedCue>();
+      const bool ready = cue->FromFile(std::move(file), wave);
+      Keep(path, std::move(cue), ready, output);
+      return;
     }
-    // No audio device: still read the file, so that a broken cue is reported the same way.
+    const std::vector<std::uint8_t> bytes = file->ReadAll();
+    SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!memory) throw Refused(path, SDL_GetError());
     SDL_AudioSpec format;
-    Uint8* buffer = nullptr;
+    Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(file, 1, &format, &buffer, &length)) throw Refused(path, SDL_GetError());
-    SDL_FreeWAV(buffer);
+    if (!SDL_LoadWAV_RW(memory, 1, &format, &samples, &length)) throw Refused(path, SDL_GetError());
+    if (!output.Available()) {
+      SDL_FreeWAV(samples);  // no audio device: the file was still read, so a broken cue is reported the same
+      return;
+    }
+    const auto lock = output.Lock();
+    if (!output.Hold()) {
+      SDL_FreeWAV(samples);
+      output.Release();
+      return;
+    }
+    auto cue = std::make_unique<StreamedCue>();
+    const bool ready = cue->FromDecoded(format, samples, length);
+    Keep(path, std::move(cue), ready, output);
   }
 
   bool Start() override {
-    if (!chunk_) return false;
+    if (!cue_) return false;
     AudioOutput& output = AudioOutput::Get();
     const auto lock = output.Lock();
-    channel_ = output.Hold() ? Mix_PlayChannel(-1, chunk_, 0) : -1;
+    channel_ = output.Hold() ? cue_->Play() : -1;
     output.Release();
     return channel_ >= 0;
   }
 
   void Unload() override {
-    if (!chunk_) return;
+    if (!cue_) return;
     AudioOutput& output = AudioOutput::Get();
     const auto lock = output.Lock();
-    Mix_FreeChunk(chunk_);  // halts any channel still playing it
-    chunk_ = nullptr;
+    cue_.reset();
     channel_ = -1;
     output.Release();
   }
 
  private:
-  Mix_Chunk* chunk_ = nullptr;
+  // Keeps the cue when it was prepared, else raises SDL's reason; the caller holds the output's lock.
+  void Keep(const std::string& path, std::unique_ptr<StreamedCue> cue, bool ready, AudioOutput& output) {
+    if (ready) {
+      cue_ = std::move(cue);
+      return;
+    }
+    const std::string why = SDL_GetError();
+    cue.reset();
+    output.Release();
+    throw Refused(path, why);
+  }
+
+  std::unique_ptr<StreamedCue> cue_;
   int channel_ = -1;
 };
 

@@ -10,6 +10,7 @@ TMediaPlayer::~TMediaPlayer() {
 }
 
 void TMediaPlayer::Open() {
+  if (Silenced) return;
   if (open_) {
     device_->Unload();
     open_ = false;
@@ -19,5 +20,5 @@ void TMediaPlayer::Open() {
 }
 
 void TMediaPlayer::Play() {
-  if (open_) static_cast<void>(device_->Start());
+  if (!Silenced && open_) static_cast<void>(device_->Start());
 }

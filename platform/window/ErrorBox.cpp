@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "platform/app/SystemMessages.h"
 #include "platform/drawing/TextRenderer.h"
@@ -143,6 +145,42 @@ class ScopedHint {
   std::optional<std::string> old_;
 };
 
+// The window the box is modal to, and whether a box took the keyboard focus that no owner got back yet.
+struct Owner {
+  SDL_Window* window = nullptr;
+  std::function<bool(const void*)> events;
+  bool focusOwed = false;
+};
+Owner& BoxOwner() {
+  static Owner owner;
+  return owner;
+}
+
+// Called when a box has been hidden, and when an owner is named: the box took the keyboard focus when it was
+// shown, and without a window manager hiding it leaves the focus to no window at all, where no key reaches
+// the game. The owner, on screen, gets it back.
+void GiveFocusBack() {
+  Owner& owner = BoxOwner();
+  if (!owner.focusOwed || !owner.window) return;
+  if ((SDL_GetWindowFlags(owner.window) & (SDL_WINDOW_SHOWN | SDL_WINDOW_MINIMIZED)) != SDL_WINDOW_SHOWN)
+    return;
+  SDL_SetWindowInputFocus(owner.window);
+  owner.focusOwed = false;
+}
+
+// An event of another window that comes while the box is open: true when the owner took it (its exposed
+// parts, repainted now), false when it is to be handed back once the box is closed.
+bool OwnerTakes(const SDL_Event& event) {
+  const Owner& owner = BoxOwner();
+  return owner.events && owner.events(&event);
+}
+
+// True while a box waits to be closed.
+bool& BoxOpen() {
+  static bool open = false;
+  return open;
+}
+
 bool IsCloseKey(SDL_Keycode key) {
   return key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE || key == SDLK_ESCAPE;
 }
@@ -255,9 +293,11 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
     return result;
   }
   SDL_RaiseWindow(window);
+  BoxOwner().focusOwed = true;
   result.shown = true;
   const Uint32 id = SDL_GetWindowID(window);
   ErrorBoxCloser closer(id, layout.ok, shownAt);
+  BoxOpen() = true;
   std::vector<SDL_Event> handBack;
   bool open = true;
   while (open) {
@@ -269,9 +309,12 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
         result.quitRequested = true;
         open = false;
         break;
+      case SDL_SYSWMEVENT:
+        OwnerTakes(event);  // the window system's own events: the exposed rectangles of the owner's window
+        break;
       case SDL_WINDOWEVENT:
         if (event.window.windowID != id) {
-          handBack.push_back(event);
+          if (!OwnerTakes(event)) handBack.push_back(event);
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Show(window, picture);
@@ -281,15 +324,28 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
         break;
     }
   }
+  BoxOpen() = false;
   SDL_HideWindow(window);
+  GiveFocusBack();
   for (SDL_Event& event : handBack) SDL_PushEvent(&event);
   return result;
+}
+
+void SetErrorBoxOwner(void* window, std::function<bool(const void* event)> events) {
+  Owner& owner = BoxOwner();
+  owner.window = static_cast<SDL_Window*>(window);
+  owner.events = std::move(events);
+  GiveFocusBack();
 }
 
 ErrorBoxResult ShowErrorBox(const std::string& caption, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", Printable(caption).c_str(), Printable(message).c_str());
   std::fflush(stderr);
   ErrorBoxResult box;
+  if (BoxOpen()) {
+    box.why = "another error box is open";  // an error of what runs while it is (a repaint): stderr only
+    return box;
+  }
   if (!DisplayCanShowBox()) {
     box.why = "no display is open";
     return box;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,8 +45,15 @@ class ErrorBoxCloser {
   bool pressedOnButton_ = false;        // the left button went down on OK and has not come up yet
 };
 
+// The window the box is modal to, while the loop runs it: `window` (the loop's window handle) gets the
+// keyboard focus back when a box closes, and `events` is offered every event of another window that comes
+// while a box is open (the loop repaints the exposed parts of its window with it), true when it took it.
+// Cleared with nullptr. A box shown while there is none owes the focus to the next window named here.
+void SetErrorBoxOwner(void* window, std::function<bool(const void* event)> events);
+
 // Shows the box over the open display and waits, handling no other window's input meanwhile, until it is
-// closed. Window events of other windows are handed back to the event queue afterwards.
+// closed. Window events of other windows that the owner does not take are handed back to the event queue
+// afterwards.
 ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& message);
 
 // The error box: message, error icon, one OK button; also written to stderr, and when no box can be shown,

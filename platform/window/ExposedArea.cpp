@@ -1,4 +1,4 @@
-// Exposed rectangles read from X11's Expose events, gathered into one repaint per burst.
+// Exposed rectangles read from X11's Expose events, gathered into repaints of exactly those rectangles.
 #include "platform/window/ExposedArea.h"
 
 #include <SDL.h>
@@ -37,15 +37,12 @@ std::optional<ExposedRectangle> ExposedArea::RectangleOf(const void* record) con
 #endif
 }
 
-void ExposedArea::Add(const PictureRect& part, int more) {
+std::optional<std::vector<PictureRect>> ExposedArea::Add(const PictureRect& part, int more) {
   if (const PictureRect inside = Framebuffer::Clip(part); !inside.Empty()) parts_.push_back(inside);
-  if (parts_.size() > kMostParts) {
-    PictureRect box;
-    for (const PictureRect& p : parts_) box.Add(p);
-    parts_ = {box};
-  }
   received_ = true;
   open_ = more > 0;
+  if (parts_.size() < kMostParts) return std::nullopt;
+  return std::exchange(parts_, {});
 }
 
 std::optional<std::vector<PictureRect>> ExposedArea::WindowExposed() {

@@ -27,13 +27,15 @@ class ExposedArea {
   // The rectangle that a window system event (the loop's event record) exposes of the window listened to.
   std::optional<ExposedRectangle> RectangleOf(const void* event) const;
 
-  // One rectangle of a burst, already in drawing-area pixels; `more` as the window system counts.
-  void Add(const PictureRect& part, int more);
+  // One rectangle of a burst, already in drawing-area pixels; `more` as the window system counts. When
+  // kMostParts are gathered, they are handed back to be repainted now, and the burst goes on gathering: a
+  // burst of any number of rectangles repaints exactly them, kMostParts at a time.
+  [[nodiscard]] std::optional<std::vector<PictureRect>> Add(const PictureRect& part, int more);
   // The window was exposed: the parts to repaint now (possibly none), or nothing while the burst is still
   // coming in (its last rectangle brings one more such notice).
   std::optional<std::vector<PictureRect>> WindowExposed();
 
-  // Past this many rectangles in a burst, their bounding rectangle is repainted instead.
+  // The most rectangles kept before they are repainted.
   static constexpr std::size_t kMostParts = 16;
 
  private:

@@ -233,6 +233,18 @@ TEST_F(FlightTest, GroundContactAt501EndsOnTheNextTick) {
   EXPECT_EQ(speed, 0.5);
 }
 
+// The ship drawn at 501 reaches row 526, the ground strip's row 8; the explosion at 500 reaches 525. What
+// they leave on the ground strip must be its own black sky: the horizon below stays whole.
+TEST_F(FlightTest, ShipLostFrom501LeavesTheHorizonWhole) {
+  Start(20, 430);
+  const Framebuffer before = game.picture();
+  Place(300, 499, 1, 0.25);
+  for (int i = 0; i < 40 && game.form().Timer1.Enabled(); ++i) game.Tick();
+  ASSERT_EQ(s().Outcome, 1);
+  ASSERT_EQ(s().BlastTick, 34);
+  EXPECT_TRUE(SameRegion(game.picture(), before, 0, 526, 500, 540)) << "a notch in the horizon";
+}
+
 TEST_F(FlightTest, EveryStepDrawsTheShipAndNothingIsErased) {
   Start(20, 430);
   game.Key(VK_LEFT);

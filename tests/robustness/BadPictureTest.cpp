@@ -67,32 +67,47 @@ INSTANTIATE_TEST_SUITE_P(EveryPictureEveryFault, BadPictureTest,
                                             ::testing::Range<std::size_t>(0, PictureFaults().size())),
                          CaseName);
 
-// The largest picture accepted is the drawing area itself, 500 x 550; one pixel more either way is refused.
-TEST(PictureSizeLimitTest, TheDrawingAreaIsTheLargestPicture) {
+// A valid picture larger than the drawing area loads and is drawn clipped (a ground strip of 600 x 22); the
+// limits chosen for memory hold: the longest sides and the most pixels load, one pixel more is refused.
+TEST(PictureSizeLimitTest, PicturesUpToTheLimitLoadAndDrawClipped) {
   struct Case {
     int w;
     int h;
     bool loads;
   };
+  const int most = static_cast<int>(TBitmap::kMaxPixels / TBitmap::kMaxWidth);  // the rows of the widest
   const std::vector<Case> cases = {
       {Framebuffer::kWidth, Framebuffer::kHeight, true},
       {1, 1, true},
-      {Framebuffer::kWidth + 1, 1, false},
-      {1, Framebuffer::kHeight + 1, false},
-      {501, 551, false},
+      {600, 22, true},
+      {Framebuffer::kWidth + 1, 1, true},
+      {1, Framebuffer::kHeight + 1, true},
+      {501, 551, true},
+      {TBitmap::kMaxWidth, most, true},
+      {most, TBitmap::kMaxHeight, true},
+      {TBitmap::kMaxWidth + 1, 1, false},
+      {1, TBitmap::kMaxHeight + 1, false},
+      {TBitmap::kMaxWidth, most + 1, false},
+      {2049, 2048, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
     TempFolder folder;
-    folder.CopyAssets({"qor10.bmp"});
-    WriteBytes(folder.path + "/qor10.bmp", MakeBitmap(c.w, c.h));
+    folder.CopyAssets({"qor8.bmp"});
+    // Yellow, so that what is drawn of it shows.
+    WriteBytes(folder.path + "/qor8.bmp",
+               MakeBitmap(c.w, c.h, std::vector<Pixel>(static_cast<std::size_t>(c.w) * c.h, kYellowPixel)));
     Game game(folder.path);
     if (c.loads) {
       EXPECT_TRUE(game.createErrors.empty());
-      ASSERT_NE(game.state().TitleImage, nullptr);
-      EXPECT_EQ(game.state().TitleImage->Width(), c.w);
-      EXPECT_EQ(game.state().TitleImage->Height(), c.h);
-      game.Paint();  // a picture as large as the area draws clipped, wherever it stands
+      ASSERT_NE(game.state().GroundImage, nullptr);
+      EXPECT_EQ(game.state().GroundImage->Width(), c.w);
+      EXPECT_EQ(game.state().GroundImage->Height(), c.h);
+      game.state().PadY = 430;  // the pad clear of the ground's rows
+      game.Paint();             // the ground at (0, 518): drawn clipped to the area, whatever its size
+      const int right = std::min(c.w, Framebuffer::kWidth);
+      const int bottom = std::min(518 + c.h, Framebuffer::kHeight);
+      EXPECT_EQ(game.picture().At(right - 1, bottom - 1), kYellowPixel) << "not drawn to the area's edge";
     } else {
       EXPECT_EQ(game.createErrors, std::vector<std::string>{"Bitmap image is not valid"});
     }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/sound/CueFile.h"
 #include "platform/sound/MixerSoundDevice.h"
 #include "robustness/Landing.h"
 #include "support/BadFiles.h"
@@ -60,9 +61,18 @@ const HostileCue kHostileCues[] = {
     {"TwoHoursAt48kHzStereo",  // a valid wave of 1.4 GB, its samples a hole in the file
      [](const std::string& p) { WriteWave(p, 2, 48000, 16, std::uint64_t{48000} * 7200, true); }},
     {"TenKilobytesAt1Hz", [](const std::string& p) { WriteWave(p, 1, 1, 8, 10000); }},
-    {"OneMegabyteOfMonoAt22050Hz", [](const std::string& p) { WriteWave(p, 1, 22050, 8, (1u << 20) - 44); }},
-    {"FourSecondsAndAFrameAt48kHzStereo",
-     [](const std::string& p) { WriteWave(p, 2, 48000, 16, 4 * 48000 + 1); }},
+    {"AByteOverTheLargestFileAt384kHz",  // 44 s, within the length
+     [](const std::string& p) { WriteWave(p, 1, 384000, 8, kMostCueBytes - 44 + 1); }},
+    {"AFrameOverTheLongestAt8kHz",
+     [](const std::string& p) {
+       WriteWave(p, 1, 8000, 8, static_cast<std::uint64_t>(kMostCueSeconds * 8000) + 1);
+     }},
+    {"SixteenMegabytesOfAdpcmDecodingInto64MiB",
+     [](const std::string& p) {
+       Bytes b = MakeWave(8, 384000, 16, (kMostCueBytes - 44) / 16);
+       PutLe16(b, 20, 0x0011);
+       WriteBytes(p, b);
+     }},
     {"EndlessMidiNamedWav", WriteEndlessMidi},
     {"OneHundredThirtySixChannels", [](const std::string& p) { WriteWave(p, 136, 22050, 8, 100); }},
     {"NoChannels", [](const std::string& p) { WriteWave(p, 0, 22050, 8, 100); }},
@@ -124,9 +134,16 @@ TEST(HostileCueLimitTest, CuesJustWithinTheLimitsPlay) {
     int bits;
     std::uint64_t frames;
   };
-  for (const Case& c : {Case{"four seconds at 48 kHz stereo", 2, 48000, 16, 4 * 48000},
-                        Case{"1 MiB of 16-bit stereo at 96 kHz", 2, 96000, 16, ((1u << 20) - 44) / 4},
-                        Case{"four seconds of 8-bit mono at 22050 Hz", 1, 22050, 8, 4 * 22050}}) {
+  const auto longest = static_cast<std::uint64_t>(kMostCueSeconds * 8000);
+  for (const Case& c :
+       {Case{"four seconds at 48 kHz stereo", 2, 48000, 16, 4 * 48000},
+        Case{"1 MiB of 16-bit stereo at 96 kHz", 2, 96000, 16, ((1u << 20) - 44) / 4},
+        Case{"four seconds of 8-bit mono at 22050 Hz", 1, 22050, 8, 4 * 22050},
+        Case{"five seconds of 16-bit mono at 22050 Hz (220 kB)", 1, 22050, 16, 5 * 22050},
+        Case{"three seconds of 16-bit stereo at 96 kHz (1.15 MB)", 2, 96000, 16, 3 * 96000},
+        Case{"1 MiB of 8-bit mono at 22050 Hz (47 s)", 1, 22050, 8, (1u << 20) - 44},
+        Case{"the longest, at 8 kHz", 1, 8000, 8, longest},
+        Case{"the largest file, 8-bit mono at 384 kHz (44 s)", 1, 384000, 8, kMostCueBytes - 44}}) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     folder.CopyAssets({"rudo02.wav"});
@@ -142,7 +159,8 @@ TEST(HostileCueLimitTest, CuesJustWithinTheLimitsPlay) {
 // Each limit of the cue guard, just past it and just at it. Past it the guard refuses the cue in its own
 // words, naming the file, before the sound system reads it; at it the cue plays.
 TEST(CueGuardTest, EachLimitRefusesACueJustPastItNamingTheFileAndLetsOneJustAtItPlay) {
-  constexpr std::uint64_t kMostBytes = std::uint64_t{1} << 20;
+  constexpr std::uint64_t kMostBytes = kMostCueBytes;
+  const auto longest = static_cast<std::uint64_t>(kMostCueSeconds * 8000);
   // The data chunk's length claimed a few bytes longer than the samples the file holds.
   const auto claiming = [](std::uint32_t more) {
     Bytes b = MakeWave(1, 22050, 8, 1000);
@@ -155,17 +173,17 @@ TEST(CueGuardTest, EachLimitRefusesACueJustPastItNamingTheFileAndLetsOneJustAtIt
     const char* refusal;  // none: it plays
   };
   const Case cases[] = {
-      // 8-bit mono at 352.8 kHz: a file of 1 MiB plays for under 3 s, within the time limit
-      {"one byte over 1 MiB", MakeWave(1, 352800, 8, kMostBytes - 44 + 1),
-       "larger than a sound cue may be (1 MiB)"},
-      {"exactly 1 MiB", MakeWave(1, 352800, 8, kMostBytes - 44), nullptr},
+      // 8-bit mono at 384 kHz: the largest file plays for 44 s, within the time limit
+      {"one byte over the largest file", MakeWave(1, 384000, 8, kMostBytes - 44 + 1),
+       "larger than a sound cue may be (16 MiB)"},
+      {"the largest file", MakeWave(1, 384000, 8, kMostBytes - 44), nullptr},
       {"a rate of 384001 Hz", MakeWave(1, 384001, 8, 1000), "not a sound format a cue can have"},
       {"a rate of 384000 Hz", MakeWave(1, 384000, 8, 1000), nullptr},
       {"nine channels", MakeWave(9, 22050, 8, 100), "not a sound format a cue can have"},
       {"eight channels", MakeWave(8, 22050, 8, 100), nullptr},
-      {"four seconds and a frame", MakeWave(1, 22050, 16, 4 * 22050 + 1),
-       "longer than a sound cue may be (4 seconds)"},
-      {"four seconds", MakeWave(1, 22050, 16, 4 * 22050), nullptr},
+      {"the longest and a frame", MakeWave(1, 8000, 8, longest + 1),
+       "longer than a sound cue may be (120 seconds)"},
+      {"the longest", MakeWave(1, 8000, 8, longest), nullptr},
       {"data claiming a byte more than the file holds", claiming(1),
        "its header claims more sound than the file holds"},
       {"data claiming four bytes more than the file holds", claiming(4),

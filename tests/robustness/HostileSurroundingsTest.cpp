@@ -87,6 +87,9 @@ TEST(NoFileHandleTest, AFileThatExistsIsReportedWithWhyItCouldNotBeOpened) {
     // check's cache, which otherwise needs a pipe of its own to test memory, and with no handle left reports
     // a stream as an object of no type.)
     ASSERT_NO_THROW(c.open(c.path)) << c.name;
+    // A loaded cue keeps its file open to read its samples as it plays: let it go, so that every handle is
+    // taken below.
+    sound->Unload();
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low = saved;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/drawing/TBitmap.h"
 #include "support/ChildProcess.h"
 #include "support/GameFixture.h"
 
@@ -86,7 +87,7 @@ const std::vector<FileFault>& PictureFaults() {
          PutLe32(b, 18, 100000);
          PutLe32(b, 22, 100000);
        })},
-      {"WidthPastTheArea", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 18, 501); })},
+      {"WidthPastThePixelsHeld", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 18, 501); })},
       {"ZeroWidth", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 18, 0); })},
       {"ZeroHeight", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 22, 0); })},
       {"NegativeWidth", Verdict::kNotValid,
@@ -94,8 +95,12 @@ const std::vector<FileFault>& PictureFaults() {
       {"MostNegativeHeight", Verdict::kNotValid, Patched([](Bytes& b) { PutLe32(b, 22, 0x80000000u); })},
       {"HugeNegativeHeight", Verdict::kNotValid,
        Patched([](Bytes& b) { PutLe32(b, 22, static_cast<std::uint32_t>(-100000)); })},
-      {"CompleteButWiderThanTheArea", Verdict::kNotValid, Written(MakeBitmap(501, 1))},
-      {"CompleteButTallerThanTheArea", Verdict::kNotValid, Written(MakeBitmap(1, 551))},
+      {"CompleteButWiderThanTheLimit", Verdict::kNotValid, Written(MakeBitmap(TBitmap::kMaxWidth + 1, 1))},
+      {"CompleteButTallerThanTheLimit", Verdict::kNotValid, Written(MakeBitmap(1, TBitmap::kMaxHeight + 1))},
+      {"MorePixelsThanTheLimitClaimed", Verdict::kNotValid, Patched([](Bytes& b) {
+         PutLe32(b, 18, static_cast<std::uint32_t>(TBitmap::kMaxWidth));
+         PutLe32(b, 22, static_cast<std::uint32_t>(TBitmap::kMaxHeight));
+       })},
       {"ZeroBitsPerPixel", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 28, 0); })},
       {"SevenBitsPerPixel", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 28, 7); })},
       {"FortyEightBitsPerPixel", Verdict::kNotValid, Patched([](Bytes& b) { PutLe16(b, 28, 48); })},

@@ -257,8 +257,7 @@ TEST(ExplosionPictures, LastFrameIsAFaintGreyWispOfSmoke) {
       ++drawn;
       // A new game draws the ground strip over the frame's lowest rows when the ship was lost on
       // the ground: the wisp keeps above them.
-      EXPECT_LT(y, assetgen::kShipHeight - assetgen::kGroundSkyRows)
-          << "hidden by the ground at " << x << "," << y;
+      EXPECT_LT(y, assetgen::kGroundTop - 500) << "hidden by the ground at " << x << "," << y;
       top = std::min(top, y);
       bottom = std::max(bottom, y);
       EXPECT_LE(p.brightness(), 330) << "too bright for a wisp of smoke at " << x << "," << y;
@@ -359,12 +358,12 @@ TEST(PadPicture, CarriesBrightLights) {
   EXPECT_GE(amber, 3) << "no beacons under the deck";
 }
 
-// The top rows are what a ship lost on the ground covers with its black margin (drawn at row 500,
+// The top rows are what a ship near the ground covers with its black margin (drawn as low as row 501,
 // 26 rows high, over the strip at row 518): they must be sky, or every crash cuts a notch.
 TEST(GroundPicture, TopRowsAreSkyAndARaggedHorizonWithSolidGroundLiesBelowThem) {
   const Bitmap ground = loadPicture("qor8.bmp");
   const int sky = assetgen::kGroundSkyRows;
-  ASSERT_EQ(sky, 500 + assetgen::kShipHeight - 518);
+  ASSERT_EQ(sky, 501 + assetgen::kShipHeight - 518);
   int highest = ground.height;
   int lowest = 0;
   for (int x = 0; x < ground.width; ++x) {

@@ -43,3 +43,13 @@ foreach(case remap box-flood scale)
 endforeach()
 # 500 boxes take about a minute here, several on two busy cores under the sanitizers.
 set_tests_properties(rudo_window_attack_box-flood PROPERTIES TIMEOUT 600)
+# The game window beside its error box, and the exposed parts it repaints: a program that covers a part of the
+# screen for a moment (a ring too, with the Shape extension, libxext-dev).
+add_executable(orvex_cover_window window/cover_window.cpp)
+target_link_libraries(orvex_cover_window PRIVATE X11::X11 X11::Xext)
+set_target_properties(orvex_cover_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_window_dir})
+foreach(case box-repaint box-openbox box-focus ring-repaint first-paint)
+  orvex_window_test(rudo_window_${case} error_box_in_window.sh ${case})
+  set_tests_properties(rudo_window_${case} PROPERTIES
+    ENVIRONMENT "ORVEX_COVER_WINDOW=$<TARGET_FILE:orvex_cover_window>")
+endforeach()

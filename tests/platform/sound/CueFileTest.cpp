@@ -75,7 +75,7 @@ class DeepFolder {
   std::vector<int> folders_;  // each folder from the top down, open
 };
 
-TEST(CueFileReadTest, TakesARegularFileOfAtMost1MiBAndRefusesEverythingElseUnread) {
+TEST(CueFileReadTest, TakesARegularFileOfAtMostTheLimitAndRefusesEverythingElseUnread) {
   const Bytes cue = ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/rudo02.wav");
   struct Case {
     const char* name;
@@ -98,13 +98,13 @@ TEST(CueFileReadTest, TakesARegularFileOfAtMost1MiBAndRefusesEverythingElseUnrea
          return p;
        },
        "", 0},
-      {"exactly 1 MiB",
+      {"exactly the limit",
        [](const std::string& p, const std::string&) {
          WriteBytes(p, Bytes(kMostCueBytes, 'x'));
          return p;
        },
        "", kMostCueBytes},
-      {"a byte over 1 MiB",
+      {"a byte over the limit",
        [](const std::string& p, const std::string&) {
          WriteBytes(p, Bytes(kMostCueBytes + 1, 'x'));
          return p;
@@ -167,7 +167,7 @@ TEST(CueFileReadTest, TakesARegularFileOfAtMost1MiBAndRefusesEverythingElseUnrea
     } else if (refusal == "open") {
       EXPECT_EQ(said, couldNot + path);
     } else {
-      EXPECT_EQ(said, "Cannot play " + path + ": larger than a sound cue may be (1 MiB)");
+      EXPECT_EQ(said, "Cannot play " + path + ": larger than a sound cue may be (16 MiB)");
     }
   }
 }
@@ -222,7 +222,10 @@ TEST(CueFileCheckTest, TakesAShortWaveAndRefusesEveryOtherFileInItsOwnWords) {
 
   const std::string notWave = "not a wave file";
   const std::string badFormat = "not a sound format a cue can have";
-  const std::string tooLong = "longer than a sound cue may be (4 seconds)";
+  const std::string tooLong = "longer than a sound cue may be (120 seconds)";
+  const std::string decodesLarger = "larger than a sound cue may be once decoded (1 MiB)";
+  // The most frames of a mono cue at `rate` within the length limit.
+  const auto most = [](std::uint32_t rate) { return static_cast<std::uint64_t>(kMostCueSeconds * rate); };
   const std::string claimsMore = "its header claims more sound than the file holds";
   struct Case {
     const char* name;
@@ -234,6 +237,14 @@ TEST(CueFileCheckTest, TakesAShortWaveAndRefusesEveryOtherFileInItsOwnWords) {
       {"the hard landing cue", ReadBytes(assets + "/rudo01.wav"), ""},
       {"the lost ship's cue", cue, ""},
       {"four seconds", MakeWave(1, 22050, 16, 4 * 22050), ""},
+      {"five seconds at 22050 Hz mono (220 kB)", MakeWave(1, 22050, 16, 5 * 22050), ""},
+      {"three seconds at 96 kHz stereo (1.15 MB)", MakeWave(2, 96000, 16, 3 * 96000), ""},
+      {"a minute at 44.1 kHz stereo (10.6 MB)", MakeWave(2, 44100, 16, 60 * 44100), ""},
+      {"the longest, at 8 kHz", MakeWave(1, 8000, 8, most(8000)), ""},
+      {"24-bit stereo at 96 kHz, read as it plays, far more than the decoded limit",
+       MakeWave(2, 96000, 24, 8 * kMostCueDecodedBytes / 6), ""},
+      {"64-bit float, decoded first: as much as the decoded limit",
+       WithFormatTag(MakeWave(1, 44100, 64, kMostCueDecodedBytes / 4), 0x0003), ""},
       {"eight channels at 384000 Hz", MakeWave(8, 384000, 8, 100), ""},
       {"a chunk of odd length before the data, padded", WithChunkBeforeData("LIST", 3), ""},
       {"no data chunk (the sound system refuses it)", headerOnly, ""},
@@ -251,12 +262,19 @@ TEST(CueFileCheckTest, TakesAShortWaveAndRefusesEveryOtherFileInItsOwnWords) {
       {"nine channels", MakeWave(9, 22050, 8, 100), badFormat},
       {"a rate of 0", MakeWave(1, 0, 8, 100), badFormat},
       {"a rate of 384001 Hz", MakeWave(1, 384001, 8, 100), badFormat},
-      {"four seconds and a frame", MakeWave(1, 22050, 16, 4 * 22050 + 1), tooLong},
+      {"the longest and a frame", MakeWave(1, 8000, 8, most(8000) + 1), tooLong},
+      {"64-bit float, decoded first: a frame more than the decoded limit",
+       WithFormatTag(MakeWave(1, 44100, 64, kMostCueDecodedBytes / 4 + 1), 0x0003), decodesLarger},
       {"ten kilobytes at 1 Hz", MakeWave(1, 1, 8, 10000), tooLong},
-      // 8001 frames of 16 bits at 8 kHz are 1 s as PCM, but ADPCM decodes each 4 bits into a sample
-      {"as PCM, a second", WithFormatTag(MakeWave(1, 8000, 16, 8001), 0x0001), ""},
-      {"as ADPCM, four seconds and more", WithFormatTag(MakeWave(1, 8000, 16, 8001), 0x0002), tooLong},
-      {"as IMA ADPCM, four seconds and more", WithFormatTag(MakeWave(1, 8000, 16, 8001), 0x0011), tooLong},
+      // 16 bits a sample at 2 kHz are 30 s as PCM, but ADPCM decodes each 4 bits into a sample: 120 s
+      {"as PCM, 30 s and a frame", WithFormatTag(MakeWave(1, 2000, 16, 60001), 0x0001), ""},
+      {"as ADPCM, the longest and more", WithFormatTag(MakeWave(1, 2000, 16, 60001), 0x0002), tooLong},
+      {"as IMA ADPCM, the longest and more", WithFormatTag(MakeWave(1, 2000, 16, 60001), 0x0011), tooLong},
+      // ADPCM decodes 4 bits into 16: a quarter of the decoded limit, at eight channels and 384 kHz
+      {"as ADPCM, decoding to a frame more than the decoded limit",
+       WithFormatTag(MakeWave(8, 384000, 16, (kMostCueDecodedBytes / 4) / 16 + 1), 0x0002), decodesLarger},
+      {"as ADPCM, decoding to the decoded limit",
+       WithFormatTag(MakeWave(8, 384000, 16, (kMostCueDecodedBytes / 4) / 16), 0x0002), ""},
       {"data claiming a byte more than the file holds",
        patched([&](Bytes& b) { PutLe32(b, 40, static_cast<std::uint32_t>(b.size() - 44 + 1)); }), claimsMore},
       {"data claiming 4 GiB", patched([](Bytes& b) { PutLe32(b, 40, 0xFFFFFFF0u); }), claimsMore},
