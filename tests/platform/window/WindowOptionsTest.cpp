@@ -79,8 +79,10 @@ void PushClick(int x, int y) {
 }
 
 // How many pixels of the window differ from the picture at `scale` with its corner at (x, y) and black
-// around it; the first one in `where`.
+// around it; the first one in `where`, which is empty when none differs (a stage asked again does not keep the
+// place of an earlier try).
 int Differences(const Framebuffer& picture, int scale, int x0, int y0, std::string& where) {
+  where.clear();
   const SDL_Surface* screen = SDL_GetWindowSurface(GameWindow());
   if (!screen) {
     where = "no framebuffer";
