@@ -132,10 +132,12 @@ if [ "${1:-}" = "--inside" ]; then
     cd /build/first
     lintian --version
     code=0
-    lintian --fail-on error,warning --pedantic --info --display-info orvex_*.changes >lintian.tags 2>lintian.err ||
+    lintian --fail-on error,warning --pedantic --info --display-info --show-overrides orvex_*.changes >lintian.tags 2>lintian.err ||
       code=$?
     grep -v "^running with root privileges" lintian.err >&2 || true
     cat lintian.tags
+    echo "the tags, without their explanations:"
+    grep -E "^[A-Z]: " lintian.tags || echo "(none)"
     [ "$code" -eq 0 ] && ! grep -Eq "^[EW]: " lintian.tags' || true
   cp "$target/build/first/lintian.tags" "$logs/lintian.tags" 2>/dev/null || true
 
