@@ -13,8 +13,8 @@
 #   autopkgtest  debian/tests against the built package (autopkgtest ... -- null, inside the root)
 #
 # debian/changelog is trixie's; for bookworm an entry 1.4-1~deb12u1 (below trixie's 1.4-1) is added at build
-# time, with the date of the entry below it, so that SOURCE_DATE_EPOCH, which dpkg takes from the changelog, is
-# the same. One verdict line per stage with its duration; exit code 1 when one failed. The packages and logs
+# time, dated one second after the entry below it, so that SOURCE_DATE_EPOCH, which dpkg takes from the
+# changelog, is the same in every build. One verdict line per stage with its duration; exit code 1 when one failed. The packages and logs
 # stay in build-debian/<release>/ (ORVEX_DEBIAN_OUT=DIR puts them elsewhere); the .debs the roots download are
 # kept in build-debian/apt-archives/<release>/ as the next root's apt cache. ORVEX_FRESH_MIRROR and
 # ORVEX_FRESH_SECURITY_MIRROR choose the Debian mirrors, as for scripts/fresh-machine.sh. Needs root (or sudo).
@@ -81,7 +81,8 @@ if [ "${1:-}" = "--inside" ]; then
       tar -C "$top/orvex-$VERSION" -xf /build/debian.tar
       if [ "$RELEASE" = bookworm ]; then
         cd "$top/orvex-$VERSION"
-        date=$(dpkg-parsechangelog -S Date)
+        # one second after the entry below it: a later date, as lintian wants, and the same in every build
+        date=$(date -u -R -d "@$(($(dpkg-parsechangelog -S Timestamp) + 1))")
         { printf "orvex (%s~deb12u1) bookworm; urgency=medium\n\n" "$(dpkg-parsechangelog -S Version)"
           printf "  * Built for Debian 12 (bookworm), against its libraries.\n\n"
           printf " -- %s  %s\n\n" "$(dpkg-parsechangelog -S Maintainer)" "$date"
