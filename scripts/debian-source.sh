@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds Orvex as a distribution does: `scripts/debian-source.sh [--tag] [bookworm|trixie]...` (no release:
-# both) makes the upstream tarball from git (git archive of the tag v<version> when it holds the current
-# commit's upstream files, else of the current commit; --tag first makes that annotated tag at the current
-# commit, which is never pushed), then for each release, in a brand-new minimal Debian root (mmdebstrap, variant
-# minbase), as root:
+# Builds Orvex as a distribution does: `scripts/debian-source.sh [--tag] [--tarball] [bookworm|trixie]...` (no
+# release: both) makes the upstream tarball from git (git archive of the tag v<version> when it holds the
+# current commit's upstream files, else of the current commit; --tag first makes that annotated tag at the
+# current commit, which is never pushed; --tarball stops there), then for each release, in a brand-new minimal
+# Debian root (mmdebstrap, variant minbase), as root:
 #
 #   setup      the build dependencies of debian/control (apt-get build-dep), lintian and autopkgtest
 #   build      dpkg-buildpackage of the source and binary packages, with the tests dh_auto_test runs
@@ -25,7 +25,7 @@ security_mirror=${ORVEX_FRESH_SECURITY_MIRROR:-http://deb.debian.org/debian-secu
 readonly SETUP_LIMIT=1200 BUILD_LIMIT=2400 LINTIAN_LIMIT=900 AUTOPKGTEST_LIMIT=1200  # seconds a stage may take
 readonly PATH_IN_ROOT=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
-usage() { sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 # --- Inside the private mount namespace: the root's file systems, then the stages. -------------------------
 if [ "${1:-}" = "--inside" ]; then
@@ -153,21 +153,22 @@ if [ "${1:-}" = "--inside" ]; then
 fi
 
 # --- On the host: the upstream tarball, then one brand-new root per release. --------------------------------
-make_tag=
+make_tag= tarball_only=
 releases=()
 for argument in "$@"; do
   case $argument in
     --tag) make_tag=yes ;;
+    --tarball) tarball_only=yes ;;
     bookworm | trixie) releases+=("$argument") ;;
     *) usage ;;
   esac
 done
 [ ${#releases[@]} -gt 0 ] || releases=(bookworm trixie)
-if [ "$(id -u)" -ne 0 ]; then
+if [ -z "$tarball_only" ] && [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "debian-source.sh needs root (it makes a root file system and mounts)" >&2; exit 1; }
   exec sudo -E "$0" "$@"
 fi
-if ! command -v mmdebstrap >/dev/null || ! command -v xz >/dev/null; then
+if [ -z "$tarball_only" ] && { ! command -v mmdebstrap >/dev/null || ! command -v xz >/dev/null; }; then
   apt-get update -q
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends \
     mmdebstrap xz-utils
@@ -175,7 +176,7 @@ fi
 git -C "$repo" diff --quiet HEAD 2>/dev/null ||
   echo "debian-source: the working tree has changes that are not committed; only the commit $(git -C "$repo" rev-parse --short HEAD) is built"
 
-version=$(sed -n 's/^project(Orvex VERSION \([0-9.]*\) .*/\1/p' "$repo/CMakeLists.txt")
+version=$(git -C "$repo" show HEAD:CMakeLists.txt | sed -n 's/^project(Orvex VERSION \([0-9.]*\) .*/\1/p')
 [ -n "$version" ] || { echo "debian-source: no version in CMakeLists.txt's project()" >&2; exit 1; }
 changelog_version=$(git -C "$repo" show HEAD:debian/changelog | sed -n '1s/^orvex (\([^)]*\)).*/\1/p')
 [ "${changelog_version%-*}" = "$version" ] || {
@@ -206,7 +207,8 @@ git -C "$repo" archive --format=tar --prefix="orvex-$version/" "$source_ref" -- 
   xz -6 -T1 -c >"$orig.new"
 mv "$orig.new" "$orig"
 git -C "$repo" archive --format=tar HEAD debian >"$out_top/debian.tar"
-echo "debian-source: $(basename "$orig") from $source_ref ($(git -C "$repo" rev-parse --short "$source_ref")), $(stat -c %s "$orig") bytes, sha256 $(sha256sum <"$orig" | cut -c1-16)"
+echo "debian-source: $(basename "$orig") from $source_ref ($(git -C "$repo" rev-parse --short "$source_ref^{commit}")), $(stat -c %s "$orig") bytes, sha256 $(sha256sum <"$orig" | cut -c1-16)"
+[ -z "$tarball_only" ] || exit 0
 jobs=$(nproc)
 [ "$jobs" -le 6 ] || jobs=6
 
