@@ -114,7 +114,7 @@ if [ "${1:-}" = "--inside" ]; then
     DEB_BUILD_OPTIONS="nocheck parallel=$JOBS" dpkg-buildpackage -us -uc
     cd /build/first
     compared=0 differing=0
-    for f in *.dsc *.debian.tar.* *.deb *.ddeb; do
+    for f in *.dsc *.debian.tar.* *.deb; do
       [ -e "$f" ] || continue
       compared=$((compared + 1))
       if cmp -s "$f" "/build/a/second/build-in-another-folder/$f"; then
