@@ -120,9 +120,9 @@ if [ "${1:-}" = "--inside" ]; then
       if cmp -s "$f" "/build/a/second/build-in-another-folder/$f"; then
         echo "same: $f $(sha256sum <"$f" | cut -c1-16)"
       else
-        echo "DIFFERENT: $f"
+        other=/build/a/second/build-in-another-folder/$f
+        echo "DIFFERENT: $f ($(stat -c %s "$f") and $(stat -c %s "$other" 2>/dev/null || echo no) bytes, $( { cmp -l "$f" "$other" 2>/dev/null || true; } | wc -l) of them differ)"
         differing=$((differing + 1))
-        cmp -l "$f" "/build/a/second/build-in-another-folder/$f" | wc -l
       fi
     done
     echo "$compared files compared, $differing differ"
