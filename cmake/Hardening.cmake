@@ -1,6 +1,8 @@
 # Debian's hardening flags from dpkg-buildflags (fortified C library calls, stack protector, format checks,
 # relocations read-only and bound at start-up), for every target; the optimisation and debug flags stay those of
 # the build type. Not with the sanitizers or the fuzzers, and the fortified calls not without optimisation.
+# Its -ffile-prefix-map, made from the source folder, and one for the build folder keep both folders' names out
+# of the program's debug information, which its build ID hashes: the same commit gives the same bytes anywhere.
 option(ORVEX_HARDENING "Build with the hardening flags of dpkg-buildflags" ON)
 if(ORVEX_HARDENING AND NOT ORVEX_SANITIZE AND NOT ORVEX_FUZZ)
   find_program(ORVEX_DPKG_BUILDFLAGS dpkg-buildflags)
@@ -16,12 +18,16 @@ if(ORVEX_HARDENING AND NOT ORVEX_SANITIZE AND NOT ORVEX_FUZZ)
       execute_process(
         COMMAND ${CMAKE_COMMAND} -E env "DEB_BUILD_MAINT_OPTIONS=${orvex_maint_options}"
           ${ORVEX_DPKG_BUILDFLAGS} --get ${kind}
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
         OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
       if(NOT result EQUAL 0)
         message(FATAL_ERROR "dpkg-buildflags --get ${kind} failed")
       endif()
       separate_arguments(flags UNIX_COMMAND "${flags}")
-      list(FILTER flags EXCLUDE REGEX "^-(O|g|f(file|debug|macro)-prefix-map=)")
+      list(FILTER flags EXCLUDE REGEX "^-(O|g)")
+      if(kind STREQUAL "CXXFLAGS" AND NOT CMAKE_BINARY_DIR STREQUAL CMAKE_SOURCE_DIR)
+        list(APPEND flags "-ffile-prefix-map=${CMAKE_BINARY_DIR}=.")
+      endif()
       foreach(flag IN LISTS flags)
         if(kind STREQUAL "LDFLAGS")
           add_link_options(${flag})

@@ -55,7 +55,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/studio.moonworks.Orvex.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/studio.moonworks.Orvex.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-foreach(size 48x48 256x256)
+foreach(size 16x16 24x24 32x32 48x48 64x64 128x128 256x256)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/${size}/studio.moonworks.Orvex.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
 endforeach()

@@ -20,11 +20,11 @@ std::vector<AssetFile> BuildAssets();
 std::string BuildIconInclude();
 
 // The icon sizes installed into the desktop's hicolor icon theme, in pixels.
-inline constexpr int kThemeIconSizes[] = {48, 256};
+inline constexpr int kThemeIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // The window icon as PNG pictures for the icon theme, one per size of kThemeIconSizes in that
 // order, each named by its path inside the theme's size folders:
-// "48x48/studio.moonworks.Orvex.png", "256x256/studio.moonworks.Orvex.png". Every size is
+// "16x16/studio.moonworks.Orvex.png" ... "256x256/studio.moonworks.Orvex.png". Every size is
 // drawn afresh from the same art; the 48 x 48 one holds exactly the pixels of the fragment.
 std::vector<AssetFile> BuildIconPngs();
 

@@ -2,7 +2,7 @@
 //
 // Draws every picture and sound of the game and writes them into OUTDIR; with a second
 // argument it also writes the window icon as a C++ fragment, and with a third the same icon
-// as PNG pictures for the desktop's icon theme, in ICON_PNG_DIR/48x48/ and
+// as PNG pictures for the desktop's icon theme, in ICON_PNG_DIR/16x16/ to
 // ICON_PNG_DIR/256x256/ (named studio.moonworks.Orvex.png). The output depends on nothing but
 // this code, so the same bytes come out on every run. Files that already hold exactly those
 // bytes are left untouched.

@@ -20,9 +20,12 @@ prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
 installed_files="games/rudo lib/games/orvex/rudo share/games/orvex/qor0.bmp share/games/orvex/qor10.bmp
   share/games/orvex/rudo02.wav share/applications/studio.moonworks.Orvex.desktop
-  share/metainfo/studio.moonworks.Orvex.metainfo.xml share/icons/hicolor/48x48/apps/studio.moonworks.Orvex.png
-  share/icons/hicolor/256x256/apps/studio.moonworks.Orvex.png share/man/man6/rudo.6.gz
+  share/metainfo/studio.moonworks.Orvex.metainfo.xml share/man/man6/rudo.6.gz
   share/doc/orvex/copyright share/doc/orvex/changelog.gz"
+icon_sizes="16 24 32 48 64 128 256"
+for size in $icon_sizes; do
+  installed_files+=" share/icons/hicolor/${size}x$size/apps/studio.moonworks.Orvex.png"
+done
 for f in $installed_files; do
   [ -e "$prefix/$f" ] || fail "cmake --install left out $f"
 done
@@ -30,8 +33,10 @@ done
 [ "$(ls "$prefix/share/games/orvex" | wc -l)" -eq 14 ] || fail "the data folder should hold the 11 pictures and 3 sounds only"
 desktop-file-validate "$prefix/share/applications/studio.moonworks.Orvex.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/studio.moonworks.Orvex.metainfo.xml" || fail "appstreamcli validate"
-file=$(file -b "$prefix/share/icons/hicolor/48x48/apps/studio.moonworks.Orvex.png")
-case $file in "PNG image data, 48 x 48"*) ;; *) fail "the icon is no 48 x 48 PNG: $file" ;; esac
+for size in $icon_sizes; do
+  file=$(file -b "$prefix/share/icons/hicolor/${size}x$size/apps/studio.moonworks.Orvex.png")
+  case $file in "PNG image data, $size x $size"*) ;; *) fail "the ${size}x$size icon is no $size x $size PNG: $file" ;; esac
+done
 
 # 2. the Debian package, unpacked into a scratch root
 (cd "$build" && cpack -G DEB -B "$scratch/deb" >/dev/null) || fail "cpack"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The launcher's command line: --help and --version print and exit 0, anything else is refused in one line that
-# names --help, with exit code 2, and the game is not started. Without arguments it starts the program in the
+# The launcher's command line: --help (or -h) and --version print and exit 0, anything else is refused in one
+# line that names the wrong argument as given and --help, with exit code 2, and the game is not started. Without arguments it starts the program in the
 # data folder with no arguments and the window class of the menu entry. The launcher is put into a scratch tree
 # laid out as installed, with a stand-in program that records how it was started.
 set -u
@@ -30,15 +30,21 @@ run() {  # runs the launcher with the given arguments; sets code, out, err
   err=$(cat "$scratch/err")
 }
 
-run --help
-[ "$code" -eq 0 ] || fail "--help: exit code $code"
-[ -z "$err" ] || fail "--help wrote to stderr: $err"
-[ ! -e "$STARTED" ] || fail "--help started the game"
-for want in "Usage: rudo [--help | --version]" "man 6 rudo" ORVEX_DATA_DIR SDL_VIDEODRIVER SDL_AUDIODRIVER \
-            "(now: $(cd "$scratch/share/games/orvex" && pwd))"; do
-  case $out in *"$want"*) ;; *) fail "--help does not say \"$want\": $out" ;; esac
+for help in --help -h; do
+  run "$help"
+  [ "$code" -eq 0 ] || fail "$help: exit code $code"
+  [ -z "$err" ] || fail "$help wrote to stderr: $err"
+  [ ! -e "$STARTED" ] || fail "$help started the game"
+  for want in "Usage: rudo [-h | --help | --version]" "man 6 rudo" ORVEX_DATA_DIR ORVEX_SCALE ORVEX_RANDOM_SEED \
+              ORVEX_EXIT_AFTER_FIRST_FRAME SDL_VIDEODRIVER SDL_AUDIODRIVER SDL_WAVE_TRUNCATION Space "Up arrow" \
+              "Page Up" F11 Alt+Enter Esc "<S>ound" Gamepad Start Back shoulder \
+              "(now: $(cd "$scratch/share/games/orvex" && pwd))"; do
+    case $out in *"$want"*) ;; *) fail "$help does not say \"$want\": $out" ;; esac
+  done
+  [ "$help" = --help ] && help_text=$out
+  [ "$out" = "$help_text" ] || fail "-h does not print what --help prints"
+  echo "ok: $help"
 done
-echo "ok: --help"
 
 run --version
 [ "$code" -eq 0 ] || fail "--version: exit code $code"
@@ -46,29 +52,33 @@ run --version
 [ -z "$err" ] && [ ! -e "$STARTED" ] || fail "--version: stderr \"$err\" or the game started"
 echo "ok: --version"
 
-# Wrong arguments, one per line (an empty line is one empty argument)
-while IFS= read -r line; do
+# Wrong arguments, one case per line: the arguments (an empty field is one empty argument), then after a "|" the
+# one the error must name
+while IFS='|' read -r line named; do
   read -ra args <<<"$line"
   [ -z "$line" ] && args=("")
   run "${args[@]}"
   [ "$code" -eq 2 ] || fail "\"$line\": exit code $code, not 2"
   [ -z "$out" ] || fail "\"$line\" printed on stdout: $out"
   [ "$(wc -l <"$scratch/err")" -eq 1 ] || fail "\"$line\": not a one-line error: $err"
-  case $err in "rudo: "*"--help"*) ;; *) fail "\"$line\": the error does not name --help: $err" ;; esac
+  case $err in "rudo: "*"'$named'"*"--help"*) ;; *) fail "\"$line\": the error does not name '$named' and --help: $err" ;; esac
   [ ! -e "$STARTED" ] || fail "\"$line\" started the game"
 done <<'CASES'
--h
--v
---HELP
---help=1
---helpx
---version2
---help --version
---version extra
---
--
-
-play
+-v|-v
+--HELP|--HELP
+--help=1|--help=1
+--helpx|--helpx
+--version2|--version2
+--help --version|--version
+--version extra|extra
+--help extra|extra
+-h extra|extra
+-h -h|-h
+play --help|play
+--|--
+-|-
+|
+play|play
 CASES
 echo "ok: wrong arguments are refused"
 

@@ -275,9 +275,11 @@ const std::vector<assetgen::AssetFile>& iconPngs() {
 }
 
 TEST(IconPngs, AreNamedForTheThemeFoldersAndTheSameOnEveryRun) {
-  ASSERT_EQ(iconPngs().size(), 2U);
-  EXPECT_EQ(iconPngs()[0].name, "48x48/studio.moonworks.Orvex.png");
-  EXPECT_EQ(iconPngs()[1].name, "256x256/studio.moonworks.Orvex.png");
+  const std::vector<std::string> sizes{"16x16", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"};
+  ASSERT_EQ(iconPngs().size(), sizes.size());
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    EXPECT_EQ(iconPngs()[i].name, sizes[i] + "/studio.moonworks.Orvex.png");
+  }
   const std::vector<assetgen::AssetFile> again = assetgen::BuildIconPngs();
   ASSERT_EQ(again.size(), iconPngs().size());
   for (std::size_t i = 0; i < again.size(); ++i) {
@@ -300,12 +302,25 @@ assettest::Png committedPng(const std::string& size) {
       assettest::readBytes(assettest::committedIconPngDir() / (size + "/studio.moonworks.Orvex.png")));
 }
 
-// Through a real compressor: a drawing with large even areas takes far less than its pixels.
+// Each size the theme gets is a whole PNG of that size, in the folder named for it.
+TEST(CommittedIconPngs, AreSquaresOfTheSizeTheirFolderNames) {
+  for (const int side : assetgen::kThemeIconSizes) {
+    const std::string size = std::to_string(side) + "x" + std::to_string(side);
+    const assettest::Png png = committedPng(size);
+    EXPECT_TRUE(assettest::pngProblems(png).empty()) << size << ": " << joined(assettest::pngProblems(png));
+    EXPECT_EQ(png.width, static_cast<std::uint32_t>(side)) << size;
+    EXPECT_EQ(png.height, static_cast<std::uint32_t>(side)) << size;
+  }
+}
+
+// Through a real compressor: a drawing with large even areas takes far less than its pixels; the smallest sizes,
+// nearly all edge and detail, still take less.
 TEST(CommittedIconPngs, AreCompressed) {
-  for (const std::string size : {"48x48", "256x256"}) {
+  for (const int side : assetgen::kThemeIconSizes) {
+    const std::string size = std::to_string(side) + "x" + std::to_string(side);
     const assettest::Png png = committedPng(size);
     ASSERT_FALSE(png.inflated.empty()) << size;
-    EXPECT_LT(png.compressedSize * 2, png.inflated.size())
+    EXPECT_LT(png.compressedSize * (side >= 32 ? 2 : 1), png.inflated.size())
         << size << ": " << png.compressedSize << " bytes of zlib data for " << png.inflated.size();
   }
 }
