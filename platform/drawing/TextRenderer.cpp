@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <strings.h>
 #ifndef _WIN32
-#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -19,6 +18,8 @@
 #include <cstdio>
 #include <map>
 #include <unordered_map>
+
+#include "platform/app/SystemMessages.h"
 
 namespace {
 
@@ -96,15 +97,9 @@ bool OutOfFileHandles() {
 #endif
 }
 
-// What to say when files cannot be opened: the limit of open files, or the system's table being full.
+// What to say when files cannot be opened: the limit of open files, as every message of the game says it.
 std::string NoMoreFiles() {
-#ifndef _WIN32
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-    return "the program may open no more files (its limit is " + std::to_string(limit.rlim_cur) +
-           " open files; see ulimit -n)";
-#endif
-  return "the program may open no more files";
+  return WhyNotOpened(EMFILE);
 }
 
 std::string FamilyOf(const std::string& pattern) {
@@ -179,7 +174,7 @@ struct TextRenderer::Impl {
     TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelHeight);
     const int error = errno;
     if (!font && !path.empty()) {
-      const std::string why = error == EMFILE || error == ENFILE ? " (" + NoMoreFiles() + ")" : "";
+      const std::string why = error == EMFILE || error == ENFILE ? " (" + WhyNotOpened(error) + ")" : "";
       std::fprintf(stderr, "Orvex: cannot open the font %s: %s%s\n", path.c_str(), TTF_GetError(),
                    why.c_str());
     }
