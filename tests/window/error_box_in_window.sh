@@ -171,6 +171,11 @@ box_focus() {
   word=$(signature $SOUND_WORD)
   typed s  # the sound off, so that the next game's loss brings no box
   wait_until "$WAIT" "S typed after the box did not switch the sound off" sound_word_is_not "$word"
+  # The game slowed down first: at the 2 ms a tick left by Page Up, the next game's free fall is over in a
+  # few tenths of a second, and a busy machine's screenshots could miss the cleared field between the two.
+  speed=$(signature $SPEED_NUMBER)
+  typed --repeat 40 --delay 1 Prior
+  wait_until "$WAIT" "Page Up typed after the box did not change the speed" speed_number_is_not "$speed"
   typed space
   wait_until "$WAIT" "Space typed after the box did not start a new game" result_cleared
   ok "Space typed after the box started the next game"
