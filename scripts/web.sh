@@ -100,26 +100,6 @@ stamp_text() {
   declare -f build_libraries build_one | sha256sum
 }
 
-ensure_libraries() {
-  mkdir -p "$cache"
-  exec 9>"$cache/.lock"
-  flock 9  # one build of the cache at a time (CI and a developer may share one)
-  if [ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$(stamp_text)" ]; then
-    say "libraries from the cache $cache"
-    exec 9>&-
-    return 0
-  fi
-  local started
-  started=$(date +%s)
-  say "building SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz from Debian's sources into $cache"
-  fetch_sources
-  build_libraries
-  stamp_text >"$prefix/.built"
-  rm -rf "$cache/src" "$cache/apt"  # only the libraries and their copyright files are kept
-  say "libraries built in $(seconds_since "$started")"
-  exec 9>&-
-}
-
 # The same link flags for the game and for the timing program; the game's pictures and sounds go in the folder
 # given (the game's own: where the desktop package keeps them, and the page runs the program there).
 link_flags() {

@@ -98,34 +98,20 @@ stamp_text() {
   { declare -f build_libraries build_one; cat "$toolchain"; } | sha256sum
 }
 
-ensure_libraries() {
-  mkdir -p "$cache"
-  exec 9>"$cache/.lock"
-  flock 9  # one build of the cache at a time (CI and a developer may share one)
-  if [ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$(stamp_text)" ]; then
-    say "libraries from the cache $cache"
-    exec 9>&-
-    return 0
-  fi
-  local started
-  started=$(date +%s)
-  say "building SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz from Debian's sources into $cache"
-  fetch_sources
-  build_libraries
-  stamp_text >"$prefix/.built"
-  rm -rf "$cache/src" "$cache/apt"  # only the libraries and their copyright files are kept
-  say "libraries built in $(seconds_since "$started")"
-  exec 9>&-
+# Configures the tree in DIR for Windows against the cached libraries, with the extra options given.
+configure_for_windows() {
+  local dir=$1 cm=$root/windows/cmake
+  shift
+  cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORVEX_WINDOWS_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF -DORVEX_TOOLS=OFF -DORVEX_HARDENING=OFF \
+    -DCMAKE_MODULE_PATH="$cm" -DSDL2_DIR="$cm" -DSDL2_ttf_DIR="$cm" -DSDL2_mixer_DIR="$cm" "$@"
 }
 
 # rudo.exe linked statically (the C++ runtime and threads too): one file that needs only Windows's own DLLs.
 build_game() {
-  local game=$out/game cm=$root/windows/cmake
+  local game=$out/game
   say "building the game for Windows in $game"
-  cmake -S "$root" -B "$game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORVEX_WINDOWS_PREFIX="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF -DORVEX_TOOLS=OFF -DORVEX_HARDENING=OFF \
-    -DCMAKE_MODULE_PATH="$cm" -DSDL2_DIR="$cm" -DSDL2_ttf_DIR="$cm" -DSDL2_mixer_DIR="$cm" \
-    -DCMAKE_EXE_LINKER_FLAGS="-static -mwindows" \
+  configure_for_windows "$game" -DCMAKE_EXE_LINKER_FLAGS="-static -mwindows" \
     >"$out/game-configure.log" 2>&1 || die "configuring the game failed; its log: $out/game-configure.log"
   cmake --build "$game" --target rudo -j"$jobs" >"$out/game-build.log" 2>&1 ||
     { tail -n 40 "$out/game-build.log" >&2; die "building the game failed; its log: $out/game-build.log"; }
@@ -177,10 +163,7 @@ write_zip() {
 run_timing() {
   local bench=$out/bench cm=$root/windows/cmake
   say "building the loop benchmark for Windows in $bench"
-  cmake -S "$root" -B "$bench" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORVEX_WINDOWS_PREFIX="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF -DORVEX_TOOLS=OFF -DORVEX_HARDENING=OFF \
-    -DCMAKE_MODULE_PATH="$cm" -DSDL2_DIR="$cm" -DSDL2_ttf_DIR="$cm" -DSDL2_mixer_DIR="$cm" \
-    -DCMAKE_PROJECT_INCLUDE="$cm/LoopBench.cmake" \
+  configure_for_windows "$bench" -DCMAKE_PROJECT_INCLUDE="$cm/LoopBench.cmake" \
     >"$out/bench-configure.log" 2>&1 || die "configuring the benchmark failed; its log: $out/bench-configure.log"
   cmake --build "$bench" --target orvex_loop_bench -j"$jobs" >"$out/bench-build.log" 2>&1 ||
     { tail -n 40 "$out/bench-build.log" >&2; die "building the benchmark failed; its log: $out/bench-build.log"; }

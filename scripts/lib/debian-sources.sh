@@ -1,6 +1,8 @@
 # Debian's source packages of the libraries a cross build compiles itself, fetched with apt's own source client,
 # for scripts/web.sh and scripts/windows.sh. The caller sets `cache` (the folder they go into), `SOURCES` (the
-# source package names) and defines `die MESSAGE`.
+# source package names) and `prefix` (where the libraries are installed), and defines `die MESSAGE`, `say
+# MESSAGE`, `seconds_since START`, `build_libraries` and `stamp_text` (what the cache was built with: a
+# different text builds it anew).
 
 # apt's own source client on a private list of deb-src entries for the archive the machine already uses, with
 # its own state: the machine's apt sources and package lists stay as they are, and no root is needed. The
@@ -31,4 +33,25 @@ source_dir() {
   dir=$(find "$cache/src" -mindepth 1 -maxdepth 1 -type d -name "$1-[0-9]*" | head -n 1)
   [ -n "$dir" ] || die "apt-get source gave no folder for $1"
   echo "$dir"
+}
+
+# The libraries in the cache: built from the fetched sources unless the cache was built with the same stamp.
+ensure_libraries() {
+  mkdir -p "$cache"
+  exec 9>"$cache/.lock"
+  flock 9  # one build of the cache at a time (CI and a developer may share one)
+  if [ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$(stamp_text)" ]; then
+    say "libraries from the cache $cache"
+    exec 9>&-
+    return 0
+  fi
+  local started
+  started=$(date +%s)
+  say "building SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz from Debian's sources into $cache"
+  fetch_sources
+  build_libraries
+  stamp_text >"$prefix/.built"
+  rm -rf "$cache/src" "$cache/apt"  # only the libraries and their copyright files are kept
+  say "libraries built in $(seconds_since "$started")"
+  exec 9>&-
 }
