@@ -245,7 +245,7 @@ struct TApplication::Loop {
   }
 
   // When the loop must wake up even without an event: the first timer due, the next present of a picture
-  // not yet on screen, the next reading of the pads; kNever for none.
+  // not yet on screen, the next reading of the pads, a fullscreen change given up waiting for; kNever for none.
   std::int64_t NextDeadline() {
     std::int64_t deadline = kNever;
     for (TTimer* timer : form.Timers())
@@ -253,6 +253,7 @@ struct TApplication::Loop {
     if (!form.Picture().Unshown().Empty() || window.WholeStale())
       deadline = std::min(deadline, nextPresentNs);
     if (padsAsked) deadline = std::min(deadline, gamepads.PollIfDue(app.clock_->NowNs()));
+    if (const auto due = window.FullscreenDeadline()) deadline = std::min(deadline, *due);
     return deadline;
   }
 
@@ -310,7 +311,7 @@ struct TApplication::Loop {
         break;
       case SDL_KEYDOWN:
         if (IsFullscreenToggle(event.key.keysym.sym, event.key.keysym.mod)) {
-          if (!event.key.repeat) window.ToggleFullscreen();
+          if (!event.key.repeat) window.ToggleFullscreen(app.clock_->NowNs());
           break;
         }
         if (const auto key = VirtualKeyOf(event.key.keysym.sym))
@@ -359,6 +360,7 @@ void TApplication::Run() {
   });
   loop.FirstPaint();
   while (!terminated_) {
+    loop.window.SettleFullscreen(clock_->NowNs());
     loop.RunDueTimers();
     if (terminated_) break;
     if (loop.PresentIfDue()) break;

@@ -12,6 +12,8 @@
 
 #include "platform/app/TApplication.h"
 #include "platform/app/TForm.h"
+#include "platform/window/FullscreenSwitch.h"
+#include "platform/window/SystemWindowState.h"
 
 namespace {
 
@@ -175,15 +177,19 @@ struct MainWindow::State {
     return sizes;
   }
 
-  // Between the window as the game opens it and the whole screen; the window comes back at its size and
-  // place.
-  void ToggleFullscreen() {
-    const bool leaving = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (!leaving) {
-      SDL_GetWindowPosition(window, &windowedX, &windowedY);
-      SDL_GetWindowSize(window, &windowedW, &windowedH);
-    }
-    if (SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+  // Between the window as the game opens it and the whole screen, one change at a time; the window comes
+  // back at its size and place.
+  void ToggleFullscreen(std::int64_t now) { Start(fullscreen.Toggle(now)); }
+
+  // Called by the loop once it has taken every event there was, while a change is on its way.
+  void SettleFullscreen(std::int64_t now) {
+    if (!fullscreen.Deadline()) return;
+    const bool leaving = !fullscreen.Fullscreen();
+    const FullscreenSwitch::Step step = fullscreen.Look(Arrived(), now);
+    if (!step.settled) return;
+    // SDL takes the window manager's answers in now (they came before the server's reply to Arrived), so
+    // that it knows the window's place before another change.
+    SDL_PumpEvents();
     if (leaving) {
       int x = 0;
       int y = 0;
@@ -195,7 +201,45 @@ struct MainWindow::State {
       if (x != windowedX || y != windowedY) SDL_SetWindowPosition(window, windowedX, windowedY);
     }
     wholeStale = true;
+    Start(step.start);
   }
+
+  void Start(FullscreenSwitch::Change change) {
+    if (change == FullscreenSwitch::Change::None) return;
+    const bool entering = change == FullscreenSwitch::Change::Enter;
+    if (entering) {
+      SDL_GetWindowPosition(window, &windowedX, &windowedY);
+      SDL_GetWindowSize(window, &windowedW, &windowedH);
+    }
+    if (SDL_SetWindowFullscreen(window, entering ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      fullscreen.Refused();
+      return;
+    }
+    wholeStale = true;
+  }
+
+  // Whether the window is as the change on its way asked: by the window system's own word where it can be
+  // asked (X11: SDL counts the window as covering the screen the moment it asks), else by SDL's.
+  bool Arrived() const {
+    const bool entering = fullscreen.Fullscreen();
+    int w = windowedW;
+    int h = windowedH;
+    SDL_Rect bounds;
+    if (entering) {
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds) != 0) return false;
+      w = bounds.w;
+      h = bounds.h;
+    }
+    if (const auto state = ReadSystemWindowState(window))
+      return state->fullscreen == entering && state->w == w && state->h == h;
+    int nowW = 0;
+    int nowH = 0;
+    SDL_GetWindowSize(window, &nowW, &nowH);
+    const bool flagged = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return flagged == entering && nowW == w && nowH == h;
+  }
+
+  FullscreenSwitch fullscreen;
   // The whole picture is to be shown again (the window changed between fullscreen and its own size).
   bool& wholeStale;
   int windowedX = 0;
@@ -237,6 +281,14 @@ std::optional<PicturePoint> MainWindow::MapToArea(int x, int y) const {
   return WindowToPicture(s_->Sizes(), x, y);
 }
 
-void MainWindow::ToggleFullscreen() {
-  s_->ToggleFullscreen();
+void MainWindow::ToggleFullscreen(std::int64_t now) {
+  s_->ToggleFullscreen(now);
+}
+
+void MainWindow::SettleFullscreen(std::int64_t now) {
+  s_->SettleFullscreen(now);
+}
+
+std::optional<std::int64_t> MainWindow::FullscreenDeadline() const {
+  return s_->fullscreen.Deadline();
 }

@@ -41,9 +41,15 @@ class MainWindow {
   // A window position (window units) in drawing-area pixels; none on the bars around the picture.
   std::optional<PicturePoint> MapToArea(int x, int y) const;
 
-  // On F11 or Alt+Enter: between the window as the game opens it and the whole screen; the window comes
-  // back at its size and place, and the next present shows the whole picture.
-  void ToggleFullscreen();
+  // On F11 or Alt+Enter at `now`: between the window as the game opens it and the whole screen; the window
+  // comes back at its size and place, and the next present shows the whole picture. One change at a time:
+  // a press while the window manager has not yet answered the change before is carried out once it has.
+  void ToggleFullscreen(std::int64_t now);
+  // Called by the loop once it has taken every event there was: a fullscreen change that has arrived (or
+  // waited too long) lets the next one start. Does nothing while none is on its way.
+  void SettleFullscreen(std::int64_t now);
+  // When SettleFullscreen is next due even without an event; none while no change is on its way.
+  std::optional<std::int64_t> FullscreenDeadline() const;
 
   // Called when the window system exposed the window: with bars beside the picture, which are no part of
   // it, the whole output is shown again at the next present.

@@ -192,8 +192,8 @@ scale() {
   place_window
   poll "$WAIT" "under a 1 GB address-space limit the window shows no frame lines at scale 2" frame_drawn_at_scale 2
   ok "under a 1 GB address-space limit the scaled window shows the picture"
-  # Ended by SIGTERM: under the limit, Esc has been seen to end the game with an X error (BadWindow on
-  # X_SendEvent) after SDL has put Xlib's own error handler back; that is not what this case tries.
+  # Ended by SIGTERM: under the limit, an Esc sent at once after the first frame is lost (5 runs of 5 here;
+  # one sent 3 s later ends the game with exit code 0); that is not what this case tries.
   stop_game
 }
 

@@ -5,6 +5,11 @@
 #                                                 bars, a click on a bar does nothing and one on the sound box
 #                                                 toggles the word; F11 again: 500 x 550 at its place; the
 #                                                 same with Alt+Enter; Esc
+#   options_in_window.sh RUDO ASSETS fullscreen-flood
+#                                                 F11 pressed 101, 200 and 499 times 3 ms apart: the window
+#                                                 ends in the state the count of presses gives (fullscreen
+#                                                 after an odd count), and one F11 more brings it back to
+#                                                 500 x 550 at its place or to the whole screen
 #   options_in_window.sh RUDO ASSETS scale        ORVEX_SCALE=2: a 1000 x 1100 window showing the picture at
 #                                                 scale 2, a click on the sound box toggles the word; Esc
 set -u
@@ -145,6 +150,93 @@ wait_until_scaled() {  # WHAT CHECK...: on a fresh screenshot of the whole scree
 }
 scaled_then() { shot_scaled "$BAR_X" "$BAR_Y" 2 && "$@"; }
 
+# F11 as fast as a script sends it: the window manager answers each change long after the next press.
+# Whatever the count, the window must come to rest in the state the count gives, at its place, and go on
+# switching from there.
+fullscreen_flood() {
+  [ -x "${ORVEX_PRESS_KEYS:-}" ] || { last=; fail "ORVEX_PRESS_KEYS names no key-pressing program"; }
+  start_and_find 1
+  ok "the title screen is in a 500 x 550 window at $place (x y w h)"
+  local presses said keys state=windowed
+  # Key events sent to the window 3 ms apart, each one a press of its own: an odd count changes the state.
+  for presses in 101 200 499; do
+    said=$("$ORVEX_PRESS_KEYS" "$win" F11 "$presses" 3000 2>&1) || fail "press_keys could not press F11: $said"
+    echo "  $said"
+    if ((presses % 2)); then
+      state=$(other_than "$state")
+    fi
+    rests_as "$state" "after $presses presses of F11"
+    switches_from "$state"
+  done
+  # The keyboard's own way, through the X server to the focused window, 3 ms apart: a release and the next
+  # press within 2 ms of each other are taken by SDL as the key's repeat, which does not toggle, so the
+  # count of toggles is not known; the window must still come to rest as one or the other.
+  for presses in 100 101 500; do
+    keys=$(printf 'F11 %.0s' $(seq "$presses"))
+    # shellcheck disable=SC2086  # one word per press
+    xdotool key --delay 3 $keys 2>>"$work/xdotool.log" || fail "xdotool could not press F11 $presses times"
+    rest_seen=
+    poll "$WAIT" "after $presses presses of F11 through the keyboard the window is at rest neither as"\
+" fullscreen nor at its place as a window" at_rest_in "$AS_FULLSCREEN" "windowed=$place no"
+    state=$rest_state
+    rests_as "$state" "after $presses presses of F11 through the keyboard"
+    switches_from "$state"
+  done
+  quit_with_escape
+  grep -q "X Error" "$work/err" && fail "an X error was written to stderr"
+  ok "nothing on stderr about X errors"
+}
+# From the window at rest as STATE, F11 twice: to the other state and back.
+switches_from() {  # STATE
+  key F11
+  rests_as "$(other_than "$1")" "after one F11 more"
+  key F11
+  rests_as "$1" "after one F11 more again"
+}
+other_than() {  # STATE
+  if [ "$1" = fullscreen ]; then echo windowed; else echo fullscreen; fi
+}
+# The window is at rest as STATE (fullscreen: covering the screen, flagged so by the window manager, showing
+# the picture at scale 2; windowed: 500 x 550 at its place, not flagged, showing its frame lines).
+rests_as() {  # STATE WHEN
+  local state=$1 when=$2
+  rest_seen=
+  if [ "$state" = fullscreen ]; then
+    poll "$WAIT" "$when the window does not cover the screen as fullscreen" at_rest_in "$AS_FULLSCREEN"
+    poll "$WAIT" "$when the screen does not show the picture at scale 2" scaled_then frame_drawn
+  else
+    poll "$WAIT" "$when the window is not back at its place as a window" at_rest_in "windowed=$place no"
+    poll "$WAIT" "$when the window shows no frame lines at its place" frame_drawn_at "$place_x" "$place_y" 1
+  fi
+  ok "$when the window is at rest as $state"
+}
+# The drawing area and the window manager's fullscreen flag: "X Y W H yes" or "X Y W H no".
+reading() {
+  local flagged=no
+  xprop -id "$win" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN && flagged=yes
+  echo "$(geometry) $flagged"
+}
+# The reading is one of the wanted ones (STATE=READING), the same on two tries of a poll in a row (a window
+# still on its way is not at rest); sets rest_state to that STATE.
+at_rest_in() {  # STATE=READING...
+  local now before=$rest_seen wanted
+  now=$(reading)
+  rest_seen=$now
+  for wanted; do
+    if [ "$now" = "${wanted#*=}" ]; then
+      last="the drawing area and fullscreen flag are $now (x y w h flag), first seen so now"
+      [ "$before" = "$now" ] || return 1
+      rest_state=${wanted%%=*}
+      return 0
+    fi
+  done
+  last="the drawing area and fullscreen flag are $now (x y w h flag), not as wanted: $*"
+  return 1
+}
+readonly AS_FULLSCREEN="fullscreen=0 0 $SCREEN_W $SCREEN_H yes"
+rest_state=
+rest_seen=
+
 scale() {
   export ORVEX_SCALE=2
   start_and_find 2
@@ -165,7 +257,8 @@ scaled_at_place_then() { shot_scaled "$place_x" "$place_y" 2 && "$@"; }
 
 case $mode in
   fullscreen) fullscreen ;;
+  fullscreen-flood) fullscreen_flood ;;
   scale) scale ;;
-  *) fail "unknown case $mode (fullscreen or scale)" ;;
+  *) fail "unknown case $mode (fullscreen, fullscreen-flood or scale)" ;;
 esac
 echo "all window checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"

@@ -33,10 +33,15 @@ if(ORVEX_SANITIZE)
   set_tests_properties(rudo_window_wayland PROPERTIES
     ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
 endif()
-# Fullscreen and ORVEX_SCALE, under a window manager.
-foreach(case fullscreen scale)
+# Fullscreen and ORVEX_SCALE, under a window manager; a program that presses a key faster than xdotool can.
+add_executable(orvex_press_keys window/press_keys.cpp)
+target_link_libraries(orvex_press_keys PRIVATE X11::X11)
+set_target_properties(orvex_press_keys PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_window_dir})
+foreach(case fullscreen fullscreen-flood scale)
   orvex_window_test(rudo_window_${case} options_in_window.sh ${case})
 endforeach()
+set_tests_properties(rudo_window_fullscreen-flood PROPERTIES
+  ENVIRONMENT "ORVEX_PRESS_KEYS=$<TARGET_FILE:orvex_press_keys>")
 # What other programs and the player do to the game's window: unmapping it, boxes one after another, the scale.
 foreach(case remap box-flood scale)
   orvex_window_test(rudo_window_attack_${case} attack_in_window.sh ${case})

@@ -1,0 +1,45 @@
+// The X server's answer on a window's size and its window manager's fullscreen flag (_NET_WM_STATE).
+#include "platform/window/SystemWindowState.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#if defined(ORVEX_WITH_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+std::optional<SystemWindowState> ReadSystemWindowState(void* handle) {
+#if defined(ORVEX_WITH_X11)
+  auto* window = static_cast<SDL_Window*>(handle);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return std::nullopt;
+  Display* display = info.info.x11.display;
+  const Window xwindow = info.info.x11.window;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, xwindow, &attributes) == 0) return std::nullopt;
+  SystemWindowState state{attributes.width, attributes.height, false};
+  const Atom wmState = XInternAtom(display, "_NET_WM_STATE", False);
+  const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long rest = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, xwindow, wmState, 0, 64, False, XA_ATOM, &type, &format, &count, &rest,
+                         &data) == Success &&
+      data) {
+    if (type == XA_ATOM && format == 32) {
+      const Atom* atoms = reinterpret_cast<const Atom*>(data);  // Xlib hands 32-bit items as longs
+      for (unsigned long i = 0; i < count; ++i) state.fullscreen = state.fullscreen || atoms[i] == fullscreen;
+    }
+    XFree(data);
+  }
+  return state;
+#else
+  (void)handle;
+  return std::nullopt;
+#endif
+}

@@ -1,0 +1,15 @@
+// What the window system itself says of a window right now, past what SDL last heard of it.
+#pragma once
+
+#include <optional>
+
+struct SystemWindowState {
+  int w = 0;  // the drawing area's size, in the window system's pixels
+  int h = 0;
+  bool fullscreen = false;  // the window manager flags the window as covering the screen
+};
+
+// Asks the X server (a round trip) for the size of `window` (an SDL window, as MainWindow::Handle gives it)
+// and for the window manager's fullscreen flag on it; none where the window system is not X11 or the window
+// is gone.
+std::optional<SystemWindowState> ReadSystemWindowState(void* window);
