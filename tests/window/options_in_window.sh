@@ -6,10 +6,12 @@
 #                                                 toggles the word; F11 again: 500 x 550 at its place; the
 #                                                 same with Alt+Enter; Esc
 #   options_in_window.sh RUDO ASSETS fullscreen-flood
-#                                                 F11 pressed 101, 200 and 499 times 3 ms apart: the window
-#                                                 ends in the state the count of presses gives (fullscreen
-#                                                 after an odd count), and one F11 more brings it back to
-#                                                 500 x 550 at its place or to the whole screen
+#                                                 F11 pressed 101, 200 and 499 times 3 ms apart as key
+#                                                 events of the window's own (ORVEX_PRESS_KEYS names the
+#                                                 program that sends them): the window comes to rest in the
+#                                                 state the count gives; then 100, 101 and 500 times through
+#                                                 the keyboard (xdotool): at rest as one or the other; after
+#                                                 each, F11 switches it to the other state and back; Esc
 #   options_in_window.sh RUDO ASSETS scale        ORVEX_SCALE=2: a 1000 x 1100 window showing the picture at
 #                                                 scale 2, a click on the sound box toggles the word; Esc
 set -u
@@ -151,8 +153,7 @@ wait_until_scaled() {  # WHAT CHECK...: on a fresh screenshot of the whole scree
 scaled_then() { shot_scaled "$BAR_X" "$BAR_Y" 2 && "$@"; }
 
 # F11 as fast as a script sends it: the window manager answers each change long after the next press.
-# Whatever the count, the window must come to rest in the state the count gives, at its place, and go on
-# switching from there.
+# Whatever the count, the window must come to rest, fullscreen or at its place, and go on switching from there.
 fullscreen_flood() {
   [ -x "${ORVEX_PRESS_KEYS:-}" ] || { last=; fail "ORVEX_PRESS_KEYS names no key-pressing program"; }
   start_and_find 1
