@@ -19,9 +19,10 @@ class TextRenderer;
 // A TForm1 built as the program builds it, with every outside service replaced.
 struct Game {
   // Creates the form and runs FormCreate in `folder` (the game's assets unless given).
-  // With `device` given, the game plays through it instead of the recording one.
+  // With `device` given, the game plays through it instead of the recording one; with `then`, the draws
+  // after the queued ones come from it (a seeded generator plays the pads the program plays with that seed).
   explicit Game(const std::string& folder = ORVEX_ASSETS_DIR, std::deque<double> draws = {0.5, 0.5},
-                std::unique_ptr<SoundDevice> device = nullptr);
+                std::unique_ptr<SoundDevice> device = nullptr, std::unique_ptr<RandomSource> then = nullptr);
 
   TForm1& form() { return *window; }
   GameState& state() { return window->State; }
