@@ -10,6 +10,7 @@
 
 #include "replay/Replay.h"
 #include "screen/ScreenPlan.h"
+#include "support/BoxChecks.h"
 #include "support/GameFixture.h"
 #include "support/PictureFile.h"
 #include "support/ScreenChecks.h"
@@ -260,6 +261,48 @@ TEST(ScreenProgramTest, ExitCodesSayHeldFailedOrWrong) {
   EXPECT_EQ(run("plan " + std::string(ORVEX_SCREEN_SCRIPTS) + "/title.replay " + plan), 0);
   EXPECT_TRUE(ReadArea(plan + "/rest-1.png") == Play(ReadRecording(ORVEX_SCREEN_SCRIPTS "/title.replay")).picture);
   EXPECT_EQ(run("check " + plan + "/rest-1.png picture=" + std::string(ORVEX_SCREEN_SCRIPTS) + "/title.replay"), 0);
+}
+
+// A message box's picture: its text counted right of the icon and above the button row only, its icon's red
+// in the icon's square only; dark red is neither light enough for the icon nor counted twice.
+TEST(BoxChecksTest, TextAndIconAreCountedWhereTheBoxHasThem) {
+  const Pixel grey = MakePixel(240, 240, 240);
+  const Pixel text = MakePixel(0, 0, 0);
+  const Pixel red = MakePixel(220, 40, 40);
+  const struct {
+    const char* what;
+    int x, y, w, h;
+    Pixel colour;
+    int dark, reds;
+  } cases[] = {
+      {"text right of the icon", 70, 20, 100, 3, text, 300, 0},
+      {"text under the icon, above the button", 10, 60, 10, 10, text, 0, 0},
+      {"text in the button row", 70, 160, 100, 3, text, 0, 0},
+      {"the icon's red disc", 8, 8, 40, 40, red, 0, 1600},
+      {"red right of the icon", 70, 8, 40, 40, red, 1600, 0},
+      {"dark red in the icon", 8, 8, 10, 10, MakePixel(120, 20, 20), 0, 0},
+      {"pale red in the icon", 8, 8, 10, 10, MakePixel(250, 120, 120), 0, 0},
+      {"the last text column and row", 299, 149, 1, 1, text, 1, 0},
+  };
+  for (const auto& c : cases) {
+    Image box{300, 200, std::vector<Pixel>(300u * 200u, grey)};
+    for (int y = c.y; y < c.y + c.h; ++y)
+      for (int x = c.x; x < c.x + c.w; ++x) box.pixels[static_cast<std::size_t>(y) * 300 + x] = c.colour;
+    EXPECT_EQ(DarkPixelsRightOfIcon(box), c.dark) << c.what;
+    EXPECT_EQ(RedPixelsOfIcon(box), c.reds) << c.what;
+  }
+  const Image tiny{20, 20, std::vector<Pixel>(400u, MakePixel(0, 0, 0))};
+  EXPECT_EQ(DarkPixelsRightOfIcon(tiny), 0);
+  EXPECT_EQ(RedPixelsOfIcon(tiny), 0);
+}
+
+TEST(BoxChecksTest, TheCheckerRefusesAMessageBoxCheckItHasNot) {
+  auto run = [](const std::string& words) {
+    const int status = std::system((std::string(ORVEX_SCREEN_PROGRAM) + " " + words + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run("message-box --window 1 shiny"), 2);
+  EXPECT_EQ(run("message-box text"), 2);
 }
 
 }  // namespace

@@ -28,6 +28,25 @@ KeySym KeySymOf(const std::string& name) {
   return it->second;
 }
 
+// The pixel (x, y) of an image read from the screen, as 0xFFRRGGBB.
+Pixel PixelOf(XImage* image, int x, int y) {
+  if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+      image->blue_mask == 0xFF && image->byte_order == LSBFirst)
+    return 0xFF000000u |
+           (*reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line + x * 4) & 0xFFFFFFu);
+  const unsigned long p = XGetPixel(image, x, y);
+  auto channel = [p](unsigned long mask) {
+    if (mask == 0) return 0ul;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    const unsigned long max = mask >> shift;
+    return ((p & mask) >> shift) * 255 / max;
+  };
+  const unsigned long value =
+      (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) | channel(image->blue_mask);
+  return 0xFF000000u | (static_cast<Pixel>(value) & 0xFFFFFFu);
+}
+
 Time NowMs() {
   return static_cast<Time>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::steady_clock::now().time_since_epoch())
@@ -84,28 +103,47 @@ bool X11Screen::Capture(Framebuffer& area, std::string& why) {
     why = "the screen could not be read at (" + std::to_string(x) + "," + std::to_string(y) + ")";
     return false;
   }
-  const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
-                      image->blue_mask == 0xFF && image->byte_order == LSBFirst;
   for (int ay = 0; ay < Framebuffer::kHeight; ++ay)
-    for (int ax = 0; ax < Framebuffer::kWidth; ++ax) {
-      const int ix = ax * scale_;
-      const int iy = ay * scale_;
-      unsigned long value = 0;
-      if (direct) {
-        value = *reinterpret_cast<const std::uint32_t*>(image->data + iy * image->bytes_per_line + ix * 4);
-      } else {
-        const unsigned long p = XGetPixel(image, ix, iy);
-        auto channel = [p](unsigned long mask) {
-          if (mask == 0) return 0ul;
-          int shift = 0;
-          while (((mask >> shift) & 1) == 0) ++shift;
-          const unsigned long max = mask >> shift;
-          return ((p & mask) >> shift) * 255 / max;
-        };
-        value = (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) | channel(image->blue_mask);
-      }
-      area.Set(ax, ay, 0xFF000000u | (static_cast<Pixel>(value) & 0xFFFFFFu));
-    }
+    for (int ax = 0; ax < Framebuffer::kWidth; ++ax) area.Set(ax, ay, PixelOf(image, ax * scale_, ay * scale_));
+  XDestroyImage(image);
+  return true;
+}
+
+bool X11Screen::CaptureWindow(Image& picture, std::string& why) {
+  int x = 0;
+  int y = 0;
+  if (window_ == 0) throw std::runtime_error("a window's picture needs the window (--window ID)");
+  if (!Origin(x, y, why)) return false;
+  XWindowAttributes attributes{};
+  lastError = 0;
+  const Status known = XGetWindowAttributes(display_, window_, &attributes);
+  XSync(display_, False);
+  if (!known || lastError != 0) {
+    why = "the window " + std::to_string(window_) + " cannot be found on the display";
+    return false;
+  }
+  const int screenW = DisplayWidth(display_, DefaultScreen(display_));
+  const int screenH = DisplayHeight(display_, DefaultScreen(display_));
+  if (attributes.map_state != IsViewable || x < 0 || y < 0 || x + attributes.width > screenW ||
+      y + attributes.height > screenH) {
+    why = "the window " + std::to_string(window_) + " is not shown wholly on the screen";
+    return false;
+  }
+  XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  XSync(display_, False);
+  if (!image || lastError != 0) {
+    if (image) XDestroyImage(image);
+    why = "the screen could not be read at (" + std::to_string(x) + "," + std::to_string(y) + ")";
+    return false;
+  }
+  picture.width = attributes.width;
+  picture.height = attributes.height;
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+  for (int py = 0; py < picture.height; ++py)
+    for (int px = 0; px < picture.width; ++px)
+      picture.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(picture.width) +
+                     static_cast<std::size_t>(px)] = PixelOf(image, px, py);
   XDestroyImage(image);
   return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/drawing/Framebuffer.h"
+#include "support/PictureFile.h"
 
 class X11Screen {
  public:
@@ -19,6 +20,9 @@ class X11Screen {
   // The drawing area as the screen shows it now; false (with `why`) when it cannot be read at this moment (the
   // window gone or moving, the area not wholly on the screen).
   bool Capture(Framebuffer& area, std::string& why);
+  // The whole inside of the window (another than the game's: a message box) as the screen shows it now; false
+  // (with `why`) when it cannot be read at this moment.
+  bool CaptureWindow(Image& picture, std::string& why);
   // A key of the script's names pressed and released, as key events of the window's own.
   void Key(const std::string& name);
   // The pointer moved to (x, y) of the drawing area and the button pressed and released there.
