@@ -263,6 +263,29 @@ TEST(ScreenProgramTest, ExitCodesSayHeldFailedOrWrong) {
   EXPECT_EQ(run("check " + plan + "/rest-1.png picture=" + std::string(ORVEX_SCREEN_SCRIPTS) + "/title.replay"), 0);
 }
 
+// A script's screen check may name another script as its reference: that script's picture at its end.
+TEST(ScreenPlanTest, AScreenCheckComparesWithAnotherScriptsPicture) {
+  TempFolder folder;
+  const std::string title = std::string(ORVEX_SCREEN_SCRIPTS) + "/title.replay";
+  const struct {
+    const char* lines;
+    bool holds;
+  } cases[] = {
+      {"screen same:sound_word=", true},
+      {"screen differs:sound_word=", false},
+      {"key S\nscreen differs:sound_word=", true},
+      {"key S\nscreen same:sound_word=", false},
+      {"key 2\nscreen same:mark_level1=", false},
+  };
+  for (const auto& c : cases) {
+    const std::string script = Write(folder, "s.replay", "seed 3\npaint\n" + std::string(c.lines) + title + "\n");
+    if (c.holds)
+      EXPECT_NO_THROW(Play(ReadRecording(script))) << c.lines;
+    else
+      EXPECT_THROW(Play(ReadRecording(script)), std::runtime_error) << c.lines;
+  }
+}
+
 // A message box's picture: its text counted right of the icon and above the button row only, its icon's red
 // in the icon's square only; dark red is neither light enough for the icon nor counted twice.
 TEST(BoxChecksTest, TextAndIconAreCountedWhereTheBoxHasThem) {
