@@ -135,6 +135,7 @@ play() {
   check play "$1" --window "$win" --timeout "$WAIT" --keep "$dir" ||
     fail "the window did not play $1 as the off-screen game does"
   ok "$(tail -n 1 "$dir/checker.out")"
+  : >"$dir/checker.out"
 }
 # Waits until the game has ended by itself after Esc, with exit code 0.
 ended_with_zero() {
@@ -215,6 +216,7 @@ missing_picture() {
   check message-box --window "$box" --timeout "$WAIT" --keep "$dir/box.ppm" text icon ||
     fail "the box does not show its text and its error icon"
   ok "the box shows its message and the error icon: $(tail -n 1 "$dir/checker.out")"
+  : >"$dir/checker.out"
   poll "$WAIT" "stderr does not say \"Rudo: Cannot open file qor0.bmp.\"" stderr_says "Rudo: Cannot open file qor0.bmp."
   ok "the message \"Rudo: Cannot open file qor0.bmp.\" went to stderr too"
   [ -z "$(xdotool search --name '^Orvex$' 2>/dev/null)" ] || fail "the game's window is open while the box is"
