@@ -52,7 +52,12 @@ done
 [ -n "$desktop" ] && wanted=("${build_packages[@]}" "${play_packages[@]}" "${wanted[@]}")
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-available() { [ -n "$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: *//p' | grep -v '(none)')" ]; }
+# A package apt does not know has no candidate line at all.
+available() {
+  local candidate
+  candidate=$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: *//p' | grep -v '(none)') || true
+  [ -n "$candidate" ]
+}
 
 # The major version of clang: of the installed clang package, else of the one apt would install.
 clang_major() {
