@@ -24,7 +24,7 @@ build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libsdl2-ttf-dev
 play_packages=("fonts-liberation-sans-narrow|fonts-liberation")
 # The test build also compiles the benchmarks, so that they keep compiling.
 test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-utils appstream
-  desktop-file-utils file dpkg-dev lintian man-db openbox weston)
+  desktop-file-utils file dpkg-dev lintian man-db openbox weston shellcheck)
 fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
 bench_packages=(ninja-build libbenchmark-dev time xvfb)
 stress_packages=(stress-ng util-linux)
