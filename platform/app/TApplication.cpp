@@ -6,7 +6,7 @@
 #include <emscripten.h>
 #endif
 #ifdef _WIN32
-#include "platform/app/WindowsTimer.h"
+#include "platform/base/WindowsTimer.h"
 #endif
 
 #include <strings.h>
@@ -22,9 +22,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/app/Exceptions.h"
-#include "platform/app/StandardStreams.h"
-#include "platform/app/SystemMessages.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/StandardStreams.h"
+#include "platform/base/SystemMessages.h"
 #include "platform/app/TForm.h"
 #include "platform/app/TTimer.h"
 #include "platform/controls/Gamepad.h"

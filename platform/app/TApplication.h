@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/Clock.h"
+#include "platform/base/Clock.h"
 
 class TForm;
 

@@ -19,7 +19,7 @@
 #include <map>
 #include <unordered_map>
 
-#include "platform/app/SystemMessages.h"
+#include "platform/base/SystemMessages.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/Exceptions.h"
-#include "platform/app/LittleEndian.h"
-#include "platform/app/SystemMessages.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/LittleEndian.h"
+#include "platform/base/SystemMessages.h"
 
 namespace {
 

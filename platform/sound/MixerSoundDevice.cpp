@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/app/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "platform/sound/CueFile.h"
 
 namespace {

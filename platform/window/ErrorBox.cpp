@@ -15,7 +15,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/app/SystemMessages.h"
+#include "platform/base/SystemMessages.h"
 #include "platform/drawing/TextRenderer.h"
 #include "platform/window/VideoDriver.h"
 

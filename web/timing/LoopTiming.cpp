@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/support/FlightPilot.h"
-#include "platform/app/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/app/TApplication.h"
 #include "platform/controls/Input.h"
 #include "ui/Qorpas.h"

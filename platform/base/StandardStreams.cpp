@@ -1,6 +1,6 @@
 // Fills the closed standard streams with /dev/null (NUL on Windows), and keeps a closed pipe from ending the
 // program.
-#include "platform/app/StandardStreams.h"
+#include "platform/base/StandardStreams.h"
 
 #include <fcntl.h>
 #include <signal.h>

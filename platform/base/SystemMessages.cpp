@@ -1,5 +1,5 @@
 // Words for what the system refused, and text made safe to print on a terminal.
-#include "platform/app/SystemMessages.h"
+#include "platform/base/SystemMessages.h"
 
 #ifndef _WIN32
 #include <sys/resource.h>
