@@ -196,7 +196,10 @@ struct TApplication::Loop {
 
   // Opens the window and asks for its exposed rectangles; false when the window system refuses.
   bool Open() {
-    if (!window.Open(form, app.icon_, app.iconSize_)) return false;
+    const MainWindowSetup setup{form.Caption, app.Title,        form.Left,           form.Top,
+                                form.ClientWidth, form.ClientHeight, &form.Picture(), app.icon_,
+                                app.iconSize_};
+    if (!window.Open(setup)) return false;
     exposesTold = exposed.Listen(window.Handle());
     return true;
   }
