@@ -95,9 +95,15 @@ struct TApplication::Loop {
 
   // Opens the window and asks for its exposed rectangles; false when the window system refuses.
   bool Open() {
-    const MainWindowSetup setup{form.Caption, app.Title,        form.Left,           form.Top,
-                                form.ClientWidth, form.ClientHeight, &form.Picture(), app.icon_,
-                                app.iconSize_};
+    const MainWindowSetup setup{.caption = form.Caption,
+                                .title = app.Title,
+                                .left = form.Left,
+                                .top = form.Top,
+                                .width = form.ClientWidth,
+                                .height = form.ClientHeight,
+                                .picture = &form.Picture(),
+                                .icon = app.icon_,
+                                .iconSize = app.iconSize_};
     if (!window.Open(setup)) return false;
     exposesTold = exposed.Listen(window.Handle());
     return true;
@@ -147,7 +153,8 @@ struct TApplication::Loop {
   }
 
   // When the loop must wake up even without an event: the first timer due, the next present of a picture
-  // not yet on screen, the next reading of the pads, a fullscreen change given up waiting for; kNever for none.
+  // not yet on screen, the next reading of the pads, a fullscreen change given up waiting for; kNever for
+  // none.
   std::int64_t NextDeadline() {
     std::int64_t deadline = kNever;
     for (TTimer* timer : form.Timers())

@@ -10,7 +10,8 @@ constexpr const char* kBesideProgramFontFile = "fonts\\LiberationSansNarrow-Regu
 
 FontFile FindFont(const std::string& pattern) {
   char* base = SDL_GetBasePath();
-  FontFile found{std::string(base ? base : "") + kBesideProgramFontFile, pattern.substr(0, pattern.find(':'))};
+  FontFile found{std::string(base ? base : "") + kBesideProgramFontFile,
+                 pattern.substr(0, pattern.find(':'))};
   SDL_free(base);
   if (SDL_RWops* file = SDL_RWFromFile(found.path.c_str(), "rb")) {
     SDL_RWclose(file);

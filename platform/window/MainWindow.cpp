@@ -63,13 +63,14 @@ struct MainWindow::State {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const bool scales = WindowScalesWithScreen();
     const int scale = scales ? RequestedScale(setup.title).value_or(WholeScale(0)) : 1;
-    window = SDL_CreateWindow(setup.caption.c_str(), setup.left, setup.top, setup.width * scale,
-                              setup.height * scale, SDL_WINDOW_HIDDEN | (scales ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
+    window =
+        SDL_CreateWindow(setup.caption.c_str(), setup.left, setup.top, setup.width * scale,
+                         setup.height * scale, SDL_WINDOW_HIDDEN | (scales ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
     if (!window) return false;
     if (setup.iconSize > 0) {
-      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-          const_cast<std::uint32_t*>(setup.icon.data()), setup.iconSize, setup.iconSize, 32, setup.iconSize * 4,
-          SDL_PIXELFORMAT_ARGB8888);
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(setup.icon.data()),
+                                                                setup.iconSize, setup.iconSize, 32,
+                                                                setup.iconSize * 4, SDL_PIXELFORMAT_ARGB8888);
       if (surface) {
         SDL_SetWindowIcon(window, surface);
         SDL_FreeSurface(surface);
