@@ -5,6 +5,7 @@
 #
 #   scripts/bench.sh            full run, about four minutes
 #   scripts/bench.sh --quick    one second per loop run and three start-ups, for a first look
+#   scripts/bench.sh --brief    each benchmark run once, briefly: shows that they build and run, no figures
 #
 # Installs what is missing (scripts/install-deps.sh --bench) and builds in build-bench/ (RelWithDebInfo: the bench preset).
 # Figures depend on the machine and on what else it is doing: the load average is printed first.
@@ -14,14 +15,23 @@ build=$root/build-bench
 seconds=3
 runs=10
 min_time=0.5
-if [ "${1:-}" = "--quick" ]; then
-  seconds=1
-  runs=3
-  min_time=0.1
-elif [ -n "${1:-}" ]; then
-  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
-  exit 2
-fi
+case "${1:-}" in
+  "") ;;
+  --quick)
+    seconds=1
+    runs=3
+    min_time=0.1
+    ;;
+  --brief)
+    seconds=0.2
+    runs=1
+    min_time=0.001
+    ;;
+  *)
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac
 "$root/scripts/install-deps.sh" --bench
 
 # The bench preset of CMakePresets.json; a new build folder is made with Ninja, an existing one keeps its generator.
