@@ -93,15 +93,15 @@ root_base() {
     root_bases=${ORVEX_BASE_ROOTS:-$(mktemp -d "${TMPDIR:-/var/tmp}/orvex-base-roots.XXXXXX")}
     mkdir -p "$root_bases"
   fi
-  local base=$root_bases/$release.tar
+  local base=$root_bases/$release.tar new=$root_bases/$release.new.tar  # mmdebstrap writes a tar for a .tar name
   (
     flock 8
     [ -s "$base" ] && exit 0
-    mmdebstrap --variant=minbase --mode=root "$release" "$base.new" \
+    mmdebstrap --variant=minbase --mode=root "$release" "$new" \
       "deb $mirror $release main" "deb $mirror $release-updates main" \
-      "deb $security_mirror $release-security main" >"$log" 2>&1 && mv "$base.new" "$base"
+      "deb $security_mirror $release-security main" >"$log" 2>&1 && mv "$new" "$base"
   ) 8>"$root_bases/$release.lock" || {
-    rm -f "$base.new"
+    rm -rf "$new"
     return 1
   }
   echo "$base"
