@@ -23,10 +23,10 @@ build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libsdl2-ttf-dev
 # Liberation Sans Narrow has a package of its own from Debian 13 on; Debian 12 has it in fonts-liberation.
 play_packages=("fonts-liberation-sans-narrow|fonts-liberation")
 # The test build also compiles the benchmarks, so that they keep compiling.
-test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-utils appstream
+test_packages=(googletest libgtest-dev libbenchmark-dev libpng-dev libxtst-dev xvfb xdotool imagemagick x11-utils appstream
   desktop-file-utils file dpkg-dev lintian man-db openbox weston)
 fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
-bench_packages=(ninja-build libbenchmark-dev time xvfb)
+bench_packages=(ninja-build libbenchmark-dev libpng-dev time xvfb)
 stress_packages=(stress-ng util-linux)
 web_packages=(emscripten dpkg-dev python3 cmake make "fonts-liberation-sans-narrow|fonts-liberation" gzip brotli)
 browser_packages=(chromium)

@@ -26,6 +26,8 @@ class ClockSeededRandom final : public RandomSource {
 
   // Reads ORVEX_RANDOM_SEED; a value that is not a decimal number is reported on stderr and ignored.
   ClockSeededRandom();
+  // Draws as with ORVEX_RANDOM_SEED set to the seed (from the clock without one), whatever the environment.
+  explicit ClockSeededRandom(std::optional<std::uint64_t> seed) : fixedSeed_(seed) {}
 
   void Randomize() override;
   double Random() override;

@@ -9,8 +9,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/app/Random.h"
 #include "platform/drawing/TextRenderer.h"
 #include "support/GameFixture.h"
+#include "support/ScreenChecks.h"
+#include "support/ScreenMap.h"
 
 namespace {
 
@@ -23,17 +26,31 @@ const std::map<std::string, std::uint16_t>& KeyNames() {
   return names;
 }
 
+std::uint64_t Seed(const std::vector<std::string>& w, const std::string& line) {
+  std::size_t used = 0;
+  unsigned long long seed = 0;
+  try {
+    seed = std::stoull(w.size() == 2 ? w[1] : std::string(), &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (w.size() != 2 || used == 0 || used != w[1].size() || w[1][0] < '0' || w[1][0] > '9')
+    throw std::runtime_error("seed takes one decimal number: " + line);
+  return seed;
+}
+
+// The check of a "screen CHECK" line: the rest of the line, blanks inside it kept.
+std::string ScreenCheckOf(const std::string& line) {
+  const std::size_t at = line.find("screen") + 6;
+  const std::size_t from = line.find_first_not_of(" \t", at);
+  if (from == std::string::npos) throw std::runtime_error("screen without a check: " + line);
+  return line.substr(from);
+}
+
 const std::map<std::string, TMouseButton>& ButtonNames() {
   static const std::map<std::string, TMouseButton> names = {
       {"left", TMouseButton::mbLeft}, {"right", TMouseButton::mbRight}, {"middle", TMouseButton::mbMiddle}};
   return names;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
 }
 
 bool IsComment(const std::vector<std::string>& words) {
@@ -74,6 +91,37 @@ int Count(const std::vector<std::string>& words, std::size_t at, const std::stri
   return words.size() == at + 1 ? Number(words[at], 1, 100000, line) : 1;
 }
 
+}  // namespace
+
+ClickAt ClickOf(const std::vector<std::string>& w, const std::string& line) {
+  ClickAt at;
+  std::size_t button = 3;
+  if (w.size() >= 2 && w[1].find_first_not_of("-0123456789") != std::string::npos) {
+    // a region of the screen map: its middle
+    if (w.size() > 3) throw std::runtime_error("click REGION [left|right|middle]: " + line);
+    const ScreenRegion* region = nullptr;
+    try {
+      region = &Region(w[1]);
+    } catch (const std::out_of_range& e) {
+      throw std::runtime_error(std::string(e.what()) + ": " + line);
+    }
+    at.x = region->CentreX();
+    at.y = region->CentreY();
+    button = 2;
+  } else {
+    if (w.size() < 3 || w.size() > 4) throw std::runtime_error("click X Y [left|right|middle]: " + line);
+    at.x = Number(w[1], -1000, 1000, line);
+    at.y = Number(w[2], -1000, 1000, line);
+  }
+  if (w.size() > button) {
+    if (ButtonNames().count(w[button]) == 0) throw std::runtime_error("no such button: " + line);
+    at.button = w[button];
+  }
+  return at;
+}
+
+namespace {
+
 // Checks an event line and plays it when a game is given.
 void Event(const std::string& line, Game* game) {
   const std::vector<std::string> w = Words(line);
@@ -85,6 +133,14 @@ void Event(const std::string& line, Game* game) {
       const double r = Draw(w[i], line);
       if (game) game->random->draws.push_back(r);
     }
+  } else if (event == "seed") {
+    Seed(w, line);  // played before the game starts
+  } else if (event == "screen") {
+    const std::string check = ScreenCheckOf(line);
+    if (game) {
+      const CheckOutcome outcome = ScreenChecker().Check(game->picture(), check);
+      if (!outcome.holds) throw std::runtime_error("the screen check does not hold: " + check + ": " + outcome.seen);
+    }
   } else if (event == "paint") {
     if (w.size() > 1) throw std::runtime_error("paint takes nothing more: " + line);
     if (game) game->Paint();
@@ -93,11 +149,8 @@ void Event(const std::string& line, Game* game) {
     const int times = Count(w, 2, line);
     for (int i = 0; game && i < times; ++i) game->Key(KeyNames().at(w[1]));
   } else if (event == "click") {
-    if (w.size() < 3 || w.size() > 4) throw std::runtime_error("click X Y [left|right|middle]: " + line);
-    const int x = Number(w[1], -1000, 1000, line);
-    const int y = Number(w[2], -1000, 1000, line);
-    if (w.size() == 4 && ButtonNames().count(w[3]) == 0) throw std::runtime_error("no such button: " + line);
-    if (game) game->Click(x, y, w.size() == 4 ? ButtonNames().at(w[3]) : TMouseButton::mbLeft);
+    const ClickAt at = ClickOf(w, line);
+    if (game) game->Click(at.x, at.y, ButtonNames().at(at.button));
   } else if (event == "tick") {
     const int times = Count(w, 1, line);
     for (int i = 0; game && i < times; ++i) {
@@ -133,6 +186,13 @@ std::string Digest(const Framebuffer& picture) {
 }
 
 }  // namespace
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
 
 std::string PictureName() {
   // The same texts come out a pixel different from another font file, FreeType or SDL_ttf, so a picture's
@@ -243,19 +303,38 @@ Recording ReadRecording(const std::string& path) {
   return recording;
 }
 
-Ending Play(const Recording& recording) {
-  // the draws before the first other event are the ones start-up takes
+std::optional<std::uint64_t> SeedOf(const Recording& recording) {
+  for (const std::string& line : recording.lines) {
+    const std::vector<std::string> w = Words(line);
+    if (IsComment(w)) continue;
+    if (w[0] == "seed") return Seed(w, line);
+    if (w[0] != "draws") break;
+  }
+  return std::nullopt;
+}
+
+Ending Play(const Recording& recording, const LinePlayed& played) {
+  // the draws and the seed before the first other event are the ones start-up takes
   std::deque<double> startDraws;
   std::size_t first = 0;
   for (; first < recording.lines.size(); ++first) {
     const std::vector<std::string> w = Words(recording.lines[first]);
     if (IsComment(w)) continue;
+    if (w[0] == "seed") continue;
     if (w[0] != "draws") break;
     for (std::size_t i = 1; i < w.size(); ++i) startDraws.push_back(Draw(w[i], recording.lines[first]));
   }
-  Game game(ORVEX_ASSETS_DIR, std::move(startDraws));
+  std::unique_ptr<RandomSource> seeded;
+  if (const auto seed = SeedOf(recording)) seeded = std::make_unique<ClockSeededRandom>(*seed);
+  for (std::size_t i = first; i < recording.lines.size(); ++i)
+    if (const auto w = Words(recording.lines[i]); !w.empty() && w[0] == "seed")
+      throw std::runtime_error("seed comes before every other event: " + recording.lines[i]);
+  Game game(ORVEX_ASSETS_DIR, std::move(startDraws), nullptr, std::move(seeded));
   if (!game.createErrors.empty()) throw std::runtime_error("the game did not start: " + game.createErrors[0]);
-  for (std::size_t i = first; i < recording.lines.size(); ++i) Event(recording.lines[i], &game);
+  for (std::size_t i = 0; i < recording.lines.size(); ++i) {
+    if (i >= first) Event(recording.lines[i], &game);
+    if (played) played(recording.lines[i], game);
+  }
   return {Values(game), game.picture()};
 }
 

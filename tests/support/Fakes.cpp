@@ -18,7 +18,7 @@ void RecordingSound::Unload() {
 }
 
 double ScriptedRandom::Random() {
-  if (draws.empty()) return 0.5;
+  if (draws.empty()) return then ? then->Random() : 0.5;
   const double r = draws.front();
   draws.pop_front();
   return r;

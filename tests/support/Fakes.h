@@ -40,11 +40,16 @@ class RecordingSound final : public SoundDevice {
   std::shared_ptr<SoundLog> log_;
 };
 
-// Hands out the draws the test queued; 0.5 once they run out. Counts the reseeds.
+// Hands out the draws the test queued; once they run out, those of the generator `then` when there is one
+// (which sees every reseed too), else 0.5. Counts the reseeds.
 class ScriptedRandom final : public RandomSource {
  public:
-  void Randomize() override { ++reseeds; }
+  void Randomize() override {
+    ++reseeds;
+    if (then) then->Randomize();
+  }
   double Random() override;
   std::deque<double> draws;
+  std::unique_ptr<RandomSource> then;
   int reseeds = 0;
 };

@@ -13,9 +13,11 @@
 
 namespace fs = std::filesystem;
 
-Game::Game(const std::string& folder, std::deque<double> draws, std::unique_ptr<SoundDevice> device) {
+Game::Game(const std::string& folder, std::deque<double> draws, std::unique_ptr<SoundDevice> device,
+           std::unique_ptr<RandomSource> then) {
   auto scripted = std::make_unique<ScriptedRandom>();
   scripted->draws = std::move(draws);
+  scripted->then = std::move(then);
   random = scripted.get();
   if (!device) device = std::make_unique<RecordingSound>(sound);
   window = std::make_unique<TForm1>(TextRenderer::Shared(), clock, std::move(device), std::move(scripted));

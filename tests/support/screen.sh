@@ -32,6 +32,25 @@
 #   title_cleared, result_shown, result_cleared.
 : "${last=}" "${win=}"
 
+# The checker (tests/screen/orvex_screen), from ORVEX_SCREEN: the screen map's regions and every pixel rule.
+checker=${ORVEX_SCREEN:-}
+# see CHECK...: waits until every check holds on the game window (orvex_screen's checks, over the screen map);
+# returns 1 with what was seen in last once WAIT has passed, the last picture kept in $work/area.png.
+see() {
+  "$checker" wait --window "$win" --timeout "${SEE_WAIT:-$WAIT}" --keep "$work/area.png" "$@" >"$work/seen" 2>&1 && return 0
+  last=$(tr '\n' ' ' <"$work/seen")
+  return 1
+}
+# play_script SCRIPT: plays a recorded game's script in the game window, which must show the off-screen
+# game's picture at every rest point; fails saying where not (the pictures kept in $work).
+play_script() {
+  "$checker" play "$1" --window "$win" --timeout "$FALL_WAIT" --keep "$work" >"$work/played" 2>&1 || {
+    last=$(tr '\n' ' ' <"$work/played")
+    fail "the window did not play $(basename "$1") as the off-screen game does"
+  }
+  ok "$(cat "$work/played")"
+}
+
 within() {
   local seconds=$1
   shift

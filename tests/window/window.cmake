@@ -15,7 +15,8 @@ function(orvex_window_test name script case)
   add_test(NAME ${name}
     COMMAND ${orvex_window_scripts}/${script} $<TARGET_FILE:rudo> ${CMAKE_SOURCE_DIR}/assets ${case}
     WORKING_DIRECTORY ${orvex_window_dir})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 180 LABELS window)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 180 LABELS window
+    ENVIRONMENT_MODIFICATION "ORVEX_SCREEN=set:$<TARGET_FILE:orvex_screen>")
 endfunction()
 
 foreach(case play missing-pictures repaint close box-sigterm box-sigint box-sigkill box-unavailable
@@ -31,7 +32,8 @@ if(ORVEX_SANITIZE)
   # what they keep for the process can then no longer be traced to a library or suppressed by name. The
   # leak check is left out for this one test; the address and undefined-behaviour checks stay.
   set_tests_properties(rudo_window_wayland PROPERTIES
-    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
+    ENVIRONMENT_MODIFICATION
+    "ORVEX_SCREEN=set:$<TARGET_FILE:orvex_screen>;ASAN_OPTIONS=string_append::detect_leaks=0")
 endif()
 # Fullscreen and ORVEX_SCALE, under a window manager; a program that presses a key faster than xdotool can.
 add_executable(orvex_press_keys window/press_keys.cpp)

@@ -1,0 +1,265 @@
+// The screen map, the screen checks, picture files and the steps of a script on a real screen: what every
+// screen-reading test rests on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "replay/Replay.h"
+#include "screen/ScreenPlan.h"
+#include "support/GameFixture.h"
+#include "support/PictureFile.h"
+#include "support/ScreenChecks.h"
+#include "support/ScreenMap.h"
+
+namespace {
+
+std::string Write(const TempFolder& folder, const std::string& name, const std::string& text) {
+  const std::string path = folder.path + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(ScreenMapTest, RefusesLinesThatMakeNoSense) {
+  const struct {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"a 0 0 10\n", "not NAME X Y W H"},
+      {"a 0 0 10 10 11\n", "not NAME X Y W H"},
+      {"a x 0 10 10\n", "not NAME X Y W H"},
+      {"a 491 0 10 10\n", "outside"},
+      {"a 0 541 10 10\n", "outside"},
+      {"a -1 0 10 10\n", "outside"},
+      {"a 0 0 0 10\n", "outside"},
+      {"a 0 0 10 10\na 1 1 2 2\n", "a second region named a"},
+  };
+  TempFolder folder;
+  for (const auto& c : cases) {
+    const std::string path = Write(folder, "bad.map", c.text);
+    try {
+      ReadScreenMap(path);
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("bad.map:"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(ReadScreenMap(Write(folder, "good.map", "# c\n\nedge 490 540 10 10\n")).size(), 1u);
+  EXPECT_THROW(Region("no_such_region"), std::out_of_range);
+}
+
+// The map holds the places the game draws at: on the title screen and after a free fall each region shows
+// what its name says, and the neighbouring regions do not.
+TEST(ScreenMapTest, RegionsShowWhatTheGameDrawsThere) {
+  const Ending title = Play(ReadRecording(ORVEX_SCREEN_SCRIPTS "/title.replay"));
+  EXPECT_EQ(ScreenChecker().Failing(title.picture, {"no-yellow:mark_level2", "yellow:mark_level1_cell",
+                                                    "no-ink:result_line"}),
+            std::vector<std::string>{});
+  Game game;
+  game.Paint();
+  game.Key('2');
+  EXPECT_EQ(ScreenChecker().Failing(game.picture(), {"no-yellow:mark_level1", "yellow:mark_level2",
+                                                     "yellow:mark_level2_cell", "yellow:sound_word"}),
+            std::vector<std::string>{});
+  game.Key(VK_SPACE);
+  EXPECT_EQ(ScreenChecker().Failing(game.picture(), {"no-yellow:title_line1", "no-yellow:title_line2",
+                                                     "no-ink:title_picture_right", "no-ink:title_picture_left"}),
+            std::vector<std::string>{});
+  for (int i = 0; i < 200 && game.form().Timer1.Enabled(); ++i) game.Tick();
+  EXPECT_EQ(ScreenChecker().Failing(game.picture(), {"text:verdict_text:18=The ship was lost.", "yellow:result_line",
+                                                     "yellow:press_space_line", "yellow:verdict_lines"}),
+            std::vector<std::string>{});
+}
+
+TEST(ScreenChecksTest, EachCheckTellsRightFromWrong) {
+  Framebuffer black;
+  Framebuffer lit;
+  lit.Set(395, 10, kYellowPixel);  // inside sound_word
+  lit.FillRect(0, 20, 500, 21, kYellowPixel);
+  Framebuffer greyLine = lit;
+  greyLine.Set(499, 20, MakePixel(1, 1, 1));
+  TempFolder folder;
+  const std::string litFile = folder.path + "/lit.png";
+  ASSERT_TRUE(WritePng(litFile, lit));
+  const struct {
+    const Framebuffer* picture;
+    std::string check;
+    bool holds;
+  } cases[] = {
+      {&black, "yellow:sound_word", false},      {&lit, "yellow:sound_word", true},
+      {&lit, "no-yellow:sound_word", false},     {&black, "no-yellow:sound_word", true},
+      {&lit, "no-yellow:mark_level1", true},     {&lit, "all-yellow:frame_top", true},
+      {&greyLine, "all-yellow:frame_top", false}, {&greyLine, "yellow:frame_top", true},
+      {&greyLine, "ink:frame_top", true},        {&black, "ink:frame_top", false},
+      {&black, "no-ink:whole", true},            {&greyLine, "no-ink:ground", true},
+      {&lit, "same:whole=" + litFile, true},     {&greyLine, "same:whole=" + litFile, false},
+      {&greyLine, "same:sound_word=" + litFile, true}, {&greyLine, "differs:frame_top=" + litFile, true},
+      {&lit, "picture=" + litFile, true},        {&black, "picture=" + litFile, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ScreenChecker().Check(*c.picture, c.check).holds, c.holds) << c.check << ": "
+                                                                          << ScreenChecker().Check(*c.picture, c.check).seen;
+}
+
+TEST(ScreenChecksTest, PicturesAndTextsAreMatchedPixelForPixel) {
+  Game game;
+  game.Paint();
+  const ScreenChecker checker;
+  EXPECT_TRUE(checker.Check(game.picture(), "bitmap:ship_start=qor0.bmp").holds);
+  EXPECT_TRUE(checker.Check(game.picture(), "text:speed_number:23=  60").holds);
+  EXPECT_FALSE(checker.Check(game.picture(), "text:speed_number:23=  61").holds);
+  EXPECT_FALSE(checker.Check(game.picture(), "text:speed_number:18=  60").holds);
+  Framebuffer moved;
+  const TBitmap& ship = *game.state().ShipImage;
+  for (int y = 0; y < ship.Height(); ++y)
+    for (int x = 0; x < ship.Width(); ++x) moved.Set(181 + x, 30 + y, ship.At(x, y));
+  const CheckOutcome off = checker.Check(moved, "bitmap:ship_start=qor0.bmp");
+  EXPECT_FALSE(off.holds);
+  EXPECT_NE(off.seen.find("pixels differ, first at ("), std::string::npos) << off.seen;
+}
+
+TEST(ScreenChecksTest, ChecksThatMakeNoSenseAreErrorsNotFailures) {
+  const Framebuffer picture;
+  for (const char* check : {"yellow", "yellow:no_such_region", "shiny:whole", "bitmap:whole=qor0.bmp",
+                            "bitmap:ship_start", "same:whole=/no/such/file.png", "text:speed_number=60",
+                            "bitmap:ship_start=no-such.bmp"})
+    EXPECT_ANY_THROW(ScreenChecker().Check(picture, check)) << check;
+}
+
+TEST(ScreenChecksTest, ADifferenceNamesItsRegions) {
+  Framebuffer a;
+  Framebuffer b;
+  EXPECT_EQ(DescribeDifference(a, b), "equal");
+  b.Set(400, 310, kYellowPixel);
+  const std::string said = DescribeDifference(a, b);
+  EXPECT_NE(said.find("1 pixels differ, first at (400,310)"), std::string::npos) << said;
+  EXPECT_NE(said.find("speed_number"), std::string::npos) << said;
+  EXPECT_EQ(said.find("sound_word"), std::string::npos) << said;
+}
+
+TEST(PictureFileTest, ReadsWhatItWritesAndCutsTheAreaOut) {
+  Game game;
+  game.Paint();
+  TempFolder folder;
+  const std::string png = folder.path + "/a.png";
+  const std::string ppm = folder.path + "/a.ppm";
+  ASSERT_TRUE(WritePng(png, game.picture()));
+  ASSERT_TRUE(WritePicture(ppm, game.picture()));
+  EXPECT_TRUE(ReadArea(png) == game.picture());
+  EXPECT_TRUE(ReadArea(ppm) == game.picture());
+  const Image bmp = ReadImage(std::string(ORVEX_ASSETS_DIR) + "/qor0.bmp");
+  EXPECT_EQ(bmp.width, 50);
+  EXPECT_EQ(bmp.At(0, 0), game.state().ShipImage->At(0, 0) | 0xFF000000u);
+
+  // A screen of 1100 x 1200 with the area at (30, 40) at scale 2.
+  Image screen{1100, 1200, std::vector<Pixel>(1100u * 1200u, MakePixel(9, 9, 9))};
+  for (int y = 0; y < 550; ++y)
+    for (int x = 0; x < 500; ++x)
+      for (int d = 0; d < 4; ++d)
+        screen.pixels[static_cast<std::size_t>(40 + 2 * y + d / 2) * 1100 + 30 + 2 * x + d % 2] =
+            game.picture().At(x, y);
+  EXPECT_TRUE(AreaOf(screen, 30, 40, 2) == game.picture());
+  EXPECT_TRUE(AreaOf(screen, 31, 41, 2) == game.picture());  // each pixel's square is read at its top-left
+  EXPECT_FALSE(AreaOf(screen, 32, 40, 2) == game.picture());
+  EXPECT_THROW(AreaOf(screen, 101, 40, 2), std::runtime_error);
+  EXPECT_THROW(AreaOf(screen, 0, 0, 3), std::runtime_error);
+
+  const std::string cut = folder.path + "/cut.png";
+  {
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
+  for (const std::string& bad : {cut, Write(folder, "short.ppm", "P6\n500 550\n255\nxyz"),
+                                 Write(folder, "text.txt", "hello"), folder.path + "/missing.png"})
+    EXPECT_THROW(ReadImage(bad), std::runtime_error) << bad;
+  EXPECT_THROW(ReadArea(std::string(ORVEX_ASSETS_DIR) + "/qor0.bmp"), std::runtime_error);
+}
+
+TEST(ScreenPlanTest, AFreeFallRestsAtTheVerdictTheOffScreenGameShows) {
+  TempFolder folder;
+  const std::string script = Write(folder, "fall.replay",
+                                   "seed 7\npaint\nkey S\nclick sound_box_inside\nkey Space\ntick 5\nkey PageDown\n"
+                                   "tick 400\nkey Esc\ntick\n");
+  const Recording recording = ReadRecording(script);
+  const std::vector<ScreenStep> steps = PlanOf(recording);
+  std::string kinds;
+  for (const ScreenStep& s : steps) kinds += "KCFPRX"[static_cast<int>(s.kind)];
+  // paint, S, the click: at rest; Space starts the flight; 5 ticks paced; Page Down in flight; the verdict
+  // after the last ticks; Esc ends it: no rest after it
+  EXPECT_EQ(kinds, "RKRCRKFPKRK");
+  EXPECT_EQ(steps[3].x, Region("sound_box_inside").CentreX());
+  EXPECT_EQ(steps[3].y, Region("sound_box_inside").CentreY());
+  EXPECT_EQ(steps[7].ms, 5 * 60);
+  EXPECT_FALSE(steps[9].picture == steps[0].picture);
+  // the verdict's picture is the one the whole script ends with offline, Esc aside
+  const Recording withoutEsc = ReadRecording(Write(folder, "noesc.replay",
+                                                   "seed 7\npaint\nkey S\nclick sound_box_inside\nkey Space\n"
+                                                   "tick 5\nkey PageDown\ntick 400\n"));
+  EXPECT_TRUE(steps[9].picture == Play(withoutEsc).picture);
+}
+
+// A script's seed draws the pads the program draws with ORVEX_RANDOM_SEED set to it, reseeds included.
+TEST(ScreenPlanTest, TheSeedDrawsAsTheProgramDoes) {
+  setenv("ORVEX_RANDOM_SEED", "7", 1);
+  ClockSeededRandom program;
+  unsetenv("ORVEX_RANDOM_SEED");
+  ScriptedRandom script;
+  script.then = std::make_unique<ClockSeededRandom>(7);
+  for (int i = 0; i < 6; ++i) {
+    if (i % 2 == 0) {
+      program.Randomize();
+      script.Randomize();
+    }
+    EXPECT_EQ(program.Random(), script.Random()) << "draw " << i;
+  }
+}
+
+TEST(ScreenPlanTest, RefusesWhatARealScreenCannotPlay) {
+  TempFolder folder;
+  EXPECT_THROW(PlanOf(ReadRecording(Write(folder, "d.replay", "draws 0.5 0.5\npaint\n"))), std::runtime_error);
+  EXPECT_THROW(ReadRecording(Write(folder, "s.replay", "seed x\npaint\n")), std::runtime_error);
+  EXPECT_THROW(ReadRecording(Write(folder, "s2.replay", "seed -1\npaint\n")), std::runtime_error);
+  EXPECT_THROW(Play(ReadRecording(Write(folder, "s3.replay", "paint\nseed 4\n"))), std::runtime_error);
+  EXPECT_THROW(ReadRecording(Write(folder, "c.replay", "click no_region\n")), std::runtime_error);
+  EXPECT_THROW(Play(ReadRecording(Write(folder, "f.replay", "paint\nscreen yellow:result_line\n"))),
+               std::runtime_error);
+}
+
+// The checker as the shell and JavaScript call it: exit 0 when the checks hold, 1 with what it saw, 2 for a
+// call or a file that makes no sense.
+TEST(ScreenProgramTest, ExitCodesSayHeldFailedOrWrong) {
+  TempFolder folder;
+  Game game;
+  game.Paint();
+  const std::string shot = folder.path + "/shot.png";
+  ASSERT_TRUE(WritePng(shot, game.picture()));
+  const std::string program = ORVEX_SCREEN_PROGRAM;
+  auto run = [&](const std::string& words) {
+    const int status = std::system((program + " " + words + " >" + folder.path + "/out 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run("check " + shot + " yellow:speed_number bitmap:ship_start=qor0.bmp"), 0);
+  EXPECT_EQ(run("check " + shot + " yellow:speed_number no-yellow:speed_number"), 1);
+  std::ifstream out(folder.path + "/out");
+  const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("no-yellow:speed_number: "), std::string::npos) << said;
+  EXPECT_EQ(said.find("bitmap"), std::string::npos) << said;
+  EXPECT_EQ(run("check " + shot + " shiny:whole"), 2);
+  EXPECT_EQ(run("check " + folder.path + "/none.png yellow:whole"), 2);
+  EXPECT_EQ(run("frobnicate"), 2);
+  EXPECT_EQ(run("region speed_number"), 0);
+  EXPECT_EQ(run("region nothing"), 2);
+  EXPECT_EQ(run("seed " + std::string(ORVEX_SCREEN_SCRIPTS) + "/title.replay"), 0);
+  const std::string plan = folder.path + "/plan-dir";
+  std::filesystem::create_directory(plan);
+  EXPECT_EQ(run("plan " + std::string(ORVEX_SCREEN_SCRIPTS) + "/title.replay " + plan), 0);
+  EXPECT_TRUE(ReadArea(plan + "/rest-1.png") == Play(ReadRecording(ORVEX_SCREEN_SCRIPTS "/title.replay")).picture);
+  EXPECT_EQ(run("check " + plan + "/rest-1.png picture=" + std::string(ORVEX_SCREEN_SCRIPTS) + "/title.replay"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// The checker every test that reads the game's screen back calls: the screen map's places, screenshots judged
+// by the screen checks, the off-screen game's picture of a script, and on an X display the window read back,
+// waited on and played with a recorded game's script.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "replay/Replay.h"
+#include "screen/ScreenPlan.h"
+#include "support/PictureFile.h"
+#include "support/ScreenChecks.h"
+#include "support/ScreenMap.h"
+#include "screen/X11Screen.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orvex_screen COMMAND ...\n"
+    "  region NAME...                 each region of the screen map as X Y W H\n"
+    "  point NAME                     the middle of a region, X Y (where a click on it goes)\n"
+    "  seed SCRIPT                    the seed of a script's \"seed N\" line (exit 1 when it has none)\n"
+    "  picture SCRIPT OUT             the off-screen game's picture at the end of the script, as PNG or PPM\n"
+    "  check IMAGE [AREA] CHECK...    the checks on the drawing area of a picture file (PNG, PPM, BMP)\n"
+    "  plan SCRIPT DIR                the script's steps for a screen this program cannot drive: DIR/plan, a\n"
+    "                                 line a step (key NAME, click X Y BUTTON, flight, pace MS, rest FILE,\n"
+    "                                 check CHECK), and the rest pictures DIR/rest-N.png\n"
+    "  shoot OUT [AREA]               the drawing area on the X display into a PNG file\n"
+    "  wait [AREA] [--timeout S] [--keep FILE] CHECK...\n"
+    "                                 reads the X display until every check holds\n"
+    "  play SCRIPT --window ID [--timeout S] [--keep DIR]\n"
+    "                                 plays the script in the window and waits at every rest point until the\n"
+    "                                 window shows the off-screen game's picture\n"
+    "  AREA: --window ID (the inside of that X window), or --at X,Y and --scale N (where and how large the\n"
+    "  drawing area is shown in the picture or on the screen). A reference in a check (same:REGION=REF,\n"
+    "  picture=REF) is a picture file or a script (SCRIPT.replay: its off-screen picture at the end).\n"
+    "  Exit codes: 0 all checks hold, 1 one does not (each said on stdout), 2 a wrong call or file.\n";
+
+struct Options {
+  unsigned long window = 0;
+  int x = 0;
+  int y = 0;
+  int scale = 1;
+  double timeout = 30;
+  std::string keep;
+  std::vector<std::string> rest;  // the words that are not options
+};
+
+Options Parse(int argc, char** argv, int from) {
+  Options o;
+  for (int i = from; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
+      return argv[++i];
+    };
+    if (a == "--window") {
+      o.window = std::stoul(value(), nullptr, 0);
+    } else if (a == "--at") {
+      const std::string v = value();
+      if (std::sscanf(v.c_str(), "%d,%d", &o.x, &o.y) != 2) throw std::invalid_argument("--at X,Y: " + v);
+    } else if (a == "--scale") {
+      o.scale = std::stoi(value());
+      if (o.scale < 1 || o.scale > 16) throw std::invalid_argument("--scale from 1 to 16");
+    } else if (a == "--timeout") {
+      o.timeout = std::stod(value());
+    } else if (a == "--keep") {
+      o.keep = value();
+    } else {
+      o.rest.push_back(a);
+    }
+  }
+  return o;
+}
+
+// References by name: a script's picture at its end (played once), else a picture file.
+Framebuffer Reference(const std::string& name) {
+  static std::map<std::string, Framebuffer> played;
+  if (name.size() > 7 && name.compare(name.size() - 7, 7, ".replay") == 0) {
+    auto it = played.find(name);
+    if (it == played.end()) it = played.emplace(name, Play(ReadRecording(name)).picture).first;
+    return it->second;
+  }
+  return ReadArea(name);
+}
+
+ScreenChecker Checker() {
+  ScreenChecker checker;
+  checker.reference = Reference;
+  return checker;
+}
+
+// A PPM file when the name ends in .ppm, else a PNG file.
+bool WritePictureFile(const std::string& path, const Framebuffer& picture) {
+  if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ppm") == 0) return WritePicture(path, picture);
+  return WritePng(path, picture);
+}
+
+int Report(const std::vector<std::string>& failing) {
+  for (const std::string& f : failing) std::printf("%s\n", f.c_str());
+  return failing.empty() ? 0 : 1;
+}
+
+int Plan(const std::string& script, const std::string& dir) {
+  const std::vector<ScreenStep> steps = PlanOf(ReadRecording(script));
+  std::ofstream plan(dir + "/plan");
+  int rests = 0;
+  const Framebuffer* last = nullptr;
+  std::string lastFile;
+  for (const ScreenStep& s : steps) {
+    switch (s.kind) {
+      case ScreenStep::Kind::Key: plan << "key " << s.name << "\n"; break;
+      case ScreenStep::Kind::Click: plan << "click " << s.x << " " << s.y << " " << s.name << "\n"; break;
+      case ScreenStep::Kind::Flight: plan << "flight\n"; break;
+      case ScreenStep::Kind::Pace: plan << "pace " << s.ms << "\n"; break;
+      case ScreenStep::Kind::Check: plan << "check " << s.check << "\n"; break;
+      case ScreenStep::Kind::Rest:
+        if (!last || !(*last == s.picture)) {
+          lastFile = "rest-" + std::to_string(++rests) + ".png";
+          if (!WritePng(dir + "/" + lastFile, s.picture)) throw std::runtime_error("cannot write " + dir + "/" + lastFile);
+        }
+        last = &s.picture;
+        plan << "rest " << lastFile << "\n";
+        break;
+    }
+  }
+  if (!plan.flush()) throw std::runtime_error("cannot write " + dir + "/plan");
+  return 0;
+}
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Reads the screen until `holds` says yes of the drawing area or the time is up; the last capture in `area`.
+template <typename Holds>
+bool WaitFor(X11Screen& screen, double seconds, Framebuffer& area, std::string& seen, Holds holds) {
+  const auto end = SteadyClock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    std::string why;
+    if (screen.Capture(area, why)) {
+      if (holds(area, seen)) return true;
+    } else {
+      seen = why;
+    }
+    if (SteadyClock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void Keep(const std::string& path, const Framebuffer& area) {
+  if (path.empty()) return;
+  if (WritePictureFile(path, area))
+    std::printf("the last picture read from the screen: %s\n", path.c_str());
+}
+
+int Wait(const Options& o) {
+  X11Screen screen(o.window, o.x, o.y, o.scale);
+  const ScreenChecker checker = Checker();
+  Framebuffer area;
+  std::string seen;
+  std::vector<std::string> failing;
+  const bool held = WaitFor(screen, o.timeout, area, seen, [&](const Framebuffer& a, std::string& s) {
+    failing = checker.Failing(a, o.rest);
+    s.clear();
+    return failing.empty();
+  });
+  if (held) return 0;
+  std::printf("not within %g s:\n", o.timeout);
+  if (!seen.empty()) std::printf("%s\n", seen.c_str());
+  Keep(o.keep, area);
+  Report(failing);
+  return 1;
+}
+
+int Shoot(const std::string& out, const Options& o) {
+  X11Screen screen(o.window, o.x, o.y, o.scale);
+  Framebuffer area;
+  std::string why;
+  if (!WaitFor(screen, o.timeout, area, why, [](const Framebuffer&, std::string&) { return true; })) {
+    std::printf("%s\n", why.c_str());
+    return 1;
+  }
+  if (!WritePictureFile(out, area)) throw std::runtime_error("cannot write " + out);
+  return 0;
+}
+
+int PlayOnScreen(const std::string& script, const Options& o) {
+  if (o.window == 0) throw std::invalid_argument("play needs --window ID");
+  const std::vector<ScreenStep> steps = PlanOf(ReadRecording(script));
+  X11Screen screen(o.window, o.x, o.y, o.scale);
+  const ScreenChecker checker = Checker();
+  auto flightStart = SteadyClock::now();
+  int rests = 0;
+  for (const ScreenStep& s : steps) {
+    Framebuffer area;
+    std::string seen;
+    bool held = true;
+    switch (s.kind) {
+      case ScreenStep::Kind::Key: screen.Key(s.name); break;
+      case ScreenStep::Kind::Click: screen.Click(s.x, s.y, s.name); break;
+      case ScreenStep::Kind::Flight: flightStart = SteadyClock::now(); break;
+      case ScreenStep::Kind::Pace:
+        // the real loop runs the flight's ticks by its clock: nothing on the screen says when they have run
+        std::this_thread::sleep_until(flightStart + std::chrono::milliseconds(s.ms));
+        break;
+      case ScreenStep::Kind::Check:
+        held = WaitFor(screen, o.timeout, area, seen, [&](const Framebuffer& a, std::string& out) {
+          const CheckOutcome c = checker.Check(a, s.check);
+          out = s.check + ": " + c.seen;
+          return c.holds;
+        });
+        break;
+      case ScreenStep::Kind::Rest:
+        ++rests;
+        held = WaitFor(screen, o.timeout, area, seen, [&](const Framebuffer& a, std::string& out) {
+          out = DescribeDifference(a, s.picture);
+          return a == s.picture;
+        });
+        break;
+    }
+    if (held) continue;
+    std::printf("%s: after \"%s\", not within %g s: %s\n", script.c_str(), s.line.c_str(), o.timeout, seen.c_str());
+    if (!o.keep.empty()) {
+      Keep(o.keep + "/screen.png", area);
+      if (s.kind == ScreenStep::Kind::Rest && WritePng(o.keep + "/expected.png", s.picture))
+        std::printf("the off-screen game's picture there: %s/expected.png\n", o.keep.c_str());
+    }
+    return 1;
+  }
+  std::printf("%s: played, the window showed the off-screen game's picture at %d rest points\n", script.c_str(),
+              rests);
+  return 0;
+}
+
+int Run(int argc, char** argv) {
+  if (argc < 2) throw std::invalid_argument("no command");
+  const std::string command = argv[1];
+  const Options o = Parse(argc, argv, 2);
+  const auto& w = o.rest;
+  if (command == "region" && !w.empty()) {
+    for (const std::string& name : w) {
+      const ScreenRegion& r = Region(name);
+      std::printf("%d %d %d %d\n", r.x, r.y, r.w, r.h);
+    }
+    return 0;
+  }
+  if (command == "point" && w.size() == 1) {
+    std::printf("%d %d\n", Region(w[0]).CentreX(), Region(w[0]).CentreY());
+    return 0;
+  }
+  if (command == "seed" && w.size() == 1) {
+    const auto seed = SeedOf(ReadRecording(w[0]));
+    if (!seed) return 1;
+    std::printf("%llu\n", static_cast<unsigned long long>(*seed));
+    return 0;
+  }
+  if (command == "picture" && w.size() == 2) {
+    if (!WritePictureFile(w[1], Play(ReadRecording(w[0])).picture)) throw std::runtime_error("cannot write " + w[1]);
+    return 0;
+  }
+  if (command == "check" && w.size() >= 2) {
+    const Framebuffer area = AreaOf(ReadImage(w[0]), o.x, o.y, o.scale);
+    const int result = Report(Checker().Failing(area, {w.begin() + 1, w.end()}));
+    if (result != 0 && !o.keep.empty()) WritePictureFile(o.keep, area);
+    return result;
+  }
+  if (command == "plan" && w.size() == 2) return Plan(w[0], w[1]);
+  if (command == "shoot" && w.size() == 1) return Shoot(w[0], o);
+  if (command == "wait" && !w.empty()) return Wait(o);
+  if (command == "play" && w.size() == 1) return PlayOnScreen(w[0], o);
+  throw std::invalid_argument("unknown command or wrong number of words: " + command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "orvex_screen: %s\n%s", e.what(), kUsage);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orvex_screen: %s\n", e.what());
+  }
+  return 2;
+}

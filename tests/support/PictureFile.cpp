@@ -1,0 +1,125 @@
+// Reads screenshots and bitmaps into pixels and writes PNG files, through libpng and the game's bitmap reader.
+#include "support/PictureFile.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/drawing/TBitmap.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+Image ReadPng(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str()))
+    throw std::runtime_error(path + ": not a readable PNG file (" + png.message + ")");
+  png.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&png);
+    throw std::runtime_error(path + ": the PNG file is damaged (" + png.message + ")");
+  }
+  Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
+  image.pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) image.pixels.push_back(MakePixel(rgb[i], rgb[i + 1], rgb[i + 2]));
+  return image;
+}
+
+// A binary PPM as ImageMagick, the replay and the checker write it: "P6", width, height, 255, one blank, the
+// pixels.
+Image ReadPpm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  Image image;
+  int maxValue = 0;
+  in >> magic >> image.width >> image.height >> maxValue;
+  if (!in || magic != "P6" || maxValue != 255 || image.width < 1 || image.height < 1 || image.width > 16384 ||
+      image.height > 16384)
+    throw std::runtime_error(path + ": not an 8-bit binary PPM file");
+  in.get();
+  const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+  std::vector<unsigned char> rgb(count * 3);
+  if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size())))
+    throw std::runtime_error(path + ": the PPM file is cut short");
+  image.pixels.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    image.pixels.push_back(MakePixel(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]));
+  return image;
+}
+
+Image ReadBmp(const std::string& path) {
+  TBitmap bitmap;
+  try {
+    bitmap.LoadFromFile(path);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(path + ": " + e.what());
+  }
+  Image image{bitmap.Width(), bitmap.Height(), {}};
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) image.pixels.push_back(bitmap.At(x, y) | 0xFF000000u);
+  return image;
+}
+
+}  // namespace
+
+Image ReadImage(const std::string& path) {
+  char head[8] = {};
+  {
+    const File f(std::fopen(path.c_str(), "rb"));
+    if (!f) throw std::runtime_error(path + ": cannot be opened (" + std::strerror(errno) + ")");
+    if (std::fread(head, 1, sizeof head, f.get()) < 2) throw std::runtime_error(path + ": too short for a picture");
+  }
+  if (std::memcmp(head, "\x89PNG", 4) == 0) return ReadPng(path);
+  if (head[0] == 'P' && head[1] == '6') return ReadPpm(path);
+  if (head[0] == 'B' && head[1] == 'M') return ReadBmp(path);
+  throw std::runtime_error(path + ": neither a PNG, a binary PPM nor a bitmap file");
+}
+
+Framebuffer AreaOf(const Image& image, int x, int y, int scale) {
+  if (scale < 1 || x < 0 || y < 0 || x + Framebuffer::kWidth * scale > image.width ||
+      y + Framebuffer::kHeight * scale > image.height)
+    throw std::runtime_error("the drawing area at (" + std::to_string(x) + "," + std::to_string(y) + ") at scale " +
+                             std::to_string(scale) + " does not lie inside the picture of " +
+                             std::to_string(image.width) + " x " + std::to_string(image.height));
+  Framebuffer area;
+  for (int ay = 0; ay < Framebuffer::kHeight; ++ay)
+    for (int ax = 0; ax < Framebuffer::kWidth; ++ax) area.Set(ax, ay, image.At(x + ax * scale, y + ay * scale));
+  return area;
+}
+
+Framebuffer ReadArea(const std::string& path) {
+  const Image image = ReadImage(path);
+  if (image.width != Framebuffer::kWidth || image.height != Framebuffer::kHeight)
+    throw std::runtime_error(path + ": a picture of " + std::to_string(image.width) + " x " +
+                             std::to_string(image.height) + ", not of the 500 x 550 drawing area");
+  return AreaOf(image);
+}
+
+bool WritePng(const std::string& path, const Framebuffer& picture) {
+  std::vector<png_byte> rgb;
+  rgb.reserve(static_cast<std::size_t>(Framebuffer::kWidth) * Framebuffer::kHeight * 3);
+  for (int y = 0; y < Framebuffer::kHeight; ++y)
+    for (int x = 0; x < Framebuffer::kWidth; ++x) {
+      const Pixel p = picture.At(x, y);
+      rgb.push_back(static_cast<png_byte>((p >> 16) & 0xFF));
+      rgb.push_back(static_cast<png_byte>((p >> 8) & 0xFF));
+      rgb.push_back(static_cast<png_byte>(p & 0xFF));
+    }
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = Framebuffer::kWidth;
+  png.height = Framebuffer::kHeight;
+  png.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
