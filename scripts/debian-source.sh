@@ -28,7 +28,7 @@ source "$repo/scripts/lib/debian-root.sh"
 root_init debian-source "$repo"
 
 usage() {
-  sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
