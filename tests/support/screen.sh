@@ -29,7 +29,12 @@
 #   AREA_X AREA_Y with its frame lines drawn)
 # Driving it: send_keys KEY... (xdotool's status), key KEY... (fail when it cannot), click X Y (drawing area),
 #   click_screen X Y (screen)
-: "${last=}" "${win=}"
+# shellcheck shell=bash
+
+last=${last-}
+win=${win-}
+work=${work-}
+game_pid=${game_pid-}
 
 checker=${ORVEX_SCREEN:-}
 

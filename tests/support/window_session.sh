@@ -24,7 +24,11 @@
 #   start_game FOLDER          the game started in FOLDER, its stderr kept in $work/err (game_pid)
 #   wait_for_end SECONDS       waits for the game to end by itself; its exit status in code, "running" if not
 #   quit_with_escape           Esc to the game window, which must end the game with 0 within EXIT_WAIT
+# shellcheck shell=bash source-path=SCRIPTDIR
+: "${rudo:?}" "${mode:?}"
+# shellcheck disable=SC2034 # read by screen.sh
 readonly AREA_X=200 AREA_Y=100
+# shellcheck disable=SC2034 # FALL_WAIT is read by screen.sh
 readonly WAIT=45 FALL_WAIT=60 EXIT_WAIT=30
 
 work=$(mktemp -d)
@@ -36,8 +40,11 @@ last=
 started_ns=$(date +%s%N)
 
 support_dir=$(dirname "${BASH_SOURCE[0]}")
+# shellcheck source=../support/xvfb.sh
 source "$support_dir/xvfb.sh"
+# shellcheck source=../support/game_process.sh
 source "$support_dir/game_process.sh"
+# shellcheck source=../support/screen.sh
 source "$support_dir/screen.sh"
 
 end_session() {

@@ -19,15 +19,18 @@
 #                                                 name is not UTF-8: the box shows the message, the game goes on
 #
 # ORVEX_TITLE_SCREENSHOT=FILE keeps a picture of the title screen (the drawing area only) in FILE.
+# shellcheck source-path=SCRIPTDIR
 set -u
 rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; exit 1; }
 assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
 mode=${3:-play}
 
 
+# shellcheck source=../support/window_session.sh
 source "$(dirname "$(realpath "$0")")/../support/window_session.sh"
-start_x_session
+start_x_session 1024x768x24
 
+# shellcheck source=../support/error_box.sh
 source "$(dirname "$(realpath "$0")")/../support/error_box.sh"
 # No window of the game is on the display any more.
 no_game_window() {
@@ -35,12 +38,14 @@ no_game_window() {
   [ -z "$last" ]
 }
 
-readonly SCRIPTS="$(dirname "$(realpath "$0")")/../screen/scripts"
+SCRIPTS=$(dirname "$(realpath "$0")")/../screen/scripts
+readonly SCRIPTS
 
 # The rest pictures of the off-screen game's play of SCRIPT, in order, into the caller's rests array
 # (rests[1] the first); two rest points alike in a row share one picture.
 plan_rests() {
-  rm -rf "$work/plan" && mkdir "$work/plan" || fail "cannot make $work/plan"
+  rm -rf "$work/plan"
+  mkdir "$work/plan" || fail "cannot make $work/plan"
   "$checker" plan "$1" "$work/plan" >"$work/seen" 2>&1 || { last=$(cat "$work/seen"); fail "no plan of $1"; }
   rests=("")
   local file
