@@ -84,7 +84,7 @@ TEST(VerdictTest, EachSpeedGetsItsRankSpeedTextAndCue) {
       EXPECT_TRUE(NonePixels(fb, 0, 80, 500, 108, kYellowPixel));
     }
     EXPECT_TRUE(SameRegion(fb, TextAlone(200, 110, "Press Space to begin..."), 0, 110, 500, 138));
-    EXPECT_GT(CountPixels(fb, 390, 300, 440, 336, kYellowPixel), 30);
+    EXPECT_GT(CountPixels(fb, Region("speed_number"), kYellowPixel), 30);
     EXPECT_TRUE(AtRestingState(f.game.form().Canvas));
   }
 }

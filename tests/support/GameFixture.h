@@ -12,6 +12,7 @@
 #include "platform/drawing/Framebuffer.h"
 #include "platform/sound/TMediaPlayer.h"
 #include "support/Fakes.h"
+#include "support/ScreenMap.h"
 #include "ui/Qorpas.h"
 
 class TextRenderer;
@@ -47,12 +48,20 @@ struct Game {
 
 // Counts the pixels of one value inside columns x1 .. x2-1 and rows y1 .. y2-1.
 int CountPixels(const Framebuffer& fb, int x1, int y1, int x2, int y2, Pixel p);
+// The same over a region of the screen map.
+inline int CountPixels(const Framebuffer& fb, const ScreenRegion& r, Pixel p) {
+  return CountPixels(fb, r.x, r.y, r.x + r.w, r.y + r.h, p);
+}
 // True when the two pictures agree on every pixel inside columns x1 .. x2-1 and rows y1 .. y2-1.
 bool SameRegion(const Framebuffer& a, const Framebuffer& b, int x1, int y1, int x2, int y2);
 // True when (x, y) lies in one of the rectangles of a region (a repaint's or a clip's parts).
 bool InRegion(const std::vector<PictureRect>& region, int x, int y);
 // True when the picture shows the bitmap, every pixel copied, with its top-left corner at (x, y).
 bool ShowsBitmap(const Framebuffer& fb, int x, int y, const TBitmap& bitmap);
+// The same at the top-left corner of a region of the screen map.
+inline bool ShowsBitmap(const Framebuffer& fb, const ScreenRegion& r, const TBitmap& bitmap) {
+  return ShowsBitmap(fb, r.x, r.y, bitmap);
+}
 // True when no pixel inside columns x1 .. x2-1 and rows y1 .. y2-1 has the value.
 inline bool NonePixels(const Framebuffer& fb, int x1, int y1, int x2, int y2, Pixel p) {
   return CountPixels(fb, x1, y1, x2, y2, p) == 0;

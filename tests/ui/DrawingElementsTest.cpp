@@ -106,8 +106,8 @@ TEST_F(DrawingElementsTest, LevelChoiceMovesTheMarkAndRedrawsOnlyTheLevelBoxes) 
   const Framebuffer level1 = fb();
   game.form().ChooseLevel(2);
   EXPECT_EQ(game.state().Level, 2);
-  EXPECT_TRUE(NonePixels(fb(), 452, 4, 457, 17, kYellowPixel));
-  EXPECT_GT(CountPixels(fb(), 485, 4, 490, 17, kYellowPixel), 3);
+  EXPECT_EQ(CountPixels(fb(), Region("mark_level1_cell"), kYellowPixel), 0);
+  EXPECT_GT(CountPixels(fb(), Region("mark_level2_cell"), kYellowPixel), 3);
   game.form().ChooseLevel(1);
   EXPECT_TRUE(fb() == level1);
 }

@@ -16,15 +16,15 @@ TEST(FormPaintTest, FirstPaintShowsTheTitleScreen) {
   game.Paint();
   const Framebuffer& fb = game.picture();
   const GameState& s = game.state();
-  EXPECT_EQ(CountPixels(fb, 0, 20, 500, 21, kYellowPixel), 500);
-  EXPECT_EQ(CountPixels(fb, 0, 540, 500, 541, kYellowPixel), 500);
-  EXPECT_TRUE(ShowsBitmap(fb, 180, 30, *s.ShipImage));
-  EXPECT_TRUE(ShowsBitmap(fb, 80, 170, *s.TitleImage));
-  EXPECT_GT(CountPixels(fb, 200, 80, 320, 108, kYellowPixel), 50);   // "Press 1 or 2 "
-  EXPECT_GT(CountPixels(fb, 200, 110, 410, 138, kYellowPixel), 80);  // "Press Space to begin..."
-  EXPECT_GT(CountPixels(fb, 390, 300, 440, 336, kYellowPixel), 30);  // "  60"
+  EXPECT_EQ(CountPixels(fb, Region("frame_top"), kYellowPixel), 500);
+  EXPECT_EQ(CountPixels(fb, Region("frame_bottom"), kYellowPixel), 500);
+  EXPECT_TRUE(ShowsBitmap(fb, Region("ship_start"), *s.ShipImage));
+  EXPECT_TRUE(ShowsBitmap(fb, Region("title_picture"), *s.TitleImage));
+  EXPECT_GT(CountPixels(fb, Region("title_line1"), kYellowPixel), 50);  // "Press 1 or 2 "
+  EXPECT_GT(CountPixels(fb, Region("title_line2"), kYellowPixel), 80);  // "Press Space to begin..."
+  EXPECT_GT(CountPixels(fb, Region("speed_number"), kYellowPixel), 30);  // "  60"
   EXPECT_EQ(s.ScratchText, "60");
-  EXPECT_GT(CountPixels(fb, 452, 4, 457, 17, kYellowPixel), 3);  // level mark on level 1
+  EXPECT_GT(CountPixels(fb, Region("mark_level1_cell"), kYellowPixel), 3);  // level mark on level 1
   // the ground strip, then the pad over it, black parts of the pad showing what lay beneath
   for (int y = 0; y < s.GroundImage->Height(); ++y) {
     for (int x = 0; x < 500; ++x) {
