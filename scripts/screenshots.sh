@@ -33,13 +33,13 @@ fail() {
   echo "screenshots: $1" >&2
   exit 1
 }
+export ORVEX_SCREEN=${ORVEX_SCREEN:-$root/build/tests/screen/orvex_screen}
 # shellcheck source=../tests/support/game_process.sh
 source "$root/tests/support/game_process.sh"
 trap cleanup EXIT
 # shellcheck source=../tests/support/screen.sh
 source "$root/tests/support/screen.sh"
 
-export ORVEX_SCREEN=${ORVEX_SCREEN:-$root/build/tests/screen/orvex_screen}
 for tool in Xvfb xdpyinfo xwininfo xdotool convert; do
   command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh --test installs it"
 done
