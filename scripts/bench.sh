@@ -64,6 +64,7 @@ else
 fi
 
 if command -v Xvfb >/dev/null; then
+  # shellcheck source=../tests/support/xvfb.sh
   source "$root/tests/support/xvfb.sh"
   xvfb_folder=$(mktemp -d)
   xvfb_pid=
