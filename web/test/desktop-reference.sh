@@ -6,8 +6,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 dir=${1:?usage: desktop-reference.sh DIR}
-jobs=$(($(nproc) < 4 ? $(nproc) : 4))
 mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+jobs=$(($(nproc) < 4 ? $(nproc) : 4))
 cmake -S "$root" -B "$dir/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_WERROR=ON -DORVEX_BENCH=OFF \
   >"$dir/configure.log" 2>&1 || { cat "$dir/configure.log" >&2; exit 1; }
 cmake --build "$dir/build" --target rudo orvex_screen -j"$jobs" >"$dir/build.log" 2>&1 ||
