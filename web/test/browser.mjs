@@ -298,13 +298,14 @@ const kScriptKeys = { Space: 'Space', Up: 'ArrowUp', Left: 'ArrowLeft', Right: '
   PageDown: 'PageDown', S: 'S', 1: '1', 2: '2', Esc: 'Escape' };
 
 // The screen checker (orvex_screen, built with the desktop game) run in the repository's root, where the
-// scripts and references the checks name are found; its pictures go into a folder of their own.
+// scripts and references the checks name are found; its pictures go into a folder of their own, emptied first.
 export class Screen {
   constructor(program, root, work) {
     this.program = program;
     this.root = root;
     this.work = work;
     this.shots = 0;
+    rmSync(work, { recursive: true, force: true });
     mkdirSync(work, { recursive: true });
   }
 
