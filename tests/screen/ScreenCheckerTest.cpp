@@ -185,14 +185,14 @@ TEST(ScreenPlanTest, AFreeFallRestsAtTheVerdictTheOffScreenGameShows) {
   TempFolder folder;
   const std::string script = Write(folder, "fall.replay",
                                    "seed 7\npaint\nkey S\nclick sound_box_inside\nkey Space\ntick 5\nkey PageDown\n"
-                                   "tick 400\nkey Esc\ntick\n");
+                                   "tick 400\nscreen yellow:result_line\nkey Esc\ntick\n");
   const Recording recording = ReadRecording(script);
   const std::vector<ScreenStep> steps = PlanOf(recording);
   std::string kinds;
   for (const ScreenStep& s : steps) kinds += "KCFPRX"[static_cast<int>(s.kind)];
   // paint, S, the click: at rest; Space starts the flight; 5 ticks paced; Page Down in flight; the verdict
-  // after the last ticks; Esc ends it: no rest after it
-  EXPECT_EQ(kinds, "RKRCRKFPKRK");
+  // after the last ticks, checked (no second rest for the check); Esc ends it: no rest after it
+  EXPECT_EQ(kinds, "RKRCRKFPKRXK");
   EXPECT_EQ(steps[3].x, Region("sound_box_inside").CentreX());
   EXPECT_EQ(steps[3].y, Region("sound_box_inside").CentreY());
   EXPECT_EQ(steps[7].ms, 5 * 60);
