@@ -75,6 +75,42 @@ bool X11Screen::Capture(Framebuffer& area, std::string& why) {
           std::to_string(screenW) + " x " + std::to_string(screenH) + " screen";
     return false;
   }
+  Image image;
+  if (!Read(x, y, w, h, image, why)) return false;
+  for (int ay = 0; ay < Framebuffer::kHeight; ++ay)
+    for (int ax = 0; ax < Framebuffer::kWidth; ++ax) area.Set(ax, ay, image.At(ax * scale_, ay * scale_));
+  return true;
+}
+
+bool X11Screen::CaptureWhole(Image& image, std::string& why) {
+  int x = 0;
+  int y = 0;
+  int w = DisplayWidth(display_, DefaultScreen(display_));
+  int h = DisplayHeight(display_, DefaultScreen(display_));
+  if (window_ != 0) {
+    if (!Origin(x, y, why)) return false;
+    XWindowAttributes attributes{};
+    lastError = 0;
+    const Status got = XGetWindowAttributes(display_, window_, &attributes);
+    XSync(display_, False);
+    if (!got || lastError != 0) {
+      why = "the window " + std::to_string(window_) + " cannot be found on the display";
+      return false;
+    }
+    const int screenW = w;
+    const int screenH = h;
+    w = attributes.width;
+    h = attributes.height;
+    if (x < 0 || y < 0 || x + w > screenW || y + h > screenH) {
+      why = "the window at (" + std::to_string(x) + "," + std::to_string(y) + "), " + std::to_string(w) + " x " +
+            std::to_string(h) + ", is not wholly on the screen";
+      return false;
+    }
+  }
+  return Read(x, y, w, h, image, why);
+}
+
+bool X11Screen::Read(int x, int y, int w, int h, Image& out, std::string& why) {
   lastError = 0;
   XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(w),
                             static_cast<unsigned>(h), AllPlanes, ZPixmap);
@@ -86,10 +122,11 @@ bool X11Screen::Capture(Framebuffer& area, std::string& why) {
   }
   const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
                       image->blue_mask == 0xFF && image->byte_order == LSBFirst;
-  for (int ay = 0; ay < Framebuffer::kHeight; ++ay)
-    for (int ax = 0; ax < Framebuffer::kWidth; ++ax) {
-      const int ix = ax * scale_;
-      const int iy = ay * scale_;
+  out.width = w;
+  out.height = h;
+  out.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  for (int iy = 0; iy < h; ++iy)
+    for (int ix = 0; ix < w; ++ix) {
       unsigned long value = 0;
       if (direct) {
         value = *reinterpret_cast<const std::uint32_t*>(image->data + iy * image->bytes_per_line + ix * 4);
@@ -104,7 +141,8 @@ bool X11Screen::Capture(Framebuffer& area, std::string& why) {
         };
         value = (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) | channel(image->blue_mask);
       }
-      area.Set(ax, ay, 0xFF000000u | (static_cast<Pixel>(value) & 0xFFFFFFu));
+      out.pixels[static_cast<std::size_t>(iy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(ix)] =
+          0xFF000000u | (static_cast<Pixel>(value) & 0xFFFFFFu);
     }
   XDestroyImage(image);
   return true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/drawing/Framebuffer.h"
+#include "support/PictureFile.h"
 
 class X11Screen {
  public:
@@ -19,6 +20,9 @@ class X11Screen {
   // The drawing area as the screen shows it now; false (with `why`) when it cannot be read at this moment (the
   // window gone or moving, the area not wholly on the screen).
   bool Capture(Framebuffer& area, std::string& why);
+  // The whole window's inside at its own size (with a window), else the whole screen; false (with `why`) when
+  // it cannot be read at this moment.
+  bool CaptureWhole(Image& image, std::string& why);
   // A key of the script's names pressed and released, as key events of the window's own.
   void Key(const std::string& name);
   // The pointer moved to (x, y) of the drawing area and the button pressed and released there.
@@ -26,6 +30,8 @@ class X11Screen {
 
  private:
   bool Origin(int& x, int& y, std::string& why);
+  // The screen's pixels of the rectangle, as 0xRRGGBB; false (with `why`) when the server refuses it.
+  bool Read(int x, int y, int w, int h, Image& image, std::string& why);
   struct _XDisplay* display_ = nullptr;
   unsigned long window_;
   int x_;

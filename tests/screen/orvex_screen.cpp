@@ -18,6 +18,7 @@
 #include "support/PictureFile.h"
 #include "support/ScreenChecks.h"
 #include "support/ScreenMap.h"
+#include "screen/WholeScreen.h"
 #include "screen/X11Screen.h"
 
 namespace {
@@ -29,6 +30,9 @@ constexpr const char* kUsage =
     "  seed SCRIPT                    the seed of a script's \"seed N\" line (exit 1 when it has none)\n"
     "  picture SCRIPT OUT             the off-screen game's picture at the end of the script, as PNG or PPM\n"
     "  check IMAGE [AREA] CHECK...    the checks on the drawing area of a picture file (PNG, PPM, BMP)\n"
+    "  box-text --window ID [--timeout S]\n"
+    "                                 reads the error box's window until its message is drawn (dark pixels\n"
+    "                                 right of its icon)\n"
     "  plan SCRIPT DIR                the script's steps for a screen this program cannot drive: DIR/plan, a\n"
     "                                 line a step (key NAME, click X Y BUTTON, flight, pace MS, rest FILE,\n"
     "                                 check CHECK), and the rest pictures DIR/rest-N.png\n"
@@ -39,7 +43,9 @@ constexpr const char* kUsage =
     "                                 plays the script in the window and waits at every rest point until the\n"
     "                                 window shows the off-screen game's picture\n"
     "  AREA: --window ID (the inside of that X window), or --at X,Y and --scale N (where and how large the\n"
-    "  drawing area is shown in the picture or on the screen). A reference in a check (same:REGION=REF,\n"
+    "  drawing area is shown in the picture or on the screen), or --centred (the whole picture or screen shows\n"
+    "  it centred at the largest whole scale that fits, on black bars, each pixel a square of its colour: a\n"
+    "  fault there fails as the check \"centred\"). A reference in a check (same:REGION=REF,\n"
     "  picture=REF) is a picture file or a script (SCRIPT.replay: its off-screen picture at the end).\n"
     "  Exit codes: 0 all checks hold, 1 one does not (each said on stdout), 2 a wrong call or file.\n";
 
@@ -48,6 +54,7 @@ struct Options {
   int x = 0;
   int y = 0;
   int scale = 1;
+  bool centred = false;
   double timeout = 30;
   std::string keep;
   std::vector<std::string> rest;  // the words that are not options
@@ -69,6 +76,8 @@ Options Parse(int argc, char** argv, int from) {
     } else if (a == "--scale") {
       o.scale = std::stoi(value());
       if (o.scale < 1 || o.scale > 16) throw std::invalid_argument("--scale from 1 to 16");
+    } else if (a == "--centred") {
+      o.centred = true;
     } else if (a == "--timeout") {
       o.timeout = std::stod(value());
     } else if (a == "--keep") {
@@ -159,7 +168,63 @@ void Keep(const std::string& path, const Framebuffer& area) {
     std::printf("the last picture read from the screen: %s\n", path.c_str());
 }
 
+// The drawing area of a picture that shows it centred on bars; a fault of the bars or the squares is added to
+// the failing checks.
+Framebuffer CentredArea(const Image& image, std::vector<std::string>& failing) {
+  const CentredPlacement p = CentredOn(image.width, image.height);
+  std::string seen;
+  if (ScaledPictureFaults(image, p, seen) != 0) failing.push_back("centred: " + seen);
+  return AreaOf(image, p.x, p.y, p.scale);
+}
+
+int WaitCentred(const Options& o) {
+  X11Screen screen(o.window, 0, 0, 1);
+  const ScreenChecker checker = Checker();
+  const auto end = SteadyClock::now() + std::chrono::duration<double>(o.timeout);
+  Framebuffer area;
+  std::vector<std::string> failing;
+  for (;;) {
+    Image image;
+    std::string why;
+    failing.clear();
+    if (screen.CaptureWhole(image, why)) {
+      area = CentredArea(image, failing);
+      for (const std::string& f : checker.Failing(area, o.rest)) failing.push_back(f);
+      if (failing.empty()) return 0;
+    } else {
+      failing = {why};
+    }
+    if (SteadyClock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::printf("not within %g s:\n", o.timeout);
+  Keep(o.keep, area);
+  Report(failing);
+  return 1;
+}
+
+int BoxText(const Options& o) {
+  if (o.window == 0) throw std::invalid_argument("box-text needs --window ID");
+  X11Screen screen(o.window, 0, 0, 1);
+  const auto end = SteadyClock::now() + std::chrono::duration<double>(o.timeout);
+  std::string seen;
+  for (;;) {
+    Image box;
+    if (screen.CaptureWhole(box, seen)) {
+      const int n = BoxTextInk(box);
+      seen = "the box is " + std::to_string(box.width) + " x " + std::to_string(box.height) + " with " +
+             std::to_string(n) + " dark pixels in its text area";
+      if (n > kBoxTextShown) return 0;
+    }
+    if (SteadyClock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::printf("not within %g s: %s\n", o.timeout, seen.c_str());
+  return 1;
+}
+
 int Wait(const Options& o) {
+  if (o.centred) return WaitCentred(o);
   X11Screen screen(o.window, o.x, o.y, o.scale);
   const ScreenChecker checker = Checker();
   Framebuffer area;
@@ -265,14 +330,18 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (command == "check" && w.size() >= 2) {
-    const Framebuffer area = AreaOf(ReadImage(w[0]), o.x, o.y, o.scale);
-    const int result = Report(Checker().Failing(area, {w.begin() + 1, w.end()}));
+    const Image image = ReadImage(w[0]);
+    std::vector<std::string> failing;
+    const Framebuffer area = o.centred ? CentredArea(image, failing) : AreaOf(image, o.x, o.y, o.scale);
+    for (const std::string& f : Checker().Failing(area, {w.begin() + 1, w.end()})) failing.push_back(f);
+    const int result = Report(failing);
     if (result != 0 && !o.keep.empty()) WritePictureFile(o.keep, area);
     return result;
   }
   if (command == "plan" && w.size() == 2) return Plan(w[0], w[1]);
   if (command == "shoot" && w.size() == 1) return Shoot(w[0], o);
   if (command == "wait" && !w.empty()) return Wait(o);
+  if (command == "box-text" && w.empty()) return BoxText(o);
   if (command == "play" && w.size() == 1) return PlayOnScreen(w[0], o);
   throw std::invalid_argument("unknown command or wrong number of words: " + command);
 }
