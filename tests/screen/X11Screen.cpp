@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <stdexcept>
@@ -70,6 +71,27 @@ bool X11Screen::Capture(Framebuffer& area, std::string& why) {
   const int h = Framebuffer::kHeight * scale_;
   const int screenW = DisplayWidth(display_, DefaultScreen(display_));
   const int screenH = DisplayHeight(display_, DefaultScreen(display_));
+  if (clip_) {
+    // the part on the screen read, the rest left black
+    const int x1 = std::max(x, 0);
+    const int y1 = std::max(y, 0);
+    const int x2 = std::min(x + w, screenW);
+    const int y2 = std::min(y + h, screenH);
+    if (x1 >= x2 || y1 >= y2) {
+      why = "the drawing area at (" + std::to_string(x) + "," + std::to_string(y) + ") is off the screen";
+      return false;
+    }
+    Image image;
+    if (!Read(x1, y1, x2 - x1, y2 - y1, image, why)) return false;
+    area = Framebuffer();
+    for (int ay = 0; ay < Framebuffer::kHeight; ++ay)
+      for (int ax = 0; ax < Framebuffer::kWidth; ++ax) {
+        const int sx = x + ax * scale_;
+        const int sy = y + ay * scale_;
+        if (sx >= x1 && sx < x2 && sy >= y1 && sy < y2) area.Set(ax, ay, image.At(sx - x1, sy - y1));
+      }
+    return true;
+  }
   if (x < 0 || y < 0 || x + w > screenW || y + h > screenH) {
     why = "the drawing area at (" + std::to_string(x) + "," + std::to_string(y) + ") is not wholly on the " +
           std::to_string(screenW) + " x " + std::to_string(screenH) + " screen";
@@ -80,6 +102,11 @@ bool X11Screen::Capture(Framebuffer& area, std::string& why) {
   for (int ay = 0; ay < Framebuffer::kHeight; ++ay)
     for (int ax = 0; ax < Framebuffer::kWidth; ++ax) area.Set(ax, ay, image.At(ax * scale_, ay * scale_));
   return true;
+}
+
+void X11Screen::Size(int& w, int& h) const {
+  w = DisplayWidth(display_, DefaultScreen(display_));
+  h = DisplayHeight(display_, DefaultScreen(display_));
 }
 
 bool X11Screen::CaptureWhole(Image& image, std::string& why) {

@@ -20,6 +20,11 @@ class X11Screen {
   // The drawing area as the screen shows it now; false (with `why`) when it cannot be read at this moment (the
   // window gone or moving, the area not wholly on the screen).
   bool Capture(Framebuffer& area, std::string& why);
+  // From now on a drawing area partly off the screen (a window above its top) is read where it is on it, and
+  // is black where it is not.
+  void ClipToScreen() { clip_ = true; }
+  // The screen's size in pixels.
+  void Size(int& w, int& h) const;
   // The whole window's inside at its own size (with a window), else the whole screen; false (with `why`) when
   // it cannot be read at this moment.
   bool CaptureWhole(Image& image, std::string& why);
@@ -37,4 +42,5 @@ class X11Screen {
   int x_;
   int y_;
   int scale_;
+  bool clip_ = false;
 };

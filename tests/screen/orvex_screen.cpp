@@ -26,7 +26,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: orvex_screen COMMAND ...\n"
     "  region NAME...                 each region of the screen map as X Y W H\n"
-    "  point NAME                     the middle of a region, X Y (where a click on it goes)\n"
+    "  point NAME [AREA]              the middle of a region, X Y (where a click on it goes): in the drawing\n"
+    "                                 area, or on the screen where AREA shows it (--at, --scale, --centred)\n"
     "  seed SCRIPT                    the seed of a script's \"seed N\" line (exit 1 when it has none)\n"
     "  picture SCRIPT OUT             the off-screen game's picture at the end of the script, as PNG or PPM\n"
     "  check IMAGE [AREA] CHECK...    the checks on the drawing area of a picture file (PNG, PPM, BMP)\n"
@@ -42,7 +43,8 @@ constexpr const char* kUsage =
     "  play SCRIPT --window ID [--timeout S] [--keep DIR]\n"
     "                                 plays the script in the window and waits at every rest point until the\n"
     "                                 window shows the off-screen game's picture\n"
-    "  AREA: --window ID (the inside of that X window), or --at X,Y and --scale N (where and how large the\n"
+    "  AREA: --window ID (the inside of that X window; with --clip it may stand partly off the screen, read\n"
+    "  black there), or --at X,Y and --scale N (where and how large the\n"
     "  drawing area is shown in the picture or on the screen), or --centred (the whole picture or screen shows\n"
     "  it centred at the largest whole scale that fits, on black bars, each pixel a square of its colour: a\n"
     "  fault there fails as the check \"centred\"). A reference in a check (same:REGION=REF,\n"
@@ -55,6 +57,7 @@ struct Options {
   int y = 0;
   int scale = 1;
   bool centred = false;
+  bool clip = false;
   double timeout = 30;
   std::string keep;
   std::vector<std::string> rest;  // the words that are not options
@@ -76,6 +79,8 @@ Options Parse(int argc, char** argv, int from) {
     } else if (a == "--scale") {
       o.scale = std::stoi(value());
       if (o.scale < 1 || o.scale > 16) throw std::invalid_argument("--scale from 1 to 16");
+    } else if (a == "--clip") {
+      o.clip = true;
     } else if (a == "--centred") {
       o.centred = true;
     } else if (a == "--timeout") {
@@ -226,6 +231,7 @@ int BoxText(const Options& o) {
 int Wait(const Options& o) {
   if (o.centred) return WaitCentred(o);
   X11Screen screen(o.window, o.x, o.y, o.scale);
+  if (o.clip) screen.ClipToScreen();
   const ScreenChecker checker = Checker();
   Framebuffer area;
   std::string seen;
@@ -245,9 +251,18 @@ int Wait(const Options& o) {
 
 int Shoot(const std::string& out, const Options& o) {
   X11Screen screen(o.window, o.x, o.y, o.scale);
+  if (o.clip) screen.ClipToScreen();
   Framebuffer area;
   std::string why;
-  if (!WaitFor(screen, o.timeout, area, why, [](const Framebuffer&, std::string&) { return true; })) {
+  if (o.centred) {
+    Image image;
+    if (!X11Screen(0, 0, 0, 1).CaptureWhole(image, why)) {
+      std::printf("%s\n", why.c_str());
+      return 1;
+    }
+    const CentredPlacement p = CentredOn(image.width, image.height);
+    area = AreaOf(image, p.x, p.y, p.scale);
+  } else if (!WaitFor(screen, o.timeout, area, why, [](const Framebuffer&, std::string&) { return true; })) {
     std::printf("%s\n", why.c_str());
     return 1;
   }
@@ -316,7 +331,19 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (command == "point" && w.size() == 1) {
-    std::printf("%d %d\n", Region(w[0]).CentreX(), Region(w[0]).CentreY());
+    int x = o.x;
+    int y = o.y;
+    int scale = o.scale;
+    if (o.centred) {
+      int screenW = 0;
+      int screenH = 0;
+      X11Screen(0, 0, 0, 1).Size(screenW, screenH);
+      const CentredPlacement p = CentredOn(screenW, screenH);
+      x = p.x;
+      y = p.y;
+      scale = p.scale;
+    }
+    std::printf("%d %d\n", x + Region(w[0]).CentreX() * scale, y + Region(w[0]).CentreY() * scale);
     return 0;
   }
   if (command == "seed" && w.size() == 1) {
