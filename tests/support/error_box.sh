@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The game's error box on an X screen, and the game window read back beside it (sourced by tests/window/*.sh
 # after window_session.sh).
 #
@@ -13,7 +14,7 @@
 #   game_window_at X Y         the game window's drawing area is 500 x 550 at (X,Y) of the screen
 # Needs, from window_session.sh and screen.sh: checker (orvex_screen), win (the game window), WAIT, work,
 # game_pid, last, fail, poll.
-: "${box=}" "${last=}"
+: "${box=}" "${last=}" "${checker=}" "${win=}" "${work=}" "${game_pid=}" "${WAIT=}"
 
 # Its title is a UTF-8 property only, which xdotool's name search does not read; xwininfo does. The box may not
 # be on screen yet: box_text_shown says.

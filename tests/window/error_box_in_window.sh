@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # The game window beside its error box, and its repaints, in a real X window on a private Xvfb:
 #
 #   error_box_in_window.sh RUDO ASSETS box-repaint   no window manager: rudo02.wav missing, the free fall's box
@@ -22,9 +23,11 @@ assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2";
 mode=${3:-}
 cover=${ORVEX_COVER_WINDOW:-}
 
+# shellcheck source=../support/window_session.sh
 source "$(dirname "$(realpath "$0")")/../support/window_session.sh"
+# shellcheck source=../support/error_box.sh
 source "$(dirname "$(realpath "$0")")/../support/error_box.sh"
-start_x_session
+start_x_session 1024x768x24
 [ -x "$cover" ] || fail "no program to cover the screen with (ORVEX_COVER_WINDOW)"
 [ -x "$checker" ] || fail "no checker (ORVEX_SCREEN)"
 
@@ -107,7 +110,10 @@ placed_at_area() {
   local extents left top
   extents=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = \([0-9]*\), [0-9]*, \([0-9]*\), [0-9]*$/\1 \2/p')
   read -r left top <<<"$extents"
-  [ -n "$left" ] && [ -n "$top" ] || { last="$last; no frame extents yet"; return 1; }
+  if [ -z "$left" ] || [ -z "$top" ]; then
+    last="$last; no frame extents yet"
+    return 1
+  fi
   xdotool windowmove "$win" $((AREA_X - left)) $((AREA_Y - top)) 2>>"$work/xdotool.log"
   return 1
 }
