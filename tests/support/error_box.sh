@@ -9,7 +9,11 @@
 #                              was seen when it is not
 #   box_on_screen, no_box      the box is shown / is not (closed, its window is only hidden, kept for the next)
 #   close_box                  Return to the box, and waits until it is gone
-#   seen_now CHECK...          the checks hold on the game window now (no wait); last says what was seen
+#   shows AREA... CHECK...     waits (WAIT) until the checks hold where AREA shows the drawing area (the
+#                              checker's --window ID [--scale N] [--clip], or --centred: the whole screen);
+#                              last says what was seen, the last picture read is kept in $work/area.png
+#   shows_now AREA... CHECK... the same, read once
+#   seen_now CHECK...          the checks hold on the game window now (shows_now --window $win)
 #   keep_picture NAME          the game window's drawing area now, into $work/NAME.png, for same:/differs:
 #   game_window_at X Y         the game window's drawing area is 500 x 550 at (X,Y) of the screen
 # Needs, from window_session.sh and screen.sh: checker (orvex_screen), win (the game window), WAIT, work,
@@ -44,8 +48,13 @@ close_box() {
   poll "$WAIT" "the box is still open after Return" no_box
 }
 
-seen_now() {
-  "$checker" wait --window "$win" --timeout 0 --keep "$work/area.png" "$@" >"$work/seen" 2>&1 && return 0
+shows() { read_back "$WAIT" "$@"; }
+shows_now() { read_back 0 "$@"; }
+seen_now() { read_back 0 --window "$win" "$@"; }
+read_back() {  # SECONDS AREA... CHECK...
+  local seconds=$1
+  shift
+  "$checker" wait --timeout "$seconds" --keep "$work/area.png" "$@" >"$work/seen" 2>&1 && return 0
   last=$(tr '\n' ' ' <"$work/seen")
   return 1
 }
