@@ -390,3 +390,26 @@ TEST(ScreenChecksTest, TheBoxPaperTellsABoxOverTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a click on a region goes on a screen that shows the drawing area elsewhere and larger.
+TEST(ScreenProgramTest, APointOnTheScreenIsWhereTheAreaShowsIt) {
+  TempFolder folder;
+  const std::string out = folder.path + "/out";
+  const struct {
+    const char* area;
+    const char* said;
+  } cases[] = {{"", "380 10\n"}, {" --at 140,50 --scale 2", "900 70\n"}, {" --at 7,9", "387 19\n"},
+               {" --scale 3", "1140 30\n"}};
+  for (const auto& c : cases) {
+    const std::string command =
+        std::string(ORVEX_SCREEN_PROGRAM) + " point sound_box_inside" + c.area + " >" + out;
+    ASSERT_EQ(std::system(command.c_str()), 0) << c.area;
+    std::ifstream in(out);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said, c.said) << c.area;
+  }
+}
+
+}  // namespace
