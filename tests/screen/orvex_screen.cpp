@@ -219,7 +219,10 @@ int BoxText(const Options& o) {
       const int n = BoxTextInk(box);
       seen = "the box is " + std::to_string(box.width) + " x " + std::to_string(box.height) + " with " +
              std::to_string(n) + " dark pixels in its text area";
-      if (n > kBoxTextShown) return 0;
+      if (n > kBoxTextShown) {
+        std::printf("%s\n", seen.c_str());
+        return 0;
+      }
     }
     if (SteadyClock::now() >= end) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

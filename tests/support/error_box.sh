@@ -6,7 +6,7 @@
 #   box                        the error box's window id, kept by find_box
 #   find_box [SECONDS]         waits for the box, a window titled Rudo (default limit WAIT), and keeps its id
 #   box_text_shown             waits until the box's message is drawn (orvex_screen box-text); last says what
-#                              was seen when it is not
+#                              was seen (its size and the dark pixels of its text area)
 #   box_on_screen, no_box      the box is shown / is not (closed, its window is only hidden, kept for the next)
 #   close_box                  Return to the box, and waits until it is gone
 #   shows AREA... CHECK...     waits (WAIT) until the checks hold where AREA shows the drawing area (the
@@ -34,9 +34,10 @@ find_box() {
   [ -n "$box" ] || fail "no error box named Rudo appeared within $seconds s"
 }
 box_text_shown() {
-  "$checker" box-text --window "$box" --timeout "$WAIT" >"$work/box-seen" 2>&1 && return 0
+  local status=0
+  "$checker" box-text --window "$box" --timeout "$WAIT" >"$work/box-seen" 2>&1 || status=1
   last=$(tr '\n' ' ' <"$work/box-seen")
-  return 1
+  return "$status"
 }
 box_on_screen() { xwininfo -id "$box" 2>/dev/null | grep -q "Map State: IsViewable"; }
 no_box() {

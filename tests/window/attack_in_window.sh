@@ -125,10 +125,13 @@ scale() {
   stop_game
 }
 
+# A case that stops before its end (a shell error in it) must not pass.
+ended=no
 case $mode in
-  remap) remap ;;
-  box-flood) box_flood ;;
-  scale) scale ;;
+  remap) remap && ended=yes ;;
+  box-flood) box_flood && ended=yes ;;
+  scale) scale && ended=yes ;;
   *) fail "unknown case $mode (remap, box-flood or scale)" ;;
 esac
+[ "$ended" = yes ] || { last=; fail "the case $mode stopped before its end"; }
 echo "all checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"

@@ -91,7 +91,7 @@ box_openbox() {
   ok "the second game's missing cue brought the error box"
   seen_now "$SMOKE" || fail "the first game's smoke is not on the field"
   local x y
-  read -r x y <<<"$("$checker" region box_field)"
+  read -r x y _ _ <<<"$("$checker" region box_field)"
   poll "$WAIT" "the box did not come over the game window" box_moved_to $((AREA_X + x + 100)) $((AREA_Y + y + 120))
   see box-paper:box_field || fail "the box is not shown over the game window"
   poll "$WAIT" "the box did not move away from the game window" box_moved_to $((AREA_X + 520)) $((AREA_Y + 400))
@@ -197,12 +197,15 @@ first_paint() {
   quit_with_escape
 }
 
+# A case that stops before its end (a shell error in it) must not pass.
+ended=no
 case $mode in
-  box-repaint) box_repaint ;;
-  box-openbox) box_openbox ;;
-  box-focus) box_focus ;;
-  ring-repaint) ring_repaint ;;
-  first-paint) first_paint ;;
+  box-repaint) box_repaint && ended=yes ;;
+  box-openbox) box_openbox && ended=yes ;;
+  box-focus) box_focus && ended=yes ;;
+  ring-repaint) ring_repaint && ended=yes ;;
+  first-paint) first_paint && ended=yes ;;
   *) fail "unknown case $mode" ;;
 esac
+[ "$ended" = yes ] || { last=; fail "the case $mode stopped before its end"; }
 echo "all window checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"

@@ -253,10 +253,13 @@ scale() {
   ok "nothing on stderr"
 }
 
+# A case that stops before its end (a shell error in it) must not pass.
+ended=no
 case $mode in
-  fullscreen) fullscreen ;;
-  fullscreen-flood) fullscreen_flood ;;
-  scale) scale ;;
+  fullscreen) fullscreen && ended=yes ;;
+  fullscreen-flood) fullscreen_flood && ended=yes ;;
+  scale) scale && ended=yes ;;
   *) fail "unknown case $mode (fullscreen, fullscreen-flood or scale)" ;;
 esac
+[ "$ended" = yes ] || { last=; fail "the case $mode stopped before its end"; }
 echo "all window checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"
