@@ -30,8 +30,8 @@
 #ifdef _WIN32
 #include "bench/support/WindowsProcess.h"
 #endif
-#include "platform/app/Clock.h"
 #include "platform/app/TApplication.h"
+#include "platform/base/Clock.h"
 #include "platform/controls/Input.h"
 #include "platform/sound/CueFile.h"
 #include "platform/sound/MixerSoundDevice.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/app/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "platform/drawing/Framebuffer.h"
 #include "platform/drawing/TBitmap.h"
 #include "platform/drawing/TCanvas.h"

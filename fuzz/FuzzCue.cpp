@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/app/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "platform/sound/CueFile.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/app/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "platform/sound/MixerSoundDevice.h"
 #include "platform/sound/TMediaPlayer.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/app/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "ui/Qorpas.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #
 #   scripts/bench.sh            full run, about four minutes
 #   scripts/bench.sh --quick    one second per loop run and three start-ups, for a first look
+#   scripts/bench.sh --brief    each program run once, briefly (every handler benchmark, the loop's start-up and
+#                               its flight at 1 and 16 ms): shows that they build and run, gives no figures
 #
 # Installs what is missing (scripts/install-deps.sh --bench) and builds in build-bench/ (RelWithDebInfo: the bench preset).
 # Figures depend on the machine and on what else it is doing: the load average is printed first.
@@ -14,14 +16,25 @@ build=$root/build-bench
 seconds=3
 runs=10
 min_time=0.5
-if [ "${1:-}" = "--quick" ]; then
-  seconds=1
-  runs=3
-  min_time=0.1
-elif [ -n "${1:-}" ]; then
-  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
-  exit 2
-fi
+loop_only=()  # all of the loop benchmark's measurements
+case "${1:-}" in
+  "") ;;
+  --quick)
+    seconds=1
+    runs=3
+    min_time=0.1
+    ;;
+  --brief)
+    seconds=0.2
+    runs=1
+    min_time=0.001
+    loop_only=(--flight-only --intervals "1,16")
+    ;;
+  *)
+    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac
 "$root/scripts/install-deps.sh" --bench
 
 # The bench preset of CMakePresets.json; a new build folder is made with Ninja, an existing one keeps its generator.
@@ -40,7 +53,7 @@ echo "== Handlers and drawing, time per call (bench/orvex_bench)"
 "$build/bench/orvex_bench" --benchmark_min_time="$min_time" 2>&1 | grep -v -e '^\*\*\*WARNING' -e '^Load Average'
 echo
 echo "== Message loop and start-up, SDL's dummy video and audio drivers (bench/orvex_loop_bench)"
-"$build/bench/orvex_loop_bench" --seconds "$seconds" --startup "$build/rudo" --runs "$runs"
+"$build/bench/orvex_loop_bench" --seconds "$seconds" --startup "$build/rudo" --runs "$runs" "${loop_only[@]}"
 echo
 echo "== Cross-check of one start-up with /usr/bin/time -v (dummy drivers, ORVEX_EXIT_AFTER_FIRST_FRAME=1)"
 if [ -x /usr/bin/time ]; then
@@ -51,6 +64,7 @@ else
 fi
 
 if command -v Xvfb >/dev/null; then
+  # shellcheck source=../tests/support/xvfb.sh
   source "$root/tests/support/xvfb.sh"
   xvfb_folder=$(mktemp -d)
   xvfb_pid=
@@ -58,7 +72,8 @@ if command -v Xvfb >/dev/null; then
   start_xvfb "$xvfb_folder" 1280x1024x24
   echo
   echo "== Message loop and start-up in a real X window on Xvfb (no graphics card: GL is Mesa's software rasterizer)"
-  DISPLAY=$display "$build/bench/orvex_loop_bench" --display --seconds "$seconds" --startup "$build/rudo" --runs "$runs"
+  DISPLAY=$display "$build/bench/orvex_loop_bench" --display --seconds "$seconds" --startup "$build/rudo" --runs "$runs" \
+    "${loop_only[@]}"
 else
   echo
   echo "(Xvfb is not installed: the real-window measurements are left out; Debian package xvfb)"

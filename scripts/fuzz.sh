@@ -24,12 +24,13 @@ runs=(
 pids=()
 for run in "${runs[@]}"; do
   read -r name target audio asan options <<<"$run"
+  read -ra fuzzer_options <<<"$options"
   [ "$asan" = "-" ] && asan=
   work=$build/fuzz/long/$name
   mkdir -p "$work/corpus"
   cp -n "$root/fuzz/corpus/$target"/* "$work/corpus/" 2>/dev/null || true
   (cd "$work" && SDL_AUDIODRIVER=$audio ASAN_OPTIONS=$asan "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$work/" ${options:-} "$work/corpus" >"$work/log" 2>&1) &
+    -artifact_prefix="$work/" "${fuzzer_options[@]}" "$work/corpus" >"$work/log" 2>&1) &
   pids+=($!)
 done
 status=0
@@ -39,7 +40,10 @@ for i in "${!runs[@]}"; do
   log=$build/fuzz/long/$name/log
   execs=$(grep -o 'number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
   took=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' || echo "?")
-  finding=$(ls "$build/fuzz/long/$name" | grep -E '^(crash|oom|leak|timeout)-' || true)
+  finding=
+  for artifact in "$build/fuzz/long/$name"/{crash,leak,oom,timeout}-*; do
+    if [ -e "$artifact" ]; then finding+=${finding:+$'\n'}${artifact##*/}; fi
+  done
   echo "fuzz_$name: $execs inputs in ${took}s, peak $(grep -o 'peak_rss_mb: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?') MB${finding:+, FOUND: $finding}"
 done
 exit $status

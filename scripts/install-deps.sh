@@ -24,7 +24,7 @@ build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libsdl2-ttf-dev
 play_packages=("fonts-liberation-sans-narrow|fonts-liberation")
 # The test build also compiles the benchmarks, so that they keep compiling.
 test_packages=(googletest libgtest-dev libbenchmark-dev libpng-dev libxtst-dev xvfb xdotool imagemagick x11-utils appstream
-  desktop-file-utils file dpkg-dev lintian man-db openbox weston)
+  desktop-file-utils file dpkg-dev lintian man-db openbox weston shellcheck)
 fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
 bench_packages=(ninja-build libbenchmark-dev libpng-dev time xvfb)
 stress_packages=(stress-ng util-linux)
@@ -52,7 +52,12 @@ done
 [ -n "$desktop" ] && wanted=("${build_packages[@]}" "${play_packages[@]}" "${wanted[@]}")
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-available() { [ -n "$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: *//p' | grep -v '(none)')" ]; }
+# A package apt does not know has no candidate line at all.
+available() {
+  local candidate
+  candidate=$(apt-cache policy "$1" 2>/dev/null | sed -n 's/^ *Candidate: *//p' | grep -v '(none)') || true
+  [ -n "$candidate" ]
+}
 
 # The major version of clang: of the installed clang package, else of the one apt would install.
 clang_major() {

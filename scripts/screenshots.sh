@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots from the real game: plays it in a window on a private Xvfb with real key
-# presses (xdotool) and keeps the window's 500 x 550 drawing area (ImageMagick's import) at six moments.
+# presses (xdotool) and keeps the window's 500 x 550 drawing area (read by tests/screen/orvex_screen) at six moments.
 #
 #   scripts/screenshots.sh [RUDO] [OUT]    RUDO: the game program (default build/rudo, built when missing)
 #                                          OUT: the folder for the pictures (default docs/screenshots)
@@ -10,6 +10,7 @@
 # next-game-after-crash.png; into docs/screenshots it also copies the title screen to docs/title-screen.png. The pads are made
 # reproducible with ORVEX_RANDOM_SEED, so the landing can be flown by the clock: the first pad lies under
 # the ship's start column, the second one far from it.
+# shellcheck source-path=SCRIPTDIR
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 rudo=${1:-$root/build/rudo}
@@ -32,11 +33,14 @@ fail() {
   echo "screenshots: $1" >&2
   exit 1
 }
+export ORVEX_SCREEN=${ORVEX_SCREEN:-$root/build/tests/screen/orvex_screen}
+# shellcheck source=../tests/support/game_process.sh
 source "$root/tests/support/game_process.sh"
 trap cleanup EXIT
+# shellcheck source=../tests/support/screen.sh
 source "$root/tests/support/screen.sh"
 
-for tool in Xvfb xdpyinfo xwininfo xdotool import convert compare identify; do
+for tool in Xvfb xdpyinfo xwininfo xdotool convert; do
   command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh --test installs it"
 done
 if [ ! -x "$rudo" ]; then
@@ -46,10 +50,15 @@ if [ ! -x "$rudo" ]; then
     fail "the game could not be built"
   fi
 fi
+if [ ! -x "$ORVEX_SCREEN" ]; then
+  echo "building the checker in $root/build"
+  cmake --build "$root/build" --target orvex_screen -j"$(nproc)" >/dev/null || fail "the checker could not be built"
+fi
 rudo=$(realpath "$rudo")
 mkdir -p "$out" || fail "cannot make $out"
 
 # A private X server, on a display it picks itself.
+# shellcheck source=../tests/support/xvfb.sh
 source "$root/tests/support/xvfb.sh"
 display=
 start_xvfb "$work" || fail "no Xvfb could be started"
@@ -64,9 +73,14 @@ wait_for() {
   shift 2
   within "$seconds" on_one_screenshot "$@" || { echo "screenshots: $what (waited $seconds s)" >&2; return 1; }
 }
+# shellcheck disable=SC2317 # called through wait_for
 on_one_screenshot() { take_area && "$@"; }
+take_area() { "$checker" shoot "$work/area.png" --window "$win" >/dev/null 2>&1; }
+# The screen checks on the last screenshot.
+shows() { "$checker" check "$work/area.png" "$@" >/dev/null 2>&1; }
 # The ship of a new game, drawn by its first ticks, somewhere in its column above the old game's pad.
-ship_in_its_column() { [ "$(ink 180 21 50 280)" -gt 0 ]; }
+# shellcheck disable=SC2317 # called through wait_for
+ship_in_its_column() { shows ink:ship_column_above_pads; }
 # True once the game has ended by itself.
 game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
 # The flame of the thrust picture (its hottest orange) in the ship's column above the pad.
@@ -76,11 +90,11 @@ thrusting() { [ "$(convert "$work/area.png" -crop "50x$((FIRST_PAD_Y - 26))+180+
 start_game() {
   (cd "$root/assets" && exec "$rudo") 2>"$work/err" &
   game_pid=$!
-  wait_for "$WAIT" "the game window did not appear" orvex_window_exists || fail "the game window did not appear"
+  within "$WAIT" orvex_window_exists || fail "the game window did not appear"
   # The game places its window at (240,-5) and paints it: then it is moved wholly on screen (no window manager).
-  wait_for "$WAIT" "the window was not shown at its start place" shown_at_start || return 1
-  wait_for "$WAIT" "the window did not move" moved_to "$AREA_X" "$AREA_Y" || return 1
-  wait_for "$WAIT" "the frame lines are not drawn" frame_drawn
+  within "$WAIT" shown_at_start || { echo "screenshots: the window was not shown at its start place" >&2; return 1; }
+  within "$WAIT" moved_to "$AREA_X" "$AREA_Y" || { echo "screenshots: the window did not move" >&2; return 1; }
+  wait_for "$WAIT" "the frame lines are not drawn" shows all-yellow:frame_top all-yellow:frame_bottom
 }
 
 # Flies the first game down onto the pad below: a free fall to 2.0 (8 pixels a tick), then one thrust per
@@ -97,17 +111,17 @@ fly_to_the_pad() {
     send_keys Up
     # A screenshot and its measures take a tick or more on a busy machine (the flame's measure alone two):
     # the screen is read on every fourth tick only, and the thrusts between catch up with the clock.
-    ((i % 4 == 2)) && take_area || continue
+    if ((i % 4 != 2)) || ! take_area; then continue; fi
     if [ "$flight" = no ] && [ "$i" -ge 22 ] && thrusting; then
       keep flight.png
       flight=yes
     fi
-    result_shown && break
+    shows yellow:result_line && break
   done
   [ "$flight" = yes ] || echo "screenshots: no picture of the ship thrusting was caught" >&2
-  wait_for "$WAIT" "the flight ended in no verdict" result_shown || return 1
+  wait_for "$WAIT" "the flight ended in no verdict" shows yellow:result_line || return 1
   # A landing leaves the ship standing on the pad (not landed: this attempt is made again).
-  wait_for "$WAIT" "the ship is not standing on the pad" shows_picture 180 $((FIRST_PAD_Y - 26)) "$root/assets/qor0.bmp"
+  wait_for "$WAIT" "the ship is not standing on the pad" shows bitmap:ship_on_pad_of_seed_16=qor0.bmp
 }
 
 play() {
@@ -117,26 +131,25 @@ play() {
   send_keys --repeat 39 --delay 5 Prior
   # S twice after them: once the word has changed and come back, every Page Up has been handled too, and
   # the flight's clock starts with the game's.
-  local word
-  word=$(signature $SOUND_WORD)
+  cp "$work/area.png" "$work/sound-off.png" || return 1
   send_keys s
-  wait_for "$WAIT" "S did not change the sound word" sound_word_is_not "$word" || return 1
+  wait_for "$WAIT" "S did not change the sound word" shows "differs:sound_word=$work/sound-off.png" || return 1
   send_keys s
-  wait_for "$WAIT" "S did not bring the sound word back" sound_word_is "$word" || return 1
+  wait_for "$WAIT" "S did not bring the sound word back" shows "same:sound_word=$work/sound-off.png" || return 1
   fly_to_the_pad || { echo "screenshots: the ship did not land" >&2; return 1; }
   keep landing.png
 
   send_keys space
-  wait_for "$WAIT" "the second game did not start" result_cleared || return 1
+  wait_for "$WAIT" "the second game did not start" shows no-yellow:result_line no-yellow:score_line no-yellow:press_space_line || return 1
   wait_for "$WAIT" "the second game's ship is not drawn" ship_in_its_column || return 1
   keep next-game-after-landing.png
   # A free fall in column 180 ends on the ground; the picture is taken while the fireball is largest.
-  wait_for 20 "no fireball on the ground" shows_picture 180 500 "$root/assets/qor4.bmp" || return 1
+  wait_for 20 "no fireball on the ground" shows bitmap:ship_on_ground=qor4.bmp || return 1
   keep crash-on-ground.png
-  wait_for "$WAIT" "the blast did not end in its last frame" shows_picture 180 500 "$root/assets/qor7.bmp" || return 1
-  wait_for "$WAIT" "the crash brought no verdict" result_shown || return 1
+  wait_for "$WAIT" "the blast did not end in its last frame" shows bitmap:ship_on_ground=qor7.bmp || return 1
+  wait_for "$WAIT" "the crash brought no verdict" shows yellow:result_line || return 1
   send_keys space
-  wait_for "$WAIT" "the third game did not start" result_cleared || return 1
+  wait_for "$WAIT" "the third game did not start" shows no-yellow:result_line no-yellow:score_line no-yellow:press_space_line || return 1
   wait_for "$WAIT" "the third game's ship is not drawn" ship_in_its_column || return 1
   keep next-game-after-crash.png
   send_keys Escape

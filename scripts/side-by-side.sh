@@ -7,7 +7,7 @@
 # OUT.png shows OLD, NEW and, third, the pixels that differ in red on black, each SCALE times (default 2)
 # as large; the number of pixels that differ and the box around them are printed. Needs ImageMagick.
 set -euo pipefail
-[ $# -ge 3 ] && [ $# -le 4 ] || { sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+{ [ $# -ge 3 ] && [ $# -le 4 ]; } || { sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 old=$1 new=$2 out=$3 scale=${4:-2}
 [[ $scale =~ ^[1-9][0-9]?$ ]] || { echo "side-by-side: SCALE is a whole number from 1 to 99" >&2; exit 2; }
 for picture in "$old" "$new"; do

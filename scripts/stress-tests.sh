@@ -21,7 +21,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-passes=30 cores=0,1 load=build install=no logs= build=
+passes=30 cores=0,1 load=build install=no logs='' build=''
 usage() { sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case $1 in
@@ -76,6 +76,7 @@ case $load in
   build)
     git -C "$root" archive HEAD | tar -x -C "$scratch"
     load_jobs=$((2 * ncores))
+    # shellcheck disable=SC2016 # $1 and $2 are the inner shell's own arguments, expanded there
     setsid taskset -c "$cores" bash -c '
       cmake -S "$1" -B "$1/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$1/load.log" 2>&1 || exit 1
       touch "$1/load.started"
@@ -89,6 +90,7 @@ case $load in
   stress-ng)
     command -v stress-ng >/dev/null ||
       { echo "stress-tests: stress-ng is missing; scripts/install-deps.sh --stress installs it" >&2; exit 2; }
+    # shellcheck disable=SC2016 # $1 and $2 are the inner shell's own arguments, expanded there
     setsid taskset -c "$cores" bash -c 'touch "$1/load.started"; cd "$1" && exec stress-ng --cpu "$2" --vm 1 \
       --vm-bytes 256M --hdd 1 --hdd-bytes 64M --timeout 0 >"$1/load.log" 2>&1' load "$scratch" "$ncores" &
     load_pid=$!
@@ -106,11 +108,12 @@ echo "stress-tests: $passes passes of $build on CPUs $cores ($ncores), load: $de
 
 # --- The passes.
 one_pass() {  # LOG
-  local status=0 others=rudo_starts_headless selection
+  local status=0 others=rudo_starts_headless i
   [ "$install" = yes ] && others+='|install_and_launch'
-  for selection in '-L ^(window|loop|replay)$' "-R ^($others)\$"; do
-    # shellcheck disable=SC2086 # the selection is an option and its pattern
-    if ! ctest --test-dir "$build" $selection -j"$ncores" --output-on-failure --no-tests=error; then
+  # Two ctest runs, each chosen by an option and its pattern.
+  local selections=(-L '^(window|loop|replay)$' -R "^($others)\$")
+  for ((i = 0; i < ${#selections[@]}; i += 2)); do
+    if ! ctest --test-dir "$build" "${selections[@]:i:2}" -j"$ncores" --output-on-failure --no-tests=error; then
       status=1
       # Everything the tests of this run wrote, the ones that passed included.
       cat "$build/Testing/Temporary/LastTest.log"

@@ -3,8 +3,21 @@
 # AddressSanitizer with UndefinedBehaviorSanitizer. Last, a clang build runs each fuzz target briefly.
 # Every build treats compiler warnings as errors (ORVEX_WERROR). The builds are the presets of CMakePresets.json
 # (normal in build/, sanitize in build-sanitize/, fuzz in build-fuzz/).
+#   scripts/test.sh                        all three, in that order
+#   scripts/test.sh normal|sanitize|fuzz...  only the kinds named, in the order given
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+kinds=("$@")
+[ ${#kinds[@]} -gt 0 ] || kinds=(normal sanitize fuzz)
+for kind in "${kinds[@]}"; do
+  case $kind in
+    normal | sanitize | fuzz) ;;
+    *)
+      sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//' >&2
+      exit 2
+      ;;
+  esac
+done
 "$root/scripts/install-deps.sh" --test
 jobs=$(nproc)
 
@@ -18,9 +31,11 @@ run_suite() {
   ctest --preset "$1" -j"$jobs"
 }
 
-echo "== normal build"
-run_suite normal
-echo "== sanitizer build (address, undefined)"
-run_suite sanitize
-echo "== fuzz targets (clang, libFuzzer): a short run of each on its committed corpus"
-run_suite fuzz
+for kind in "${kinds[@]}"; do
+  case $kind in
+    normal) echo "== normal build" ;;
+    sanitize) echo "== sanitizer build (address, undefined)" ;;
+    fuzz) echo "== fuzz targets (clang, libFuzzer): a short run of each on its committed corpus" ;;
+  esac
+  run_suite "$kind"
+done

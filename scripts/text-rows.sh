@@ -40,7 +40,7 @@ ink_box() {
   echo "columns $x-$((x + w - 1)) rows $y-$((y + h - 1))"
 }
 
-[ $# -ge 1 ] && [ $# -le 2 ] || usage
+{ [ $# -ge 1 ] && [ $# -le 2 ]; } || usage
 for picture in "$@"; do
   [ -r "$picture" ] || { echo "text-rows: cannot read $picture" >&2; exit 2; }
   size=$(identify -format '%wx%h' "$picture" 2>/dev/null) || { echo "text-rows: $picture is not a picture" >&2; exit 2; }

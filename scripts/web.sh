@@ -44,60 +44,19 @@ esac
 # Debian's emscripten runs its JavaScript tools with node, which must find Debian's node modules (acorn).
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-# The source packages of the libraries, and the libraries themselves.
-readonly SOURCES=(libsdl2 libsdl2-ttf libsdl2-mixer freetype harfbuzz)
 prefix=$cache/prefix
+cross_target="the browser"
+cross_cmake=(emcmake cmake -DCMAKE_FIND_ROOT_PATH="$prefix")
 
 # shellcheck source=lib/debian-sources.sh
 source "$root/scripts/lib/debian-sources.sh"
+# shellcheck source=lib/cross-libraries.sh
+source "$root/scripts/lib/cross-libraries.sh"
 
-# Configures, builds and installs one CMake project into the prefix, for the browser.
-build_one() {
-  local name=$1 src=$2
-  shift 2
-  local work=$cache/work/$name
-  rm -rf "$work"
-  say "building $name for the browser"
-  emcmake cmake -S "$src" -B "$work" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" \
-    >"$cache/logs/$name.log" 2>&1 &&
-    cmake --build "$work" -j"$jobs" >>"$cache/logs/$name.log" 2>&1 &&
-    cmake --install "$work" >>"$cache/logs/$name.log" 2>&1 ||
-    die "building $name failed; its log: $cache/logs/$name.log"
-  rm -rf "$work"
-}
-
-# SDL2 with its browser video and audio; FreeType without optional compressors; HarfBuzz and SDL2_ttf with it,
-# as Debian builds SDL2_ttf (its shaping places the glyphs, so the texts match the desktop's pixel for pixel);
-# SDL2_mixer with wave files only (the game's cues).
-build_libraries() {
-  rm -rf "$prefix" "$cache/work"
-  mkdir -p "$prefix" "$cache/logs"
-  build_one SDL2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-  build_one FreeType "$(source_dir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-  build_one HarfBuzz "$(source_dir harfbuzz)" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
-    -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF
-  build_one SDL2_ttf "$(source_dir libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON \
-    -DSDL2TTF_SAMPLES=OFF
-  build_one SDL2_mixer "$(source_dir libsdl2-mixer)" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
-    -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
-    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OGG=OFF -DSDL2MIXER_OPUS=OFF
-  # Their copyright files, for the site.
-  rm -rf "$cache/licences"
-  mkdir -p "$cache/licences"
-  local s dir
-  for s in "${SOURCES[@]}"; do
-    dir=$(source_dir "$s")
-    cp "$dir/debian/copyright" "$cache/licences/$s-copyright.txt"
-    echo "$s $(dpkg-parsechangelog -l "$dir/debian/changelog" -S Version)" >>"$cache/licences/versions"
-  done
-}
-
-# The cache is good for this compiler and these recipes; anything else builds it anew.
+# The cache is good for this compiler and this recipe; anything else builds it anew.
 stamp_text() {
   emcc --version | head -n 1
-  declare -f build_libraries build_one | sha256sum
+  cross_recipe | sha256sum
 }
 
 # The same link flags for the game and for the timing program; the game's pictures and sounds go in the folder
@@ -114,21 +73,10 @@ build_game() {
   say "building the game for the browser in $game"
   emcmake cmake -S "$root" -B "$game" -DCMAKE_BUILD_TYPE=Release -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF \
     -DORVEX_TOOLS=OFF -DORVEX_HARDENING=OFF \
-    -DORVEX_WEB_PREFIX="$prefix" -DCMAKE_MODULE_PATH="$web" -DSDL2_DIR="$web" -DSDL2_ttf_DIR="$web" \
+    -DORVEX_CROSS_PREFIX="$prefix" -DCMAKE_MODULE_PATH="$web" -DSDL2_DIR="$web" -DSDL2_ttf_DIR="$web" \
     -DSDL2_mixer_DIR="$web" -DCMAKE_CXX_FLAGS=-fexceptions -DCMAKE_EXE_LINKER_FLAGS="$(link_flags /usr/share/games/orvex)" \
     >"$out/game-configure.log" 2>&1 || die "configuring the game failed; its log: $out/game-configure.log"
   cmake --build "$game" --target rudo -j"$jobs" || die "building the game failed"
-}
-
-# The font file the page gives the game, with the package it comes from.
-find_font() {
-  local file
-  for file in /usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf \
-    /usr/share/fonts/truetype/liberation-sans-narrow/LiberationSansNarrow-Regular.ttf; do
-    [ -f "$file" ] && echo "$file" && return 0
-  done
-  find /usr/share/fonts -name LiberationSansNarrow-Regular.ttf -print -quit | grep . ||
-    die "no LiberationSansNarrow-Regular.ttf under /usr/share/fonts (Debian package fonts-liberation)"
 }
 
 write_site() {

@@ -39,70 +39,28 @@ case "$mode" in
   *) "$root/scripts/install-deps.sh" --windows ;;
 esac
 
-readonly SOURCES=(libsdl2 libsdl2-ttf libsdl2-mixer freetype harfbuzz)
 readonly HOST=x86_64-w64-mingw32
 prefix=$cache/prefix
 toolchain=$root/windows/cmake/mingw-w64-x86_64.cmake
+cross_target=Windows
+cross_cmake=(cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORVEX_CROSS_PREFIX="$prefix")
 
 # shellcheck source=lib/debian-sources.sh
 source "$root/scripts/lib/debian-sources.sh"
+# shellcheck source=lib/cross-libraries.sh
+source "$root/scripts/lib/cross-libraries.sh"
 
-# Configures, builds and installs one CMake project into the prefix, as a static library for Windows.
-build_one() {
-  local name=$1 src=$2
-  shift 2
-  local work=$cache/work/$name
-  rm -rf "$work"
-  say "building $name for Windows"
-  cmake -S "$src" -B "$work" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORVEX_WINDOWS_PREFIX="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF "$@" >"$cache/logs/$name.log" 2>&1 &&
-    cmake --build "$work" -j"$jobs" >>"$cache/logs/$name.log" 2>&1 &&
-    cmake --install "$work" >>"$cache/logs/$name.log" 2>&1 ||
-    die "building $name failed; its log: $cache/logs/$name.log"
-  rm -rf "$work"
-}
-
-# SDL2 with its Windows video and audio; FreeType without optional compressors; HarfBuzz and SDL2_ttf with it,
-# as Debian builds SDL2_ttf (its shaping places the glyphs, so the texts match Linux's pixel for pixel);
-# SDL2_mixer with wave files only (the game's cues).
-build_libraries() {
-  rm -rf "$prefix" "$cache/work"
-  mkdir -p "$prefix" "$cache/logs"
-  build_one SDL2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-  build_one FreeType "$(source_dir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-  build_one HarfBuzz "$(source_dir harfbuzz)" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
-    -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_UNISCRIBE=OFF -DHB_HAVE_GDI=OFF \
-    -DHB_HAVE_DIRECTWRITE=OFF
-  build_one SDL2_ttf "$(source_dir libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON \
-    -DSDL2TTF_SAMPLES=OFF -DSDL2_DIR="$prefix/lib/cmake/SDL2"
-  build_one SDL2_mixer "$(source_dir libsdl2-mixer)" -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF \
-    -DSDL2MIXER_CMD=OFF -DSDL2MIXER_WAVE=ON -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
-    -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OGG=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_WAVPACK=OFF \
-    -DSDL2_DIR="$prefix/lib/cmake/SDL2"
-  # Their copyright files, for the zip.
-  rm -rf "$cache/licences"
-  mkdir -p "$cache/licences"
-  local s dir
-  for s in "${SOURCES[@]}"; do
-    dir=$(source_dir "$s")
-    cp "$dir/debian/copyright" "$cache/licences/$s-copyright.txt"
-    echo "$s $(dpkg-parsechangelog -l "$dir/debian/changelog" -S Version)" >>"$cache/licences/versions"
-  done
-}
-
-# The cache is good for this compiler and these recipes; anything else builds it anew.
+# The cache is good for this compiler, this recipe and this toolchain file; anything else builds it anew.
 stamp_text() {
   "$HOST-g++-posix" --version | head -n 1
-  { declare -f build_libraries build_one; cat "$toolchain"; } | sha256sum
+  { cross_recipe; cat "$toolchain"; } | sha256sum
 }
 
 # Configures the tree in DIR for Windows against the cached libraries, with the extra options given.
 configure_for_windows() {
   local dir=$1 cm=$root/windows/cmake
   shift
-  cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DORVEX_WINDOWS_PREFIX="$prefix" \
+  "${cross_cmake[@]}" -S "$root" -B "$dir" \
     -DCMAKE_BUILD_TYPE=Release -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF -DORVEX_TOOLS=OFF -DORVEX_HARDENING=OFF \
     -DCMAKE_MODULE_PATH="$cm" -DSDL2_DIR="$cm" -DSDL2_ttf_DIR="$cm" -DSDL2_mixer_DIR="$cm" "$@"
 }
@@ -115,17 +73,6 @@ build_game() {
     >"$out/game-configure.log" 2>&1 || die "configuring the game failed; its log: $out/game-configure.log"
   cmake --build "$game" --target rudo -j"$jobs" >"$out/game-build.log" 2>&1 ||
     { tail -n 40 "$out/game-build.log" >&2; die "building the game failed; its log: $out/game-build.log"; }
-}
-
-# The font file the zip gives the game, with the package it comes from.
-find_font() {
-  local file
-  for file in /usr/share/fonts/truetype/liberation/LiberationSansNarrow-Regular.ttf \
-    /usr/share/fonts/truetype/liberation-sans-narrow/LiberationSansNarrow-Regular.ttf; do
-    [ -f "$file" ] && echo "$file" && return 0
-  done
-  find /usr/share/fonts -name LiberationSansNarrow-Regular.ttf -print -quit | grep . ||
-    die "no LiberationSansNarrow-Regular.ttf under /usr/share/fonts (Debian package fonts-liberation)"
 }
 
 # The folder a player unpacks: the program, its pictures and sounds, the font with its copyright and licence,

@@ -10,9 +10,9 @@
 
 #include "game/GameState.h"
 #include "platform/app/MachineServices.h"
-#include "platform/app/Random.h"
 #include "platform/app/TForm.h"
 #include "platform/app/TTimer.h"
+#include "platform/base/Random.h"
 #include "platform/drawing/TBitmap.h"
 #include "platform/sound/TMediaPlayer.h"
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/app/Random.h"
+#include "platform/base/Random.h"
 #include "platform/sound/SoundDevice.h"
 
 class Clock;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/Clock.h"
+#include "platform/base/Clock.h"
 
 class TForm;
 
@@ -68,7 +68,7 @@ class TApplication {
 
  private:
   void Adopt(std::unique_ptr<TForm> form);
-  struct Loop;              // the running loop's state and steps (TApplication.cpp)
+  struct Loop;              // the running loop's state and steps (MessageLoop.cpp)
   struct MeasurementHooks;  // the first-frame exit and the present counter, in one place
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;

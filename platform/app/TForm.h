@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/TObject.h"
+#include "platform/base/TObject.h"
 #include "platform/controls/Input.h"
 #include "platform/drawing/Color.h"
 #include "platform/drawing/Framebuffer.h"

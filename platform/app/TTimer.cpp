@@ -1,16 +1,10 @@
 // The timer's schedule: deadlines advance by whole intervals, so ticks never drift.
 #include "platform/app/TTimer.h"
 
-#include <algorithm>
+#include "platform/app/TickCatchUp.h"
 
 namespace {
 constexpr std::int64_t kNsPerMs = 1'000'000;
-#ifdef __EMSCRIPTEN__
-// A browser wakes a page only every few milliseconds, later under load: every tick due within this much time
-// of a wake runs, so that the page keeps the schedule at 1 ms; a longer gap (a tab in the background) is a
-// stall.
-constexpr std::int64_t kPageCatchUpNs = 250 * kNsPerMs;
-#endif
 }  // namespace
 
 void TTimer::StartPeriod() {
@@ -39,11 +33,7 @@ int TTimer::RunDue(std::int64_t nowNs) {
   while (enabled_ && interval_ != 0 && OnTimer && due_ <= nowNs) {
     const std::int64_t period = std::int64_t{interval_} * kNsPerMs;
     const std::int64_t overdue = (nowNs - due_) / period + 1;
-#ifdef __EMSCRIPTEN__
-    const std::int64_t bound = std::max<std::int64_t>(kMaxCatchUp, kPageCatchUpNs / period);
-#else
-    const std::int64_t bound = kMaxCatchUp;
-#endif
+    const std::int64_t bound = MostTicksCaughtUp(period);
     if (overdue > bound) due_ += (overdue - bound) * period;
     due_ += period;
     ++ran;

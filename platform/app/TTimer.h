@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "platform/app/Clock.h"
-#include "platform/app/TObject.h"
+#include "platform/base/Clock.h"
+#include "platform/base/TObject.h"
 
 class TTimer : public TObject {
  public:

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/app/Exceptions.h"
-#include "platform/app/LittleEndian.h"
-#include "platform/app/SystemMessages.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/LittleEndian.h"
+#include "platform/base/SystemMessages.h"
 
 namespace {
 

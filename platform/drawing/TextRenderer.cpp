@@ -1,17 +1,9 @@
-// Text cells from the game's TrueType font: fontconfig finds the file, SDL_ttf draws the glyphs unsmoothed.
+// Text cells from the game's TrueType font: FindFont finds the file, SDL_ttf draws the glyphs unsmoothed.
 #include "platform/drawing/TextRenderer.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#if !defined(__EMSCRIPTEN__) && !defined(_WIN32)
-#include <fontconfig/fontconfig.h>
-#endif
-
-#include <fcntl.h>
 #include <strings.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -19,83 +11,14 @@
 #include <map>
 #include <unordered_map>
 
-#include "platform/app/SystemMessages.h"
+#include "platform/base/FileHandles.h"
+#include "platform/base/SystemMessages.h"
+#include "platform/drawing/FontFile.h"
 
 namespace {
 
 // Rendered texts kept for reuse; the game draws a few dozen distinct ones.
 constexpr std::size_t kMaxCachedCells = 512;
-
-struct FontFile {
-  std::string path;
-  std::string family;
-};
-
-#ifdef __EMSCRIPTEN__
-// A page has no fontconfig: the page puts the game's font file at this place before the program starts.
-constexpr const char* kPageFontFile = "/fonts/LiberationSansNarrow-Regular.ttf";
-
-FontFile FindFont(const std::string& pattern) {
-  return {kPageFontFile, pattern.substr(0, pattern.find(':'))};
-}
-#elif defined(_WIN32)
-// Windows has no fontconfig: the game's font file comes with the program, in the fonts folder beside it.
-constexpr const char* kBesideProgramFontFile = "fonts\\LiberationSansNarrow-Regular.ttf";
-
-FontFile FindFont(const std::string& pattern) {
-  char* base = SDL_GetBasePath();
-  FontFile found{std::string(base ? base : "") + kBesideProgramFontFile,
-                 pattern.substr(0, pattern.find(':'))};
-  SDL_free(base);
-  if (SDL_RWops* file = SDL_RWFromFile(found.path.c_str(), "rb")) {
-    SDL_RWclose(file);
-    return found;
-  }
-  return {};
-}
-#else
-FontFile FindFont(const std::string& pattern) {
-  FontFile found;
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-  if (!pat) return found;
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
-  FcPatternDestroy(pat);
-  if (!match) return found;
-  FcChar8* file = nullptr;
-  FcChar8* family = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-    found.path = reinterpret_cast<char*>(file);
-  if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
-    found.family = reinterpret_cast<char*>(family);
-  FcPatternDestroy(match);
-  return found;
-}
-#endif
-
-// True when this process may open no more files: looking for a font then fails for want of a file handle,
-// not for want of the font. Tried with a few handles, as fontconfig needs some at once.
-bool OutOfFileHandles() {
-#ifdef _WIN32
-  return false;  // Windows has no small limit of open files to run into
-#else
-  int probes[4];
-  int opened = 0;
-  bool out = false;
-  for (int& fd : probes) {
-    fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      out = errno == EMFILE || errno == ENFILE;
-      break;
-    }
-    ++opened;
-  }
-  for (int i = 0; i < opened; ++i) close(probes[i]);
-  return out;
-#endif
-}
 
 // What to say when files cannot be opened: the limit of open files, as every message of the game says it.
 std::string NoMoreFiles() {

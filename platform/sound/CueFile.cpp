@@ -1,14 +1,6 @@
 // Reading a sound cue's file safely and checking that it is a short wave, before the sound system sees it.
 #include "platform/sound/CueFile.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -17,55 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/Exceptions.h"
-#include "platform/app/LittleEndian.h"
-#include "platform/app/SystemMessages.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/LittleEndian.h"
+#include "platform/base/SystemMessages.h"
+#include "platform/sound/CueFileSystem.h"
 
 namespace {
-
-// The error text for a cue that cannot be opened, as the sound system words it; where the file is not to
-// blame (no file handle left), also why.
-EMCIDeviceError CannotOpen(const std::string& path, int error = 0) {
-  const std::string why = WhyNotOpened(error);
-  return EMCIDeviceError("Couldn't open " + path + (why.empty() ? "" : ": " + why));
-}
-EMCIDeviceError CannotPlay(const std::string& path, const std::string& why) {
-  return EMCIDeviceError("Cannot play " + path + ": " + why);
-}
-
-#ifndef _WIN32
-// open() for a path of any length: when it is longer than the system takes in one call, it is followed
-// folder by folder from where it starts, each name as given.
-int OpenPath(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags);
-  if (fd >= 0 || errno != ENAMETOOLONG) return fd;
-  int folder = open(path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  std::size_t at = 0;
-  while (folder >= 0) {
-    while (at < path.size() && path[at] == '/') ++at;
-    const std::size_t slash = path.find('/', at);
-    const std::string name = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
-    if (slash == std::string::npos) {
-      const int file = openat(folder, name.c_str(), flags);
-      const int error = errno;
-      close(folder);
-      errno = error;
-      return file;
-    }
-    const int next = openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const int error = errno;
-    close(folder);
-    errno = error;
-    folder = next;
-    at = slash + 1;
-  }
-  return -1;
-}
-#endif
-
-std::string TooLarge() {
-  return std::string("larger than a sound cue may be (") + kMostCueBytesText + ")";
-}
 
 // What one sample takes once the sound system has decoded it: compressed formats (ADPCM, A-law, mu-law)
 // decode to 16 bits, 24-bit samples to 32, floats of 64 bits to 32.
@@ -76,89 +25,17 @@ std::uint64_t DecodedSampleBytes(std::uint16_t tag, std::uint32_t bits) {
 
 }  // namespace
 
-#ifdef _WIN32
-// The same reading on Windows: a plain file on a disk only (not a pipe, device or folder), read to its end.
-std::vector<std::uint8_t> ReadCue(const std::string& path) {
-  if (path.empty()) throw CannotOpen(path);
-  const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, nullptr, 0);
-  if (units <= 0) throw CannotOpen(path);
-  std::wstring wide(static_cast<std::size_t>(units), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, wide.data(), units);
-  HANDLE file =
-      CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw CannotOpen(path);
-  BY_HANDLE_FILE_INFORMATION info{};
-  LARGE_INTEGER size{};
-  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !GetFileSizeEx(file, &size)) {
-    CloseHandle(file);
-    throw CannotOpen(path);
-  }
-  if (static_cast<std::uintmax_t>(size.QuadPart) > kMostCueBytes) {
-    CloseHandle(file);
-    throw CannotPlay(path, TooLarge());
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart) + 1);
-  std::size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) {
-      if (bytes.size() > kMostCueBytes) break;
-      bytes.resize(std::min(bytes.size() * 2, kMostCueBytes + 1));
-    }
-    DWORD n = 0;
-    if (!ReadFile(file, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n, nullptr)) {
-      CloseHandle(file);
-      throw CannotOpen(path);
-    }
-    if (n == 0) break;
-    got += n;
-  }
-  CloseHandle(file);
-  if (got > kMostCueBytes) throw CannotPlay(path, TooLarge());
-  bytes.resize(got);
-  return bytes;
+EMCIDeviceError CannotOpen(const std::string& path, int error) {
+  const std::string why = WhyNotOpened(error);
+  return EMCIDeviceError("Couldn't open " + path + (why.empty() ? "" : ": " + why));
 }
-#else
-std::vector<std::uint8_t> ReadCue(const std::string& path) {
-  if (path.empty()) throw CannotOpen(path);
-  const int fd = OpenPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw CannotOpen(path, errno);
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    throw CannotOpen(path);
-  }
-  if (static_cast<std::uintmax_t>(info.st_size) > kMostCueBytes) {
-    close(fd);
-    throw CannotPlay(path, TooLarge());
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  // Room for the size the file says it has and one byte more, to see it end; more only as it proves longer
-  // (a file of the system's own, or one that grows), up to one byte past the limit.
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size) + 1);
-  std::size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) {
-      if (bytes.size() > kMostCueBytes) break;
-      bytes.resize(std::min(bytes.size() * 2, kMostCueBytes + 1));
-    }
-    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      close(fd);
-      throw CannotOpen(path, error);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  if (got > kMostCueBytes) throw CannotPlay(path, TooLarge());
-  bytes.resize(got);
-  return bytes;
+EMCIDeviceError CannotPlay(const std::string& path, const std::string& why) {
+  return EMCIDeviceError("Cannot play " + path + ": " + why);
 }
-#endif
+
+std::string TooLarge() {
+  return std::string("larger than a sound cue may be (") + kMostCueBytesText + ")";
+}
 
 WaveLayout CheckWaveAt(const CueReader& read, std::uint64_t size, const std::string& path) {
   // The header's fields, read where they are; false where the file ends first.
@@ -222,43 +99,6 @@ WaveLayout CheckWave(std::span<const std::uint8_t> b, const std::string& path) {
       b.size(), path);
 }
 
-#ifdef _WIN32
-// On Windows the cue is read whole at once, as ReadCue reads it.
-CueFile::CueFile(const std::string& path) : bytes_(ReadCue(path)) {
-  size_ = bytes_.size();
-}
-
-CueFile::~CueFile() = default;
-#else
-CueFile::CueFile(const std::string& path) {
-  if (path.empty()) throw CannotOpen(path);
-  fd_ = OpenPath(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd_ < 0) throw CannotOpen(path, errno);
-  struct stat info {};
-  if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd_);
-    throw CannotOpen(path);
-  }
-  if (static_cast<std::uintmax_t>(info.st_size) > kMostCueBytes) {
-    close(fd_);
-    throw CannotPlay(path, TooLarge());
-  }
-  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-  size_ = static_cast<std::uint64_t>(info.st_size);
-  if (size_ == 0) {
-    // A file of the system's own says it is empty and holds bytes all the same: it is read whole.
-    close(fd_);
-    fd_ = -1;
-    bytes_ = ReadCue(path);
-    size_ = bytes_.size();
-  }
-}
-
-CueFile::~CueFile() {
-  if (fd_ >= 0) close(fd_);
-}
-#endif
-
 std::size_t CueFile::ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t count) const {
   if (at >= size_) return 0;
   count = static_cast<std::size_t>(std::min<std::uint64_t>(count, size_ - at));
@@ -266,18 +106,7 @@ std::size_t CueFile::ReadAt(std::uint64_t at, std::uint8_t* out, std::size_t cou
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at), count, out);
     return count;
   }
-#ifndef _WIN32
-  std::size_t got = 0;
-  while (got < count) {
-    const ssize_t n = pread(fd_, out + got, count - got, static_cast<off_t>(at + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // cut short since it was opened: the sound ends there
-    got += static_cast<std::size_t>(n);
-  }
-  return got;
-#else
-  return 0;
-#endif
+  return ReadOpenCueAt(fd_, at, out, count);
 }
 
 std::vector<std::uint8_t> CueFile::ReadAll() const {

@@ -14,8 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/app/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "platform/sound/CueFile.h"
+#include "platform/sound/DeviceClosing.h"
 
 namespace {
 
@@ -42,10 +43,9 @@ class AudioOutput {
   }
   // The cue is playing or gone: the device may close once nothing plays. The caller holds Lock().
   void Release() {
-#ifndef __EMSCRIPTEN__
+    if (!DeviceClosesWhenIdle()) return;
     held_ = false;
     RequestClose();
-#endif
   }
   bool IsOpen() const {
     return open_;
@@ -62,12 +62,12 @@ class AudioOutput {
     }
     open_ = true;
     available_ = true;
-#ifdef __EMSCRIPTEN__
-    held_ = true;  // never closed
-#else
+    if (!DeviceClosesWhenIdle()) {
+      held_ = true;  // never closed
+      return;
+    }
     closer_ = std::thread([this] { CloseWhenIdle(); });
     RequestClose();
-#endif
   }
   ~AudioOutput() {
     {

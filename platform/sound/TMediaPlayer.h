@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/app/TObject.h"
+#include "platform/base/TObject.h"
 #include "platform/sound/SoundDevice.h"
 
 class TMediaPlayer : public TObject {

@@ -3,10 +3,6 @@
 #include "platform/window/ErrorBox.h"
 
 #include <SDL.h>
-#ifdef _WIN32
-#include <SDL_syswm.h>
-#include <windows.h>
-#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -15,8 +11,9 @@
 #include <optional>
 #include <utility>
 
-#include "platform/app/SystemMessages.h"
+#include "platform/base/SystemMessages.h"
 #include "platform/drawing/TextRenderer.h"
+#include "platform/window/SystemErrorBox.h"
 #include "platform/window/VideoDriver.h"
 
 namespace {
@@ -350,40 +347,5 @@ ErrorBoxResult ShowErrorBox(const std::string& caption, const std::string& messa
     box.why = "no display is open";
     return box;
   }
-#ifdef __EMSCRIPTEN__
-  // A page has one canvas, the game's, and no second window: the browser's own message box says it instead.
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), message.c_str(), nullptr);
-  box.shown = true;
-  return box;
-#elif defined(_WIN32)
-  // Windows's own message box, owned by the game's window so that it stays in front of it until OK.
-  const auto wide = [](const std::string& text) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), n);
-    return out;
-  };
-  HWND owner = nullptr;
-  if (SDL_Window* focused = SDL_GetKeyboardFocus()) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(focused, &info) && info.subsystem == SDL_SYSWM_WINDOWS)
-      owner = info.info.win.window;
-  }
-  if (MessageBoxW(owner, wide(message).c_str(), wide(caption).c_str(), MB_OK | MB_ICONERROR) == 0) {
-    box.why = "MessageBoxW failed with error " + std::to_string(GetLastError());
-    std::fprintf(stderr, "%s: the error box could not be shown: %s\n", caption.c_str(), box.why.c_str());
-    std::fflush(stderr);
-    return box;
-  }
-  box.shown = true;
-  return box;
-#else
-  box = RunErrorBox(caption, message);
-  if (!box.shown) {
-    std::fprintf(stderr, "%s: the error box could not be shown: %s\n", caption.c_str(), box.why.c_str());
-    std::fflush(stderr);
-  }
-  return box;
-#endif
+  return ShowSystemErrorBox(caption, message);
 }

@@ -10,19 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/app/TApplication.h"
-#include "platform/app/TForm.h"
 #include "platform/window/FullscreenSwitch.h"
+#include "platform/window/ScreenScaling.h"
 #include "platform/window/SystemWindowState.h"
 
 namespace {
-
-#ifdef __EMSCRIPTEN__
-// In a page the canvas holds the picture pixel for pixel, and the page scales it by a whole factor.
-constexpr bool kWindowScales = false;
-#else
-constexpr bool kWindowScales = true;
-#endif
 
 // The largest whole factor by which the window can grow on a high-density screen and still fit on it.
 int WholeScale(int display) {
@@ -38,10 +30,10 @@ int WholeScale(int display) {
 }
 
 // The window scale ORVEX_SCALE asks for; an unusable request is said on stderr and left aside.
-std::optional<int> RequestedScale() {
+std::optional<int> RequestedScale(const std::string& title) {
   std::string error;
   const auto scale = ParseRequestedScale(std::getenv("ORVEX_SCALE"), error);
-  if (!error.empty()) std::fprintf(stderr, "%s: %s.\n", Application.Title.c_str(), error.c_str());
+  if (!error.empty()) std::fprintf(stderr, "%s: %s.\n", title.c_str(), error.c_str());
   return scale;
 }
 
@@ -67,17 +59,18 @@ struct MainWindow::State {
     if (window) SDL_DestroyWindow(window);
   }
 
-  bool Open(const TForm& form, std::span<const std::uint32_t> icon, int iconSize) {
+  bool Open(const MainWindowSetup& setup) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    const int scale = kWindowScales ? RequestedScale().value_or(WholeScale(0)) : 1;
-    window = SDL_CreateWindow(form.Caption.c_str(), form.Left, form.Top, form.ClientWidth * scale,
-                              form.ClientHeight * scale,
-                              SDL_WINDOW_HIDDEN | (kWindowScales ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
+    const bool scales = WindowScalesWithScreen();
+    const int scale = scales ? RequestedScale(setup.title).value_or(WholeScale(0)) : 1;
+    window =
+        SDL_CreateWindow(setup.caption.c_str(), setup.left, setup.top, setup.width * scale,
+                         setup.height * scale, SDL_WINDOW_HIDDEN | (scales ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
     if (!window) return false;
-    if (iconSize > 0) {
-      SDL_Surface* surface =
-          SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.data()), iconSize, iconSize, 32,
-                                             iconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (setup.iconSize > 0) {
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(setup.icon.data()),
+                                                                setup.iconSize, setup.iconSize, 32,
+                                                                setup.iconSize * 4, SDL_PIXELFORMAT_ARGB8888);
       if (surface) {
         SDL_SetWindowIcon(window, surface);
         SDL_FreeSurface(surface);
@@ -91,7 +84,7 @@ struct MainWindow::State {
     {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       picture = SDL_CreateRGBSurfaceWithFormatFrom(
-          const_cast<Pixel*>(form.Picture().Data()), Framebuffer::kWidth, Framebuffer::kHeight, 32,
+          const_cast<Pixel*>(setup.picture->Data()), Framebuffer::kWidth, Framebuffer::kHeight, 32,
           Framebuffer::kWidth * static_cast<int>(sizeof(Pixel)), SDL_PIXELFORMAT_ARGB8888);
       direct = picture && SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE) == 0 &&
                SDL_GetWindowSurface(window) != nullptr;
@@ -119,7 +112,7 @@ struct MainWindow::State {
     int top = 0;
     int left = 0;
     if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
-    SDL_SetWindowPosition(window, form.Left + left, form.Top + top);
+    SDL_SetWindowPosition(window, setup.left + left, setup.top + top);
     return true;
   }
 
@@ -256,8 +249,8 @@ void* MainWindow::Handle() const {
   return s_->window;
 }
 
-bool MainWindow::Open(const TForm& form, std::span<const std::uint32_t> icon, int iconSize) {
-  return s_->Open(form, icon, iconSize);
+bool MainWindow::Open(const MainWindowSetup& setup) {
+  return s_->Open(setup);
 }
 
 void MainWindow::Present(const Framebuffer& from, PictureRect changed) {

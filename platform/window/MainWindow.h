@@ -6,12 +6,24 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "platform/drawing/Framebuffer.h"
 #include "platform/window/ExposedArea.h"
 #include "platform/window/ViewScale.h"
 
-class TForm;
+// What the window opens with: the form's caption, place and size, the picture it shows and the icon.
+struct MainWindowSetup {
+  std::string caption;
+  std::string title;  // the program's name, which begins what the window says on stderr
+  int left = 0;       // the outer frame's place
+  int top = 0;
+  int width = 0;  // the drawing area's size, before the screen's whole scale
+  int height = 0;
+  const Framebuffer* picture = nullptr;  // the picture Present is given; it must outlive the window
+  std::span<const std::uint32_t> icon;   // iconSize x iconSize pixels, 0xAARRGGBB, row by row from the top
+  int iconSize = 0;                      // 0 for no icon
+};
 
 // Neither copied nor moved: the state behind the pointer refers to the members kept here.
 class MainWindow {
@@ -19,15 +31,15 @@ class MainWindow {
   MainWindow();
   ~MainWindow();
 
-  // Called once, before anything else, with the video started: creates the window at the form's caption,
+  // Called once, before anything else, with the video started: creates the window at the setup's caption,
   // place and size (times the screen's whole scale), with the icon when iconSize > 0, and shows it. False
   // when the window system refuses (its reason is then SDL's error text).
-  bool Open(const TForm& form, std::span<const std::uint32_t> icon, int iconSize);
+  bool Open(const MainWindowSetup& setup);
 
   // The window system's handle of the window, for ExposedArea::Listen; null before Open.
   void* Handle() const;
 
-  // Called by the loop at most once a refresh with the picture of the form opened for: shows it, trusting
+  // Called by the loop at most once a refresh with the picture the window opened for: shows it, trusting
   // that what lies outside `changed` is already on screen as it is (unless the whole window is stale).
   void Present(const Framebuffer& from, PictureRect changed);
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/app/SystemMessages.h"
+#include "platform/base/SystemMessages.h"
 #include "platform/drawing/Framebuffer.h"
 
 PictureView FitPicture(int outW, int outH) {

@@ -1,8 +1,13 @@
 # Debian's source packages of the libraries a cross build compiles itself, fetched with apt's own source client,
-# for scripts/web.sh and scripts/windows.sh. The caller sets `cache` (the folder they go into), `SOURCES` (the
-# source package names) and `prefix` (where the libraries are installed), and defines `die MESSAGE`, `say
-# MESSAGE`, `seconds_since START`, `build_libraries` and `stamp_text` (what the cache was built with: a
-# different text builds it anew).
+# for scripts/web.sh and scripts/windows.sh. Exports `fetch_sources`, `source_dir PACKAGE` (the folder of an
+# unpacked package) and `ensure_libraries` (the libraries in the cache, built when it is missing or stale). The
+# caller sets `cache` (the folder they go into) and `prefix` (where the libraries are installed), and defines
+# `die MESSAGE`, `say MESSAGE`, `seconds_since START` and `stamp_text` (what the cache was built with: a
+# different text builds it anew); `SOURCES` (the source package names) and `build_libraries` come from
+# scripts/lib/cross-libraries.sh. Needs apt-get, flock and sha256sum.
+
+# shellcheck shell=bash
+: "${cache:?}" "${prefix:?}"
 
 # apt's own source client on a private list of deb-src entries for the archive the machine already uses, with
 # its own state: the machine's apt sources and package lists stay as they are, and no root is needed. The
@@ -10,6 +15,7 @@
 fetch_sources() {
   local apt=$cache/apt
   mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial"
+  # shellcheck disable=SC2016  # apt's own fields, not the shell's
   apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Identifier: Packages' 'Origin: Debian' |
     sort -u | while read -r uri release component; do
     echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $release $component"

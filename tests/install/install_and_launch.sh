@@ -3,6 +3,7 @@
 # games layout, validates the desktop files, then starts each installed launcher from an unrelated folder in a
 # real X window and checks that the title screen is drawn, that the window's class is the menu entry's name
 # (which docks use to show its name and icon), and that Esc ends it with exit code 0.
+# shellcheck source-path=SCRIPTDIR
 set -u
 build=$1
 source=$2
@@ -29,8 +30,10 @@ done
 for f in $installed_files; do
   [ -e "$prefix/$f" ] || fail "cmake --install left out $f"
 done
-[ -x "$prefix/games/rudo" ] && [ -x "$prefix/lib/games/orvex/rudo" ] || fail "the launcher or the program is not executable"
-[ "$(ls "$prefix/share/games/orvex" | wc -l)" -eq 14 ] || fail "the data folder should hold the 11 pictures and 3 sounds only"
+if ! { [ -x "$prefix/games/rudo" ] && [ -x "$prefix/lib/games/orvex/rudo" ]; }; then
+  fail "the launcher or the program is not executable"
+fi
+[ "$(find "$prefix/share/games/orvex" -mindepth 1 -maxdepth 1 | wc -l)" -eq 14 ] || fail "the data folder should hold the 11 pictures and 3 sounds only"
 desktop-file-validate "$prefix/share/applications/studio.moonworks.Orvex.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$prefix/share/metainfo/studio.moonworks.Orvex.metainfo.xml" || fail "appstreamcli validate"
 for size in $icon_sizes; do
@@ -40,7 +43,7 @@ done
 
 # 2. the Debian package, unpacked into a scratch root
 (cd "$build" && cpack -G DEB -B "$scratch/deb" >/dev/null) || fail "cpack"
-deb=$(ls "$scratch"/deb/orvex_*.deb 2>/dev/null | head -1)
+deb=$(find "$scratch/deb" -maxdepth 1 -name 'orvex_*.deb' 2>/dev/null | head -1)
 [ -f "$deb" ] || fail "no .deb was made"
 depends=$(dpkg-deb -f "$deb" Depends)
 for p in "libsdl2-2.0-0 (>=" "libsdl2-ttf-2.0-0 (>=" "libsdl2-mixer-2.0-0 (>=" "libfontconfig1 (>=" "libc6 (>=" \
@@ -70,7 +73,11 @@ case $(file -b "$scratch/root/usr/lib/games/orvex/rudo") in *", stripped"*) ;; *
 zcat "$scratch/root/usr/share/doc/orvex/changelog.gz" | head -1 | grep -q "^orvex (" || fail "changelog.gz is no Debian changelog"
 
 # 3. each launcher, from another folder, in a real window on a private Xvfb
+export ORVEX_SCREEN=${ORVEX_SCREEN:-$build/tests/screen/orvex_screen}
+[ -x "$ORVEX_SCREEN" ] || fail "no checker at $ORVEX_SCREEN (the target orvex_screen)"
+# shellcheck source=../support/xvfb.sh
 source "$source/tests/support/xvfb.sh"
+# shellcheck source=../support/screen.sh
 source "$source/tests/support/screen.sh"
 display=
 start_xvfb "$scratch" || fail "no Xvfb display could be started"
@@ -81,8 +88,11 @@ readonly WAIT=45
 deadline() { echo $(($(date +%s) + WAIT)); }
 before() { [ "$(date +%s)" -lt "$1" ]; }
 
-yellow_in_row() {  # yellow pixels in one row of the drawing area, which is moved to (240, 20), on the last shot
-  yellow_in "$scratch/shot.png" "500x1+240+$((20 + $1))"
+# The frame lines of the drawing area, which is moved to (240, 20), on the screen; what was seen in frames.
+frame_lines_drawn() {
+  frames=$("$checker" wait --at 240,20 --timeout 0 all-yellow:frame_top all-yellow:frame_bottom 2>&1) && return 0
+  frames=$(echo "$frames" | tr '\n' ' ')
+  return 1
 }
 # A property of the window, asked again while the X server does not answer (a single call can fail).
 property() {  # WINDOW NAME
@@ -97,7 +107,7 @@ launch() {
   mkdir -p "$scratch/elsewhere"
   (cd "$scratch/elsewhere" && exec "$launcher") 2>"$scratch/err" &
   local pid=$!
-  local win= end
+  local win='' end
   end=$(deadline)
   # Each search is asked again: one fails (BadWindow) when a window goes away while it looks.
   while [ -z "$win" ] && before "$end"; do
@@ -106,21 +116,16 @@ launch() {
     [ -n "$win" ] || sleep 0.1
   done
   [ -n "$win" ] || { kill "$pid"; fail "$label: no window within $WAIT s; stderr: $(cat "$scratch/err")"; }
-  local frame=0 bottom=0
+  local frames="not read yet"
   end=$(deadline)
   while before "$end"; do
     # the game places its window itself once it is shown; move it fully on screen after that (again and
     # again: the same place each time, until the frame lines are seen there)
     xdotool windowmove "$win" 240 20 2>/dev/null
-    if import -display "$display" -window root "$scratch/shot.png" 2>/dev/null; then
-      frame=$(yellow_in_row 20)
-      bottom=$(yellow_in_row 540)
-      [ "$frame" = 500 ] && [ "$bottom" = 500 ] && break
-    fi
+    frame_lines_drawn && { frames=held; break; }
     sleep 0.1
   done
-  [ "$frame" = 500 ] || { cp "$scratch/shot.png" /tmp/install-fail.png 2>/dev/null; kill "$pid"; fail "$label: the top frame line is not drawn within $WAIT s ($frame of 500 pixels)"; }
-  [ "$bottom" = 500 ] || { kill "$pid"; fail "$label: the bottom frame line is not drawn within $WAIT s ($bottom of 500 pixels)"; }
+  [ "$frames" = held ] || { kill "$pid"; fail "$label: the frame lines are not drawn within $WAIT s: $frames"; }
   [ -s "$scratch/err" ] && { kill "$pid"; fail "$label: stderr: $(cat "$scratch/err")"; }
   # The class (and instance) of the window is the menu entry's name, as its StartupWMClass says
   local class

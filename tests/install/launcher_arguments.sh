@@ -49,7 +49,7 @@ done
 run --version
 [ "$code" -eq 0 ] || fail "--version: exit code $code"
 [ "$out" = "rudo (Orvex) $version" ] || fail "--version printed \"$out\", not \"rudo (Orvex) $version\""
-[ -z "$err" ] && [ ! -e "$STARTED" ] || fail "--version: stderr \"$err\" or the game started"
+{ [ -z "$err" ] && [ ! -e "$STARTED" ]; } || fail "--version: stderr \"$err\" or the game started"
 echo "ok: --version"
 
 # Wrong arguments, one case per line: the arguments (an empty field is one empty argument), then after a "|" the

@@ -8,7 +8,8 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 (cd "$build" && cpack -G DEB -B "$scratch" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack"; }
-deb=$(ls "$scratch"/orvex_*.deb 2>/dev/null | head -1)
+debs=("$scratch"/orvex_*.deb)
+deb=${debs[0]}
 [ -f "$deb" ] || fail "no .deb was made"
 # lintian refuses nothing as root but says so; its own complaint is no finding.
 lintian --fail-on error,warning --info --display-info --pedantic "$deb" >"$scratch/tags" 2>"$scratch/lintian.err"

@@ -22,8 +22,8 @@ newest=$(grep -o '<release version="[^"]*" date="[^"]*"' "$metainfo" | head -1)
   fail "the newest release in the AppStream description is not $version: $newest"
 release_date=${newest##*date=\"}
 release_date=${release_date%\"}
-grep -q '<release version="'"$version"'" date="[^"]*">' "$metainfo" &&
-  grep -A3 '<release version="'"$version"'"' "$metainfo" | grep -q "<description>" ||
+{ grep -q '<release version="'"$version"'" date="[^"]*">' "$metainfo" &&
+  grep -A3 '<release version="'"$version"'"' "$metainfo" | grep -q "<description>"; } ||
   fail "the release $version has no description"
 
 changelog_version=$(dpkg-parsechangelog -l "$packaging/changelog" -S Version) || fail "dpkg-parsechangelog"
@@ -42,11 +42,11 @@ head -1 "$copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-ma
   fail "the copyright file is not machine-readable"
 grep -qx "License: Expat" "$copyright" || fail "the copyright file does not name the Expat (MIT) licence"
 # The licence text of both, without the title, the copyright line and the layout.
-words() { tr -s ' \n.' '\n\n\n' | grep -v '^$'; }
+words() { tr -s ' \n.' '\n' | grep -v '^$'; }
 from_license=$(sed '1,/^Copyright/d' "$source/LICENSE" | words)
 from_copyright=$(awk '/^License: Expat$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
   "$copyright" | words)
-[ -n "$from_license" ] && [ "$from_license" = "$from_copyright" ] ||
+{ [ -n "$from_license" ] && [ "$from_license" = "$from_copyright" ]; } ||
   fail "the licence text in packaging/copyright is not that of LICENSE"
 
 # The AppStream description's own licence: a Files stanza that names it, and the licence's paragraph

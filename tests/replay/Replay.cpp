@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/app/Random.h"
+#include "platform/base/Random.h"
 #include "platform/drawing/TextRenderer.h"
 #include "support/GameFixture.h"
 #include "support/ScreenChecks.h"

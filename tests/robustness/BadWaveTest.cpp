@@ -4,7 +4,7 @@
 #include <tuple>
 #include <typeinfo>
 
-#include "platform/app/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "platform/sound/MixerSoundDevice.h"
 #include "robustness/Landing.h"
 #include "support/BadFiles.h"

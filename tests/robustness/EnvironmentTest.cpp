@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "platform/app/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "platform/drawing/TextRenderer.h"
 #include "platform/sound/MixerSoundDevice.h"
 #include "robustness/Landing.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/app/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "platform/drawing/TBitmap.h"
 #include "platform/sound/MixerSoundDevice.h"
 #include "support/ChildProcess.h"

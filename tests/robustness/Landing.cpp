@@ -6,7 +6,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "platform/app/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 std::vector<ReportedError> TouchDownAgain(Game& game, double touchdown) {
   std::vector<ReportedError> reported;

@@ -15,9 +15,9 @@
 #include <random>
 #include <string>
 
-#include "platform/app/Clock.h"
-#include "platform/app/Random.h"
 #include "platform/app/TApplication.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Random.h"
 #include "platform/drawing/TextRenderer.h"
 #include "platform/sound/MixerSoundDevice.h"
 #include "support/BadFiles.h"

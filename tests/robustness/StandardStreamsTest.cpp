@@ -1,6 +1,6 @@
 // The standard streams closed at start-up: each is opened on /dev/null, so that no later file takes its
 // number.
-#include "platform/app/StandardStreams.h"
+#include "platform/base/StandardStreams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

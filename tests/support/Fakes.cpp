@@ -1,7 +1,7 @@
 // The sound system that notes what it is asked, and the queued random draws.
 #include "support/Fakes.h"
 
-#include "platform/app/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 void RecordingSound::Load(const std::string& path) {
   log_->calls.push_back("load " + path);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/Clock.h"
-#include "platform/app/Random.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Random.h"
 #include "platform/sound/TMediaPlayer.h"
 
 class FakeClock final : public Clock {

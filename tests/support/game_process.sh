@@ -3,6 +3,8 @@
 #   stop_game    ends the game of $game_pid, if any: SIGTERM, which the game turns into a quit event, then
 #                SIGKILL when it has not ended within 10 s; clears game_pid (no test's result rests on it)
 #   cleanup      stop_game, then stops the Xvfb of $xvfb_pid and removes the folder $work: the scripts' EXIT trap
+# shellcheck shell=bash
+: "${game_pid=}" "${xvfb_pid=}" "${work:?}"
 stop_game() {
   [ -n "$game_pid" ] || return 0
   kill -TERM "$game_pid" 2>/dev/null

@@ -3,15 +3,18 @@
 #
 # The caller sets rudo (the game program), assets (its files' folder) and mode (the case being run) before
 # sourcing it, and runs under set -u. Sourcing it makes the scratch folder work, sets the EXIT trap that stops
-# everything started here and removes work, and sources xvfb.sh, game_process.sh and screen.sh (whose waits
-# and measures the tests use), with the drawing area at AREA_X AREA_Y and these limits, in seconds:
+# everything started here and removes work, and sources xvfb.sh, game_process.sh and screen.sh (whose waits,
+# checker calls and window helpers the tests use; it needs ORVEX_SCREEN, the checker), with the drawing area at
+# AREA_X AREA_Y and these limits, in seconds:
 #   WAIT (any wait), FALL_WAIT (a free fall to its verdict), EXIT_WAIT (the game ending once asked to)
 # They are limits, not waits: a sanitizer build on two busy cores needs many seconds where a quiet machine
 # needs a tenth.
 #
-#   fail MESSAGE               says what failed, what was seen last ($last), keeps the last screenshot of the
-#                              drawing area next to the test (rudo-window-MODE-failure.png), shows the game's
-#                              stderr and what xdotool and import said, and ends the test with 1
+#   fail MESSAGE               says what failed, what the checker saw last ($last), keeps the last picture it
+#                              read of the drawing area next to the test (rudo-window-MODE-failure.png, and
+#                              the off-screen game's picture of a played script's rest point as
+#                              rudo-window-MODE-expected.png), shows the game's stderr and what xdotool said,
+#                              and ends the test with 1
 #   ok MESSAGE                 one passed check, with the time since the start
 #   start_x_session [SCREEN]   checks the tools and the program, starts the Xvfb (default 1024x768x24) and
 #                              points DISPLAY and SDL (x11, no sound device) at it
@@ -21,7 +24,11 @@
 #   start_game FOLDER          the game started in FOLDER, its stderr kept in $work/err (game_pid)
 #   wait_for_end SECONDS       waits for the game to end by itself; its exit status in code, "running" if not
 #   quit_with_escape           Esc to the game window, which must end the game with 0 within EXIT_WAIT
+# shellcheck shell=bash source-path=SCRIPTDIR
+: "${rudo:?}" "${mode:?}"
+# shellcheck disable=SC2034 # read by screen.sh
 readonly AREA_X=200 AREA_Y=100
+# shellcheck disable=SC2034 # FALL_WAIT is read by screen.sh
 readonly WAIT=45 FALL_WAIT=60 EXIT_WAIT=30
 
 work=$(mktemp -d)
@@ -33,8 +40,11 @@ last=
 started_ns=$(date +%s%N)
 
 support_dir=$(dirname "${BASH_SOURCE[0]}")
+# shellcheck source=../support/xvfb.sh
 source "$support_dir/xvfb.sh"
+# shellcheck source=../support/game_process.sh
 source "$support_dir/game_process.sh"
+# shellcheck source=../support/screen.sh
 source "$support_dir/screen.sh"
 
 end_session() {
@@ -56,7 +66,11 @@ fail() {
   [ -n "$last" ] && echo "  last seen: $last"
   if [ -s "$work/area.png" ]; then
     cp "$work/area.png" "$PWD/rudo-window-$mode-failure.png" 2>/dev/null &&
-      echo "  last screenshot of the drawing area: $PWD/rudo-window-$mode-failure.png"
+      echo "  the last picture of the drawing area read: $PWD/rudo-window-$mode-failure.png"
+  fi
+  if [ -s "$work/expected.png" ]; then
+    cp "$work/expected.png" "$PWD/rudo-window-$mode-expected.png" 2>/dev/null &&
+      echo "  the off-screen game's picture there: $PWD/rudo-window-$mode-expected.png"
   fi
   if [ -s "$work/err" ]; then
     echo "  the game's stderr:"
@@ -66,20 +80,18 @@ fail() {
     echo "  xdotool said:"
     sed 's/^/    /' "$work/xdotool.log" | tail -n 5
   fi
-  if [ -s "$work/import.log" ]; then
-    echo "  import said:"
-    sed 's/^/    /' "$work/import.log" | tail -n 3
-  fi
   exit 1
 }
 ok() { echo "ok: $1 (at $((($(date +%s%N) - started_ns) / 1000000)) ms)"; }
 
 start_x_session() {
   local tool
-  for tool in Xvfb xdpyinfo xwininfo xdotool import convert compare; do
+  for tool in Xvfb xdpyinfo xwininfo xdotool; do
     command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh --test installs it"
   done
   [ -x "$rudo" ] || fail "$rudo is not a program"
+  [ -x "$checker" ] || fail "ORVEX_SCREEN names no checker program (build/tests/screen/orvex_screen)"
+
   display=
   start_xvfb "$work" "${1:-1024x768x24}" || fail "no Xvfb could be started"
   export DISPLAY=$display

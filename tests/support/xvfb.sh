@@ -7,6 +7,7 @@
 # host); the number it writes to -displayfd is then known to be its own. -noreset: an X server resets when its
 # last client leaves and refuses connections meanwhile, so a program started right after a readiness probe
 # could find no display. The caller stops the server with kill "$xvfb_pid".
+# shellcheck shell=bash
 start_xvfb() {
   local folder=$1 screen=${2:-1024x768x24} number=
   : >"$folder/xvfb.display"
@@ -28,5 +29,6 @@ start_xvfb() {
     sed 's/^/  /' "$folder/xvfb.log" >&2
     return 1
   fi
+  # shellcheck disable=SC2034 # the caller's
   display=:$number
 }

@@ -32,12 +32,12 @@ start_x_session 1024x768x24
 [ -x "$checker" ] || fail "no checker (ORVEX_SCREEN)"
 
 # The scripts played here; their seed draws the pads of the game started (ORVEX_RANDOM_SEED): the ship falls
-# in column 180 and is lost on the ground, where the last explosion frame stays (crash_free_fall), away from
+# in column 180 and is lost on the ground, where the last explosion frame stays (ship_on_ground), away from
 # the pads and from the drift right of the second game of box-openbox.
 scripts=$(dirname "$(realpath "$0")")/../screen/scripts
 ORVEX_RANDOM_SEED=$("$checker" seed "$scripts/box-free-fall.replay") || fail "box-free-fall.replay has no seed"
 export ORVEX_RANDOM_SEED
-readonly SMOKE=bitmap:crash_free_fall=qor7.bmp
+readonly SMOKE=bitmap:ship_on_ground=qor7.bmp
 
 # The game in a folder of its files less rudo02.wav, placed, sound on, the fastest speed (box-sound-on.replay),
 # Space: the ship falls in column 180 and is lost on the ground, and the missing cue's box opens.
@@ -166,7 +166,7 @@ ring_repaint() {
   keep_picture before
   # A ring 96 pixels across round the frame (50 x 26, its corners 29 pixels from its middle), 20 pixels wide.
   local x y w h
-  read -r x y w h <<<"$("$checker" region crash_free_fall)"
+  read -r x y w h <<<"$("$checker" region ship_on_ground)"
   "$cover" $((AREA_X + x + w / 2 - 48)) $((AREA_Y + y + h / 2 - 48)) 96 96 ring 32 ||
     fail "the ring could not be mapped and taken away"
   see "same:ring_left=$work/before.png" || fail "the part the ring covered is not repainted"

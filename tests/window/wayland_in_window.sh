@@ -9,14 +9,19 @@
 #
 # Weston places the window where it likes (a Wayland client cannot ask for a place): the picture is found on
 # the screen by its frame lines.
+# shellcheck source-path=SCRIPTDIR
 set -u
 rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; exit 1; }
 assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
 mode=${3:-}
 
+# shellcheck source=../support/window_session.sh
 source "$(dirname "$(realpath "$0")")/../support/window_session.sh"
 readonly OUTPUT_W=800 OUTPUT_H=700
-start_x_session
+start_x_session 1024x768x24
+for tool in import convert; do
+  command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh --test installs it"
+done
 start_weston "$OUTPUT_W" "$OUTPUT_H"
 ok "weston runs in a ${OUTPUT_W} x $OUTPUT_H window on $DISPLAY"
 # Weston draws its own pointer into the output and puts a new window at a place of its choosing, so the
@@ -25,6 +30,14 @@ ok "weston runs in a ${OUTPUT_W} x $OUTPUT_H window on $DISPLAY"
 # also gives it the X keyboard focus, for the keys below.)
 xdotool mousemove --sync $((OUTPUT_W / 2)) $((OUTPUT_H - 1)) 2>>"$work/xdotool.log" || fail "xdotool could not move"
 
+import_root() { import -silent -window root "$@" 2>>"$work/import.log"; }
+# The checks on the drawing area at (area_x,area_y) of the last screenshot of the screen, $work/root.png.
+area_shows() {
+  "$checker" check "$work/root.png" --at "$area_x,$area_y" --keep "$work/area.png" "$@" >"$work/seen" 2>&1 &&
+    return 0
+  last="at ($area_x,$area_y): $(tr '\n' ' ' <"$work/seen")"
+  return 1
+}
 # The picture's top-left corner on the screen, found by the frame line at row 20 and checked by the one at
 # row 540; sets area_x and area_y.
 find_picture() {
@@ -42,12 +55,9 @@ find_picture() {
   [ -n "$row" ] || return 1
   area_y=$((row - 20))
   last="the frame line found at screen row $row, the picture at ($area_x,$area_y)"
-  shot_area && frame_drawn
+  area_shows all-yellow:frame_top all-yellow:frame_bottom
 }
-shot_area() {
-  convert "$work/root.png" -crop "500x550+$area_x+$area_y" +repage "$work/area.png" 2>>"$work/import.log"
-}
-on_area() { import_root "$work/root.png" && shot_area && "$@"; }
+on_area() { import_root "$work/root.png" && area_shows "$@"; }
 wait_on_area() {
   local what=$1
   shift
@@ -56,7 +66,7 @@ wait_on_area() {
 fullscreen_on_output() {
   find_picture || return 1
   [ "$area_x,$area_y" = "$(((OUTPUT_W - 500) / 2)),$(((OUTPUT_H - 550) / 2))" ] || return 1
-  mark_at_level 2 || return 1
+  area_shows yellow:mark_level2 no-yellow:mark_level1 || return 1
   local outside
   # -draw gives the image an alpha channel, which ImageMagick 7 (Debian 13) counts in the mean, opaque as 1:
   # without -alpha off every pixel of the output would count as a quarter of one that is not black.
@@ -78,11 +88,8 @@ windowed_again() {
 }
 title_screen_on_output() {
   find_picture || return 1
-  shows_picture 180 30 "$assets/qor0.bmp" || { last="the ship is not at (180,30): $last"; return 1; }
-  shows_picture 80 170 "$assets/qor10.bmp" || { last="the title picture is not at (80,170): $last"; return 1; }
-  [ "$(yellow $TITLE_LINE1)" -gt 0 ] || { last="no \"Press 1 or 2\" at (200,80)"; return 1; }
-  [ "$(yellow $SPEED_NUMBER)" -gt 0 ] || { last="no speed number at (390,300)"; return 1; }
-  mark_at_level 1 || { last="the level mark is not at level 1: $last"; return 1; }
+  area_shows bitmap:ship_start=qor0.bmp bitmap:title_picture=qor10.bmp yellow:title_line1_beside_ship \
+    yellow:speed_number yellow:mark_level1 no-yellow:mark_level2
 }
 # Keys through the X server's test extension into weston's window, which passes them to the focused client.
 press() { xdotool key "$@" 2>>"$work/xdotool.log" || fail "xdotool could not press $*"; }
@@ -97,13 +104,14 @@ wayland() {
   poll "$WAIT" "the title screen is not drawn whole" title_screen_on_output
   ok "the title screen is drawn by the Wayland client at ($area_x,$area_y) of weston's output"
 
-  local sound_off
-  sound_off=$(signature $SOUND_WORD)
+  # The title screen as it was read, to see the sound word change against.
+  convert "$work/root.png" -crop "500x550+$area_x+$area_y" +repage "$work/sound-off.png" ||
+    fail "cannot cut the drawing area out of the screenshot"
   # The pointer, on weston's window since before the game started, gives that window the X keyboard focus.
   press s
-  wait_on_area "S did not change the sound word" sound_word_is_not "$sound_off"
+  wait_on_area "S did not change the sound word" yellow:sound_word "differs:sound_word=$work/sound-off.png"
   press 2
-  wait_on_area "2 did not move the level mark" mark_at_level 2
+  wait_on_area "2 did not move the level mark" yellow:mark_level2 no-yellow:mark_level1
   # F11: the 500 x 550 picture at scale 1 in the middle of the 800 x 700 output, black all around it (the
   # desktop around the window has some 285 000 pixels that are not black).
   press F11
@@ -114,10 +122,10 @@ wayland() {
   ok "F11 again: a window again, not centred on black"
 
   press space
-  wait_on_area "Space did not clear the title texts and picture" title_cleared
+  wait_on_area "Space did not clear the title texts and picture" \
+    no-yellow:title_line1_beside_ship no-yellow:title_line2_beside_ship no-ink:title_picture_left no-ink:title_picture_right
   ok "S, 2, F11 and Space act on the Wayland window"
 
-  win=none
   press Escape
   local code
   wait_for_end "$EXIT_WAIT"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/support/FlightPilot.h"
-#include "platform/app/Clock.h"
 #include "platform/app/TApplication.h"
+#include "platform/base/Clock.h"
 #include "platform/controls/Input.h"
 #include "ui/Qorpas.h"
 

@@ -3,9 +3,9 @@
 
 #include <stdexcept>
 
-#include "platform/app/Exceptions.h"
 #include "platform/app/TApplication.h"
 #include "platform/app/TForm.h"
+#include "platform/base/Exceptions.h"
 #include "platform/drawing/TextRenderer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/app/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "platform/drawing/TBitmap.h"
 #include "support/BadFiles.h"
 #include "support/ChildProcess.h"

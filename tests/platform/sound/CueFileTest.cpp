@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "support/Bytes.h"
 #include "support/GameFixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "platform/app/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "platform/sound/MixerSoundDevice.h"
 #include "platform/sound/TMediaPlayer.h"
 #include "support/GameFixture.h"

@@ -1,5 +1,5 @@
 // The machine's monotonic clock.
-#include "platform/app/Clock.h"
+#include "platform/base/Clock.h"
 
 #include <chrono>
 

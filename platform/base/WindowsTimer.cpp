@@ -1,5 +1,5 @@
 // Sleeps to the millisecond on Windows, whose ordinary timer has a grain of 15.6 ms.
-#include "platform/app/WindowsTimer.h"
+#include "platform/base/WindowsTimer.h"
 
 #include <windows.h>
 

@@ -1,4 +1,5 @@
-// The loop's sleeps on Windows, kept to the millisecond (platform/app/WindowsTimer.cpp; built only for Windows).
+// The loop's sleeps on Windows, kept to the millisecond (platform/base/WindowsTimer.cpp; built only for
+// Windows).
 #pragma once
 
 #include <cstdint>

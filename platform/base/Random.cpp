@@ -1,5 +1,5 @@
 // A small, fast generator (splitmix64) seeded from the high-resolution clock, or once from a fixed seed.
-#include "platform/app/Random.h"
+#include "platform/base/Random.h"
 
 #include <cerrno>
 #include <chrono>

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/app/Random.h"
+#include "platform/base/Random.h"
 
 namespace {
 

@@ -2,20 +2,16 @@
 #include "platform/window/WindowSystemErrors.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <atomic>
 #include <cstring>
-
-#if defined(ORVEX_WITH_X11)
-#include <X11/Xlib.h>
-#include <X11/Xproto.h>
-#endif
 
 namespace {
 
 std::atomic<int> vanished{0};
 
-#if defined(ORVEX_WITH_X11)
 XErrorHandler previous = nullptr;
 
 // SDL 2.26 and 2.32 ask the X server about windows it did not make, among them the window manager's frame
@@ -32,18 +28,15 @@ int LetVanishedWindowsPass(Display* display, XErrorEvent* error) {
   }
   return previous ? previous(display, error) : 0;
 }
-#endif
 
 }  // namespace
 
 void GuardWindowSystemErrors() {
-#if defined(ORVEX_WITH_X11)
   static bool installed = false;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (installed || !driver || std::strcmp(driver, "x11") != 0) return;
   previous = XSetErrorHandler(LetVanishedWindowsPass);
   installed = true;
-#endif
 }
 
 int VanishedWindowErrors() {

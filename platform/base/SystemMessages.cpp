@@ -1,21 +1,16 @@
 // Words for what the system refused, and text made safe to print on a terminal.
-#include "platform/app/SystemMessages.h"
-
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
+#include "platform/base/SystemMessages.h"
 
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/base/FileHandles.h"
+
 std::string WhyNotOpened(int error) {
   if (error == EMFILE) {
-#ifndef _WIN32
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-      return "the program may open no more files (its limit is " + std::to_string(limit.rlim_cur) +
+    if (const auto limit = OpenFilesLimit())
+      return "the program may open no more files (its limit is " + std::to_string(*limit) +
              " open files; see ulimit -n)";
-#endif
     return "the program may open no more files";
   }
   if (error == ENFILE) return "the system may open no more files";

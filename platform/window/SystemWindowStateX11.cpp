@@ -3,14 +3,10 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-
-#if defined(ORVEX_WITH_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#endif
 
 std::optional<SystemWindowState> ReadSystemWindowState(void* handle) {
-#if defined(ORVEX_WITH_X11)
   auto* window = static_cast<SDL_Window*>(handle);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -38,8 +34,4 @@ std::optional<SystemWindowState> ReadSystemWindowState(void* handle) {
     XFree(data);
   }
   return state;
-#else
-  (void)handle;
-  return std::nullopt;
-#endif
 }

@@ -1,0 +1,6 @@
+// Where there is no X11 (Wayland, Windows, the browser), no window system is asked past SDL.
+#include "platform/window/SystemWindowState.h"
+
+std::optional<SystemWindowState> ReadSystemWindowState(void* /*window*/) {
+  return std::nullopt;
+}
