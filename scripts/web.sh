@@ -3,7 +3,7 @@
 #   web.sh            builds the static site build-web/site/ (the page, the program, its data, the font's licence)
 #   web.sh --serve    builds it and serves it on 127.0.0.1 (ORVEX_WEB_PORT, default 8080) for a player, each file
 #                     compressed (brotli or gzip) where the browser accepts it
-#   web.sh --test     builds it and plays it in headless Chromium against the desktop build's picture
+#   web.sh --test     builds it and plays it in headless Chromium, its pictures judged by the screen checker
 #   web.sh --timing   builds it and measures in headless Chromium how well the page keeps the tick schedule,
 #                     and how long the page takes to load at a given link speed
 # SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz are built once from `apt-get source` into a cache:
@@ -35,7 +35,7 @@ seconds_since() { echo "$(($(date +%s) - $1)) s"; }
 case "$mode" in
   --test)
     "$root/scripts/install-deps.sh" --web --browser
-    "$root/scripts/install-deps.sh"  # the desktop build, whose picture the page is compared with
+    "$root/scripts/install-deps.sh" --test  # the desktop build and its screen checker, which judge the page
     ;;
   --timing) "$root/scripts/install-deps.sh" --web --browser ;;
   *) "$root/scripts/install-deps.sh" --web ;;
@@ -160,8 +160,9 @@ case "$mode" in
     ;;
   --test)
     started=$(date +%s)
-    "$root/web/test/desktop-reference.sh" "$out/desktop" || die "the desktop reference picture could not be made"
-    node "$root/web/test/play.mjs" "$out/site" "$out/desktop/title.bmp" "$out/test-shots"
+    checker=$("$root/web/test/desktop-reference.sh" "$out/desktop") ||
+      die "the desktop reference picture or the screen checker could not be made"
+    ORVEX_SCREEN=$checker node "$root/web/test/play.mjs" "$out/site" "$out/desktop/title.bmp" "$out/test-shots"
     say "browser test took $(seconds_since "$started")"
     ;;
   --timing)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game for 64-bit Windows, cross-built with Debian's MinGW-w64 from Debian's own packages and sources:
 #   windows.sh            builds rudo.exe and the zip a player unpacks, build-windows/Rudo-windows-x64.zip
-#   windows.sh --test     builds them and plays the unpacked zip under Wine on a private Xvfb
+#   windows.sh --test     builds them and plays the unpacked zip under Wine on a private Xvfb, judged by the
+#                         desktop build's checker
 #   windows.sh --timing   builds the loop benchmark for Windows and runs it under Wine (docs/windows.md)
 # SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz are built once from `apt-get source` into a cache:
 # build-windows/cache, or ORVEX_WINDOWS_CACHE (for example /var/cache/orvex-windows, so that CI keeps it outside
@@ -33,7 +34,7 @@ seconds_since() { echo "$(($(date +%s) - $1)) s"; }
 case "$mode" in
   --test)
     "$root/scripts/install-deps.sh" --windows --wine
-    "$root/scripts/install-deps.sh" --test  # the desktop build, whose picture Wine's is compared with
+    "$root/scripts/install-deps.sh" --test  # the desktop build's checker, which plays the test in Wine's window
     ;;
   --timing) "$root/scripts/install-deps.sh" --windows --wine ;;
   *) "$root/scripts/install-deps.sh" --windows ;;
@@ -140,9 +141,13 @@ say "built in $(seconds_since "$started")"
 case "$mode" in
   --test)
     started=$(date +%s)
-    "$root/web/test/desktop-reference.sh" "$out/desktop" || die "the desktop reference picture could not be made"
-    "$root/windows/test/play_under_wine.sh" "$out/Rudo-windows-x64.zip" "$out/desktop/title.bmp" \
-      "$out/desktop/build/rudo" "$root/assets" "$out/wine-test"
+    # The checker of the desktop build plays the test's scripts against the off-screen game's pictures.
+    cmake -S "$root" -B "$out/desktop" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_TESTS=ON -DORVEX_BENCH=OFF \
+      >"$out/desktop-configure.log" 2>&1 || die "configuring the desktop build failed: $out/desktop-configure.log"
+    cmake --build "$out/desktop" --target orvex_screen -j"$jobs" >"$out/desktop-build.log" 2>&1 ||
+      die "building the checker failed; its log: $out/desktop-build.log"
+    "$root/windows/test/play_under_wine.sh" "$out/Rudo-windows-x64.zip" "$out/desktop/tests/screen/orvex_screen" \
+      "$out/wine-test"
     say "Wine test took $(seconds_since "$started")"
     ;;
 esac

@@ -12,6 +12,7 @@
 #include "platform/base/Random.h"
 #include "platform/drawing/TextRenderer.h"
 #include "support/GameFixture.h"
+#include "support/PictureFile.h"
 #include "support/ScreenChecks.h"
 #include "support/ScreenMap.h"
 
@@ -37,6 +38,19 @@ std::uint64_t Seed(const std::vector<std::string>& w, const std::string& line) {
   if (w.size() != 2 || used == 0 || used != w[1].size() || w[1][0] < '0' || w[1][0] > '9')
     throw std::runtime_error("seed takes one decimal number: " + line);
   return seed;
+}
+
+// The checks of "screen" lines: a reference that names a script (same:REGION=title.replay) is its picture at
+// the end, a picture file otherwise.
+ScreenChecker ScriptChecker() {
+  ScreenChecker checker;
+  checker.reference = [](const std::string& name) {
+    const std::string suffix = ".replay";
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      return Play(ReadRecording(name)).picture;
+    return ReadArea(name);
+  };
+  return checker;
 }
 
 // The check of a "screen CHECK" line: the rest of the line, blanks inside it kept.
@@ -138,7 +152,7 @@ void Event(const std::string& line, Game* game) {
   } else if (event == "screen") {
     const std::string check = ScreenCheckOf(line);
     if (game) {
-      const CheckOutcome outcome = ScreenChecker().Check(game->picture(), check);
+      const CheckOutcome outcome = ScriptChecker().Check(game->picture(), check);
       if (!outcome.holds) throw std::runtime_error("the screen check does not hold: " + check + ": " + outcome.seen);
     }
   } else if (event == "paint") {

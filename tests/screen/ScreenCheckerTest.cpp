@@ -11,6 +11,7 @@
 #include "replay/Replay.h"
 #include "screen/ScreenPlan.h"
 #include "screen/WholeScreen.h"
+#include "support/BoxChecks.h"
 #include "support/GameFixture.h"
 #include "support/PictureFile.h"
 #include "support/ScreenChecks.h"
@@ -185,14 +186,14 @@ TEST(ScreenPlanTest, AFreeFallRestsAtTheVerdictTheOffScreenGameShows) {
   TempFolder folder;
   const std::string script = Write(folder, "fall.replay",
                                    "seed 7\npaint\nkey S\nclick sound_box_inside\nkey Space\ntick 5\nkey PageDown\n"
-                                   "tick 400\nkey Esc\ntick\n");
+                                   "tick 400\nscreen yellow:result_line\nkey Esc\ntick\n");
   const Recording recording = ReadRecording(script);
   const std::vector<ScreenStep> steps = PlanOf(recording);
   std::string kinds;
   for (const ScreenStep& s : steps) kinds += "KCFPRX"[static_cast<int>(s.kind)];
   // paint, S, the click: at rest; Space starts the flight; 5 ticks paced; Page Down in flight; the verdict
-  // after the last ticks; Esc ends it: no rest after it
-  EXPECT_EQ(kinds, "RKRCRKFPKRK");
+  // after the last ticks, checked (no second rest for the check); Esc ends it: no rest after it
+  EXPECT_EQ(kinds, "RKRCRKFPKRXK");
   EXPECT_EQ(steps[3].x, Region("sound_box_inside").CentreX());
   EXPECT_EQ(steps[3].y, Region("sound_box_inside").CentreY());
   EXPECT_EQ(steps[7].ms, 5 * 60);
@@ -261,6 +262,71 @@ TEST(ScreenProgramTest, ExitCodesSayHeldFailedOrWrong) {
   EXPECT_EQ(run("plan " + std::string(ORVEX_SCREEN_SCRIPTS) + "/title.replay " + plan), 0);
   EXPECT_TRUE(ReadArea(plan + "/rest-1.png") == Play(ReadRecording(ORVEX_SCREEN_SCRIPTS "/title.replay")).picture);
   EXPECT_EQ(run("check " + plan + "/rest-1.png picture=" + std::string(ORVEX_SCREEN_SCRIPTS) + "/title.replay"), 0);
+}
+
+// A script's screen check may name another script as its reference: that script's picture at its end.
+TEST(ScreenPlanTest, AScreenCheckComparesWithAnotherScriptsPicture) {
+  TempFolder folder;
+  const std::string title = std::string(ORVEX_SCREEN_SCRIPTS) + "/title.replay";
+  const struct {
+    const char* lines;
+    bool holds;
+  } cases[] = {
+      {"screen same:sound_word=", true},
+      {"screen differs:sound_word=", false},
+      {"key S\nscreen differs:sound_word=", true},
+      {"key S\nscreen same:sound_word=", false},
+      {"key 2\nscreen same:mark_level1=", false},
+  };
+  for (const auto& c : cases) {
+    const std::string script = Write(folder, "s.replay", "seed 3\npaint\n" + std::string(c.lines) + title + "\n");
+    if (c.holds)
+      EXPECT_NO_THROW(Play(ReadRecording(script))) << c.lines;
+    else
+      EXPECT_THROW(Play(ReadRecording(script)), std::runtime_error) << c.lines;
+  }
+}
+
+// A message box's picture: its text counted right of the icon and above the button row only, its icon's red
+// in the icon's square only; dark red is neither light enough for the icon nor counted twice.
+TEST(BoxChecksTest, TextAndIconAreCountedWhereTheBoxHasThem) {
+  const Pixel grey = MakePixel(240, 240, 240);
+  const Pixel text = MakePixel(0, 0, 0);
+  const Pixel red = MakePixel(220, 40, 40);
+  const struct {
+    const char* what;
+    int x, y, w, h;
+    Pixel colour;
+    int dark, reds;
+  } cases[] = {
+      {"text right of the icon", 70, 20, 100, 3, text, 300, 0},
+      {"text under the icon, above the button", 10, 60, 10, 10, text, 0, 0},
+      {"text in the button row", 70, 160, 100, 3, text, 0, 0},
+      {"the icon's red disc", 8, 8, 40, 40, red, 0, 1600},
+      {"red right of the icon", 70, 8, 40, 40, red, 1600, 0},
+      {"dark red in the icon", 8, 8, 10, 10, MakePixel(120, 20, 20), 0, 0},
+      {"pale red in the icon", 8, 8, 10, 10, MakePixel(250, 120, 120), 0, 0},
+      {"the last text column and row", 299, 149, 1, 1, text, 1, 0},
+  };
+  for (const auto& c : cases) {
+    Image box{300, 200, std::vector<Pixel>(300u * 200u, grey)};
+    for (int y = c.y; y < c.y + c.h; ++y)
+      for (int x = c.x; x < c.x + c.w; ++x) box.pixels[static_cast<std::size_t>(y) * 300 + x] = c.colour;
+    EXPECT_EQ(DarkPixelsRightOfIcon(box), c.dark) << c.what;
+    EXPECT_EQ(RedPixelsOfIcon(box), c.reds) << c.what;
+  }
+  const Image tiny{20, 20, std::vector<Pixel>(400u, MakePixel(0, 0, 0))};
+  EXPECT_EQ(DarkPixelsRightOfIcon(tiny), 0);
+  EXPECT_EQ(RedPixelsOfIcon(tiny), 0);
+}
+
+TEST(BoxChecksTest, TheCheckerRefusesAMessageBoxCheckItHasNot) {
+  auto run = [](const std::string& words) {
+    const int status = std::system((std::string(ORVEX_SCREEN_PROGRAM) + " " + words + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run("message-box --window 1 shiny"), 2);
+  EXPECT_EQ(run("message-box text"), 2);
 }
 
 }  // namespace
@@ -348,9 +414,9 @@ TEST(WholeScreenTest, AFullScreenIsThePictureAtAWholeScaleOnBlackBars) {
   EXPECT_EQ(run(Shown(game.picture(), 1280, 1200, p), "picture=" + reference), 1);
 }
 
-// The error box's message: dark pixels right of the icon, above the button; the icon and the button alone
-// are no message, and neither is the paper.
-TEST(WholeScreenTest, TheBoxTextIsTheDarkPixelsRightOfItsIcon) {
+// The game's error box's message: dark pixels right of the icon, below the top margin, above the button; the
+// icon, the margin and the button alone are no message, and neither is the paper.
+TEST(BoxChecksTest, TheGameBoxsTextIsTheDarkPixelsRightOfItsIconBelowItsMargin) {
   const Pixel paper = 0xFFF0F0F0u;
   const struct {
     const char* what;
@@ -368,9 +434,8 @@ TEST(WholeScreenTest, TheBoxTextIsTheDarkPixelsRightOfItsIcon) {
     Image box = Blank(300, 160, paper);
     for (int y = c.y1; y < c.y2; ++y)
       for (int x = c.x1; x < c.x2; ++x) Put(box, x, y, c.colour);
-    EXPECT_EQ(BoxTextInk(box), c.ink) << c.what;
+    EXPECT_EQ(DarkPixelsRightOfIcon(box, kGameErrorBox), c.ink) << c.what;
   }
-  EXPECT_GT(1000, kBoxTextShown);
 }
 
 // The box's paper over the game window: more than 1000 of its pixels is the box there, none is no box.

@@ -40,7 +40,8 @@ std::vector<ScreenStep> PlanOf(const Recording& recording) {
     }
     // the game ends on this line (Esc): nothing is left on the screen to wait for
     ended = game.endRequests > 0;
-    if (!flying && !ended) steps.push_back({ScreenStep::Kind::Rest, {}, 0, 0, 0, {}, game.picture(), line});
+    // a check changes nothing: the rest before it still stands
+    if (!flying && !ended && w[0] != "screen") steps.push_back({ScreenStep::Kind::Rest, {}, 0, 0, 0, {}, game.picture(), line});
   });
   return steps;
 }

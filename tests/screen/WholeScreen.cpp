@@ -1,4 +1,4 @@
-// Judges a whole screen showing the picture at a scale on bars, and the error box's text area.
+// Judges a whole screen showing the picture at a scale on bars.
 #include "screen/WholeScreen.h"
 
 #include <algorithm>
@@ -35,16 +35,4 @@ int ScaledPictureFaults(const Image& screen, const CentredPlacement& p, std::str
          " square, the picture at (" + std::to_string(p.x) + "," + std::to_string(p.y) + ") on the " +
          std::to_string(screen.width) + " x " + std::to_string(screen.height) + " screen" + first;
   return bars + squares;
-}
-
-int BoxTextInk(const Image& box) {
-  int n = 0;
-  for (int y = 8; y < box.height - 48; ++y)
-    for (int x = 56; x < box.width; ++x) {
-      const Pixel p = box.At(x, y);
-      const double luminance =
-          0.2126 * ((p >> 16) & 0xFF) + 0.7152 * ((p >> 8) & 0xFF) + 0.0722 * (p & 0xFF);
-      n += luminance < 127.5;
-    }
-  return n;
 }

@@ -1,6 +1,5 @@
-// Pictures larger than the drawing area, judged as a person sees them: a whole screen that shows the picture
-// centred at a whole-number scale on black bars (fullscreen), and the game's error box, whose message is read
-// as the dark pixels right of its icon.
+// A whole screen judged as a person sees it when it shows the picture centred at a whole-number scale on
+// black bars (fullscreen).
 #pragma once
 
 #include <string>
@@ -21,8 +20,3 @@ CentredPlacement CentredOn(int width, int height);
 // Returns how many; `seen` says so for a person ("0 pixels ..." when there are none).
 int ScaledPictureFaults(const Image& screen, const CentredPlacement& p, std::string& seen);
 
-// The error box's message drawn: the dark pixels (luminance below half) of the box's text area, right of its
-// icon (12 + 32 + 12 pixels from the left edge), below its top margin of 8 and above its button's 48 rows.
-int BoxTextInk(const Image& box);
-// More than this many dark pixels in the text area: the message is drawn.
-constexpr int kBoxTextShown = 100;

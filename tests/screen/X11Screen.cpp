@@ -29,6 +29,25 @@ KeySym KeySymOf(const std::string& name) {
   return it->second;
 }
 
+// The pixel (x, y) of an image read from the screen, as 0xFFRRGGBB.
+Pixel PixelOf(XImage* image, int x, int y) {
+  if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+      image->blue_mask == 0xFF && image->byte_order == LSBFirst)
+    return 0xFF000000u |
+           (*reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line + x * 4) & 0xFFFFFFu);
+  const unsigned long p = XGetPixel(image, x, y);
+  auto channel = [p](unsigned long mask) {
+    if (mask == 0) return 0ul;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    const unsigned long max = mask >> shift;
+    return ((p & mask) >> shift) * 255 / max;
+  };
+  const unsigned long value =
+      (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) | channel(image->blue_mask);
+  return 0xFF000000u | (static_cast<Pixel>(value) & 0xFFFFFFu);
+}
+
 Time NowMs() {
   return static_cast<Time>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::steady_clock::now().time_since_epoch())
@@ -109,32 +128,35 @@ void X11Screen::Size(int& w, int& h) const {
   h = DisplayHeight(display_, DefaultScreen(display_));
 }
 
-bool X11Screen::CaptureWhole(Image& image, std::string& why) {
+bool X11Screen::CaptureScreen(Image& image, std::string& why) {
+  int w = 0;
+  int h = 0;
+  Size(w, h);
+  return Read(0, 0, w, h, image, why);
+}
+
+bool X11Screen::CaptureWindow(Image& picture, std::string& why) {
   int x = 0;
   int y = 0;
-  int w = DisplayWidth(display_, DefaultScreen(display_));
-  int h = DisplayHeight(display_, DefaultScreen(display_));
-  if (window_ != 0) {
-    if (!Origin(x, y, why)) return false;
-    XWindowAttributes attributes{};
-    lastError = 0;
-    const Status got = XGetWindowAttributes(display_, window_, &attributes);
-    XSync(display_, False);
-    if (!got || lastError != 0) {
-      why = "the window " + std::to_string(window_) + " cannot be found on the display";
-      return false;
-    }
-    const int screenW = w;
-    const int screenH = h;
-    w = attributes.width;
-    h = attributes.height;
-    if (x < 0 || y < 0 || x + w > screenW || y + h > screenH) {
-      why = "the window at (" + std::to_string(x) + "," + std::to_string(y) + "), " + std::to_string(w) + " x " +
-            std::to_string(h) + ", is not wholly on the screen";
-      return false;
-    }
+  if (window_ == 0) throw std::runtime_error("a window's picture needs the window (--window ID)");
+  if (!Origin(x, y, why)) return false;
+  XWindowAttributes attributes{};
+  lastError = 0;
+  const Status known = XGetWindowAttributes(display_, window_, &attributes);
+  XSync(display_, False);
+  if (!known || lastError != 0) {
+    why = "the window " + std::to_string(window_) + " cannot be found on the display";
+    return false;
   }
-  return Read(x, y, w, h, image, why);
+  int screenW = 0;
+  int screenH = 0;
+  Size(screenW, screenH);
+  if (attributes.map_state != IsViewable || x < 0 || y < 0 || x + attributes.width > screenW ||
+      y + attributes.height > screenH) {
+    why = "the window " + std::to_string(window_) + " is not shown wholly on the screen";
+    return false;
+  }
+  return Read(x, y, attributes.width, attributes.height, picture, why);
 }
 
 bool X11Screen::Read(int x, int y, int w, int h, Image& out, std::string& why) {
@@ -147,30 +169,13 @@ bool X11Screen::Read(int x, int y, int w, int h, Image& out, std::string& why) {
     why = "the screen could not be read at (" + std::to_string(x) + "," + std::to_string(y) + ")";
     return false;
   }
-  const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
-                      image->blue_mask == 0xFF && image->byte_order == LSBFirst;
   out.width = w;
   out.height = h;
-  out.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  out.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (int iy = 0; iy < h; ++iy)
-    for (int ix = 0; ix < w; ++ix) {
-      unsigned long value = 0;
-      if (direct) {
-        value = *reinterpret_cast<const std::uint32_t*>(image->data + iy * image->bytes_per_line + ix * 4);
-      } else {
-        const unsigned long p = XGetPixel(image, ix, iy);
-        auto channel = [p](unsigned long mask) {
-          if (mask == 0) return 0ul;
-          int shift = 0;
-          while (((mask >> shift) & 1) == 0) ++shift;
-          const unsigned long max = mask >> shift;
-          return ((p & mask) >> shift) * 255 / max;
-        };
-        value = (channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) | channel(image->blue_mask);
-      }
+    for (int ix = 0; ix < w; ++ix)
       out.pixels[static_cast<std::size_t>(iy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(ix)] =
-          0xFF000000u | (static_cast<Pixel>(value) & 0xFFFFFFu);
-    }
+          PixelOf(image, ix, iy);
   XDestroyImage(image);
   return true;
 }

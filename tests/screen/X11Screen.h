@@ -25,9 +25,11 @@ class X11Screen {
   void ClipToScreen() { clip_ = true; }
   // The screen's size in pixels.
   void Size(int& w, int& h) const;
-  // The whole window's inside at its own size (with a window), else the whole screen; false (with `why`) when
-  // it cannot be read at this moment.
-  bool CaptureWhole(Image& image, std::string& why);
+  // The whole screen as it shows now; false (with `why`) when it cannot be read at this moment.
+  bool CaptureScreen(Image& image, std::string& why);
+  // The whole inside of the window (another than the game's: a message box) as the screen shows it now; false
+  // (with `why`) when it cannot be read at this moment.
+  bool CaptureWindow(Image& picture, std::string& why);
   // A key of the script's names pressed and released, as key events of the window's own.
   void Key(const std::string& name);
   // The pointer moved to (x, y) of the drawing area and the button pressed and released there.

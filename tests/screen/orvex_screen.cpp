@@ -15,6 +15,7 @@
 
 #include "replay/Replay.h"
 #include "screen/ScreenPlan.h"
+#include "support/BoxChecks.h"
 #include "support/PictureFile.h"
 #include "support/ScreenChecks.h"
 #include "support/ScreenMap.h"
@@ -32,8 +33,8 @@ constexpr const char* kUsage =
     "  picture SCRIPT OUT             the off-screen game's picture at the end of the script, as PNG or PPM\n"
     "  check IMAGE [AREA] CHECK...    the checks on the drawing area of a picture file (PNG, PPM, BMP)\n"
     "  box-text --window ID [--timeout S]\n"
-    "                                 reads the error box's window until its message is drawn (dark pixels\n"
-    "                                 right of its icon)\n"
+    "                                 reads the game's own error box until its message is drawn (over 100\n"
+    "                                 dark pixels right of its icon, below its margin, above its button)\n"
     "  plan SCRIPT DIR                the script's steps for a screen this program cannot drive: DIR/plan, a\n"
     "                                 line a step (key NAME, click X Y BUTTON, flight, pace MS, rest FILE,\n"
     "                                 check CHECK), and the rest pictures DIR/rest-N.png\n"
@@ -43,11 +44,15 @@ constexpr const char* kUsage =
     "  play SCRIPT --window ID [--timeout S] [--keep DIR]\n"
     "                                 plays the script in the window and waits at every rest point until the\n"
     "                                 window shows the off-screen game's picture\n"
+    "  message-box --window ID [--timeout S] [--keep FILE.ppm] text|icon...\n"
+    "                                 reads the window of a system message box (Wine's) until it shows its\n"
+    "                                 text (over 100 dark pixels right of the icon, above the button) and its\n"
+    "                                 error icon (over 50 red pixels in its top-left 56 x 56)\n"
     "  AREA: --window ID (the inside of that X window; with --clip it may stand partly off the screen, read\n"
-    "  black there), or --at X,Y and --scale N (where and how large the\n"
-    "  drawing area is shown in the picture or on the screen), or --centred (the whole picture or screen shows\n"
-    "  it centred at the largest whole scale that fits, on black bars, each pixel a square of its colour: a\n"
-    "  fault there fails as the check \"centred\"). A reference in a check (same:REGION=REF,\n"
+    "  black there), or --at X,Y and --scale N (where and how large the drawing area is shown in the picture\n"
+    "  or on the screen), or --centred (the whole picture or screen shows it centred at the largest whole\n"
+    "  scale that fits, on black bars, each pixel a square of its colour: a fault there fails as the check\n"
+    "  \"centred\"). A reference in a check (same:REGION=REF,\n"
     "  picture=REF) is a picture file or a script (SCRIPT.replay: its off-screen picture at the end).\n"
     "  Exit codes: 0 all checks hold, 1 one does not (each said on stdout), 2 a wrong call or file.\n";
 
@@ -183,7 +188,7 @@ Framebuffer CentredArea(const Image& image, std::vector<std::string>& failing) {
 }
 
 int WaitCentred(const Options& o) {
-  X11Screen screen(o.window, 0, 0, 1);
+  X11Screen screen(0, 0, 0, 1);
   const ScreenChecker checker = Checker();
   const auto end = SteadyClock::now() + std::chrono::duration<double>(o.timeout);
   Framebuffer area;
@@ -192,7 +197,7 @@ int WaitCentred(const Options& o) {
     Image image;
     std::string why;
     failing.clear();
-    if (screen.CaptureWhole(image, why)) {
+    if (screen.CaptureScreen(image, why)) {
       area = CentredArea(image, failing);
       for (const std::string& f : checker.Failing(area, o.rest)) failing.push_back(f);
       if (failing.empty()) return 0;
@@ -215,11 +220,11 @@ int BoxText(const Options& o) {
   std::string seen;
   for (;;) {
     Image box;
-    if (screen.CaptureWhole(box, seen)) {
-      const int n = BoxTextInk(box);
+    if (screen.CaptureWindow(box, seen)) {
+      const int n = DarkPixelsRightOfIcon(box, kGameErrorBox);
       seen = "the box is " + std::to_string(box.width) + " x " + std::to_string(box.height) + " with " +
              std::to_string(n) + " dark pixels in its text area";
-      if (n > kBoxTextShown) {
+      if (n > 100) {
         std::printf("%s\n", seen.c_str());
         return 0;
       }
@@ -259,7 +264,7 @@ int Shoot(const std::string& out, const Options& o) {
   std::string why;
   if (o.centred) {
     Image image;
-    if (!X11Screen(0, 0, 0, 1).CaptureWhole(image, why)) {
+    if (!X11Screen(0, 0, 0, 1).CaptureScreen(image, why)) {
       std::printf("%s\n", why.c_str());
       return 1;
     }
@@ -321,6 +326,62 @@ int PlayOnScreen(const std::string& script, const Options& o) {
   return 0;
 }
 
+// What a message box's picture shows of one thing asked for: text, or icon; "" when it holds.
+std::string MessageBoxLacks(const Image& box, const std::string& what) {
+  const std::string size = std::to_string(box.width) + " x " + std::to_string(box.height);
+  if (what == "text") {
+    const int dark = DarkPixelsRightOfIcon(box);
+    return dark > 100 ? "" : "text: the box is " + size + " with " + std::to_string(dark) + " dark pixels in its text area";
+  }
+  if (what == "icon") {
+    const int red = RedPixelsOfIcon(box);
+    return red > 50 ? "" : "icon: " + std::to_string(red) + " red pixels in the box's top-left corner";
+  }
+  throw std::invalid_argument("message-box checks are text and icon, not " + what);
+}
+
+// A picture of any size as a binary PPM, to look at when a wait gave up.
+bool WriteImagePpm(const std::string& path, const Image& image) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << image.width << " " << image.height << "\n255\n";
+  for (const Pixel p : image.pixels) {
+    const char rgb[] = {static_cast<char>((p >> 16) & 0xFF), static_cast<char>((p >> 8) & 0xFF),
+                        static_cast<char>(p & 0xFF)};
+    out.write(rgb, 3);
+  }
+  return static_cast<bool>(out.flush());
+}
+
+int MessageBoxOnScreen(const Options& o) {
+  if (o.window == 0) throw std::invalid_argument("message-box needs --window ID");
+  for (const std::string& what : o.rest) MessageBoxLacks(Image{}, what);  // unknown words are wrong calls
+  X11Screen screen(o.window, 0, 0, 1);
+  Image box;
+  std::vector<std::string> lacking;
+  std::string why;
+  const auto end = SteadyClock::now() + std::chrono::duration<double>(o.timeout);
+  for (;;) {
+    lacking.clear();
+    if (screen.CaptureWindow(box, why)) {
+      why.clear();
+      for (const std::string& what : o.rest)
+        if (const std::string lacks = MessageBoxLacks(box, what); !lacks.empty()) lacking.push_back(lacks);
+      if (lacking.empty()) {
+        std::printf("the box is %d x %d: %d dark pixels right of its icon, %d red in its icon\n", box.width,
+                    box.height, DarkPixelsRightOfIcon(box), RedPixelsOfIcon(box));
+        return 0;
+      }
+    }
+    if (SteadyClock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::printf("not within %g s:\n", o.timeout);
+  if (!why.empty()) std::printf("%s\n", why.c_str());
+  if (!o.keep.empty() && box.width > 0 && WriteImagePpm(o.keep, box))
+    std::printf("the last picture of the box: %s\n", o.keep.c_str());
+  return Report(lacking);
+}
+
 int Run(int argc, char** argv) {
   if (argc < 2) throw std::invalid_argument("no command");
   const std::string command = argv[1];
@@ -373,6 +434,7 @@ int Run(int argc, char** argv) {
   if (command == "wait" && !w.empty()) return Wait(o);
   if (command == "box-text" && w.empty()) return BoxText(o);
   if (command == "play" && w.size() == 1) return PlayOnScreen(w[0], o);
+  if (command == "message-box" && !w.empty()) return MessageBoxOnScreen(o);
   throw std::invalid_argument("unknown command or wrong number of words: " + command);
 }
 

@@ -88,6 +88,9 @@ box_flood() {
     poll "$FLOOD_WAIT" "box $n did not come" box_up
     xdotool key Return 2>/dev/null || true  # as the keyboard sends it, to whichever window has the focus
     poll "$WAIT" "box $n did not close on Return" box_down
+    # The verdict goes on once its box is closed and asks for Space last: the next Space is sent once it asks
+    # (on a busy machine a Space sent at once was once not answered, 1 game in 500).
+    see yellow:press_space_line || fail "after box $n the game does not ask for Space"
   done
   ok "$BOXES boxes came one after another and closed, and the game runs"
   quit_with_escape

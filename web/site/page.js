@@ -213,6 +213,9 @@
     // The game reads its pictures and sounds from the packaged data, in its own folder; the font comes from
     // beside its licence.
     preRun: [function () {
+      // ?seed=N draws the pads as the desktop's ORVEX_RANDOM_SEED=N does, for tests and screenshots.
+      const seed = new URLSearchParams(window.location.search).get('seed');
+      if (seed !== null && /^[0-9]+$/.test(seed)) ENV.ORVEX_RANDOM_SEED = seed;
       FS.mkdirTree(kDataDir);
       FS.chdir(kDataDir);
       addRunDependency('font');

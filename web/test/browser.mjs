@@ -1,8 +1,9 @@
 // Headless Chromium driven through its DevTools protocol on a pipe, a static server on 127.0.0.1 for the
-// site, and the few page operations the browser tests need (keys, clicks, the canvas's pixels, screenshots).
-import { spawn, execFileSync } from 'node:child_process';
+// site, the few page operations the browser tests need (keys, clicks, taps, canvas pictures, screenshots), and
+// the screen checker that judges the pictures and the player of a recorded game's script on the page.
+import { spawn, execFile, execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, extname, join, normalize, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -162,6 +163,8 @@ const kKeys = {
   PageDown: { key: 'PageDown', code: 'PageDown', keyCode: 34 },
   ArrowUp: { key: 'ArrowUp', code: 'ArrowUp', keyCode: 38 },
   ArrowDown: { key: 'ArrowDown', code: 'ArrowDown', keyCode: 40 },
+  ArrowLeft: { key: 'ArrowLeft', code: 'ArrowLeft', keyCode: 37 },
+  ArrowRight: { key: 'ArrowRight', code: 'ArrowRight', keyCode: 39 },
   S: { key: 's', code: 'KeyS', keyCode: 83 },
   1: { key: '1', code: 'Digit1', keyCode: 49 },
   2: { key: '2', code: 'Digit2', keyCode: 50 },
@@ -255,30 +258,31 @@ export class Page {
       .getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()`);
   }
 
-  // A left click at a point of the page: the mouse moves there first, as a person's would.
-  async clickAt(x, y) {
+  // A click at a point of the page (button left, right or middle): the mouse moves there first, as a person's
+  // would.
+  async clickAt(x, y, button = 'left') {
     await this.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
     for (const type of ['mousePressed', 'mouseReleased'])
-      await this.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', clickCount: 1 });
+      await this.send('Input.dispatchMouseEvent', { type, x, y, button, clickCount: 1 });
   }
 
-  // A left click on the middle of a pixel of the picture.
-  async click(x, y) {
-    const at = await this.evaluate(`(() => {
-      const r = document.getElementById('canvas').getBoundingClientRect();
+  // A point (x, y) of the drawing area, the middle of that pixel, in page coordinates.
+  async pictureAt(x, y) {
+    return this.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
       return { x: r.left + (${x} + 0.5) * r.width / 500, y: r.top + (${y} + 0.5) * r.height / 550 }; })()`);
-    await this.clickAt(at.x, at.y);
   }
 
-  // The canvas's own pixels, 500 x 550 RGBA.
-  async pixels() {
-    const b64 = await this.evaluate(`(() => {
-      const data = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 500, 550).data;
-      let text = '';
-      for (let i = 0; i < data.length; i += 0x8000)
-        text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
-      return btoa(text); })()`);
-    return new Picture(500, 550, Buffer.from(b64, 'base64'));
+  // A click on a point of the drawing area.
+  async click(x, y, button = 'left') {
+    const at = await this.pictureAt(x, y);
+    await this.clickAt(at.x, at.y, button);
+  }
+
+  // The canvas's own pixels, the 500 x 550 drawing area, written into a PNG file.
+  async shoot(file) {
+    const url = await this.evaluate(`document.getElementById('canvas').toDataURL('image/png')`);
+    writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+    return file;
   }
 
   // The visible part of the page as PNG.
@@ -288,66 +292,103 @@ export class Page {
   }
 }
 
-// An RGBA picture, and the few measures the tests use.
-export class Picture {
-  constructor(width, height, rgba) { this.width = width; this.height = height; this.rgba = rgba; }
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// The browser's key for each key name of the recorded games' scripts.
+const kScriptKeys = { Space: 'Space', Up: 'ArrowUp', Left: 'ArrowLeft', Right: 'ArrowRight', PageUp: 'PageUp',
+  PageDown: 'PageDown', S: 'S', 1: '1', 2: '2', Esc: 'Escape' };
 
-  // A 24- or 32-bit uncompressed Windows bitmap.
-  static fromBmp(bytes) {
-    const offset = bytes.readUInt32LE(10);
-    const width = bytes.readInt32LE(18);
-    const rawHeight = bytes.readInt32LE(22);
-    const bits = bytes.readUInt16LE(28);
-    if (bytes.readUInt32LE(30) !== 0 || (bits !== 24 && bits !== 32))
-      throw new Error('not a plain 24 or 32 bits a pixel bitmap');
-    const height = Math.abs(rawHeight);
-    const stride = Math.ceil((width * bits) / 32) * 4;
-    const rgba = Buffer.alloc(width * height * 4);
-    for (let y = 0; y < height; ++y) {
-      const row = offset + (rawHeight > 0 ? height - 1 - y : y) * stride;
-      for (let x = 0; x < width; ++x) {
-        const p = row + x * (bits / 8);
-        const q = (y * width + x) * 4;
-        rgba[q] = bytes[p + 2];
-        rgba[q + 1] = bytes[p + 1];
-        rgba[q + 2] = bytes[p];
-        rgba[q + 3] = 255;
-      }
-    }
-    return new Picture(width, height, rgba);
+// The screen checker (orvex_screen, built with the desktop game) run in the repository's root, where the
+// scripts and references the checks name are found; its pictures go into a folder of their own, emptied first.
+export class Screen {
+  constructor(program, root, work) {
+    this.program = program;
+    this.root = root;
+    this.work = work;
+    this.shots = 0;
+    rmSync(work, { recursive: true, force: true });
+    mkdirSync(work, { recursive: true });
   }
 
-  at(x, y) {
-    const q = (y * this.width + x) * 4;
-    return [this.rgba[q], this.rgba[q + 1], this.rgba[q + 2]];
+  // Runs the checker; resolves to what it said when it exits 0 (all hold) or 1 (some do not), rejects else.
+  run(args) {
+    return new Promise((resolve, reject) => {
+      execFile(this.program, args, { cwd: this.root }, (error, stdout, stderr) => {
+        const code = error ? error.code : 0;
+        if (code === 0 || code === 1) resolve({ holds: code === 0, said: stdout.trim().replace(/\n/g, '; ') });
+        else reject(new Error(`orvex_screen ${args.join(' ')}: ${stderr.trim() || error.message}`));
+      });
+    });
   }
 
-  // Pixels of the rectangle that differ between two pictures, and the first of them.
-  differences(other, x0 = 0, y0 = 0, w = this.width, h = this.height) {
-    let count = 0;
-    let first = null;
-    for (let y = y0; y < y0 + h; ++y) {
-      for (let x = x0; x < x0 + w; ++x) {
-        const a = this.at(x, y);
-        const b = other.at(x, y);
-        if (a[0] !== b[0] || a[1] !== b[1] || a[2] !== b[2]) {
-          if (!first) first = { x, y, this: a, other: b };
-          ++count;
-        }
-      }
-    }
-    return { count, first };
+  // The words of a command that says one thing (a region's middle, a script's seed).
+  async words(...args) {
+    const { holds, said } = await this.run(args);
+    if (!holds) throw new Error(`orvex_screen ${args.join(' ')} said nothing`);
+    return said.split(/\s+/);
   }
 
-  // Pixels of the rectangle in the colour.
-  count(rgb, x0, y0, w, h) {
-    let n = 0;
-    for (let y = y0; y < y0 + h; ++y) {
-      for (let x = x0; x < x0 + w; ++x) {
-        const a = this.at(x, y);
-        if (a[0] === rgb[0] && a[1] === rgb[1] && a[2] === rgb[2]) ++n;
+  // Reads the page's canvas until every check holds; fails saying `what`, what the checker saw last and the
+  // picture it saw (kept in the folder) after the time.
+  async see(page, checks, what, seconds = 30) {
+    const end = Date.now() + seconds * 1000;
+    const file = join(this.work, `shot-${++this.shots}.png`);
+    for (;;) {
+      await page.shoot(file);
+      const { holds, said } = await this.run(['check', file, ...checks]);
+      if (holds) return file;
+      if (Date.now() > end) throw new Error(`${what} (waited ${seconds} s; ${said}; the page's picture: ${file})`);
+      await sleep(50);
+    }
+  }
+
+  // Plays a recorded game's script on the page as `orvex_screen plan` lays it out: its keys and clicks sent,
+  // a flight paced from the moment its key was sent, and at every rest point the page's picture waited for
+  // until it is the off-screen game's, with the script's screen checks. `extra` adds checks to the rest
+  // pictures by their file (rest-N.png, N counting the pictures that differ from the one before).
+  async play(page, script, { extra = {}, seconds = 60 } = {}) {
+    const dir = mkdtempSync(join(this.work, 'plan-'));
+    const { holds, said } = await this.run(['plan', script, dir]);
+    if (!holds) throw new Error(`orvex_screen plan ${script}: ${said}`);
+    const steps = readFileSync(join(dir, 'plan'), 'utf8').split('\n').filter(Boolean);
+    let sent = Date.now();
+    let flight = sent;
+    let wait = { rest: null, checks: [], after: 'the start' };
+    // A run of rest points and checks with nothing sent between them is waited for at once.
+    const flush = async () => {
+      const checks = [...(wait.rest ? [`picture=${join(dir, wait.rest)}`, ...(extra[wait.rest] || [])] : []),
+        ...wait.checks];
+      if (checks.length > 0) await this.see(page, checks, `${script}: after ${wait.after}`, seconds);
+      wait = { rest: null, checks: [], after: wait.after };
+    };
+    for (const step of steps) {
+      const [word, ...args] = step.split(' ');
+      if (word === 'rest') {
+        if (wait.rest !== args[0] && (wait.rest || wait.checks.length > 0)) await flush();
+        wait.rest = args[0];
+        continue;
+      }
+      if (word === 'check') {
+        wait.checks.push(step.slice('check '.length));
+        continue;
+      }
+      await flush();
+      wait.after = `"${step}"`;
+      if (word === 'key') {
+        sent = Date.now();
+        await page.key(kScriptKeys[args[0]] ?? args[0]);
+      } else if (word === 'click') {
+        sent = Date.now();
+        await page.click(Number(args[0]), Number(args[1]), args[2]);
+      } else if (word === 'flight') {
+        flight = sent;
+      } else if (word === 'pace') {
+        // The page runs a flight's ticks by its own clock: nothing on the screen says when they have run.
+        await sleep(flight + Number(args[0]) - Date.now());
+      } else {
+        throw new Error(`${script}: a step this player does not know: ${step}`);
       }
     }
-    return n;
+    await flush();
+    return dir;
   }
 }

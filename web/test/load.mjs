@@ -23,17 +23,18 @@ async function visit(url) {
     await page.send('Network.setCacheDisabled', { cacheDisabled: true });
     await page.send('Network.emulateNetworkConditions', { offline: false, latency,
       downloadThroughput: mbit * 1e6 / 8, uploadThroughput: mbit * 1e6 / 8 });
-    // In the page: each status text once, and the moment the canvas first shows anything.
+    // In the page: each status text once, and the moment the program first puts a frame on the canvas.
     await page.send('Page.addScriptToEvaluateOnNewDocument', { source: `
       window.loadSeen = { statuses: [], firstFrameMs: null };
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        if (loadSeen.firstFrameMs === null && this.canvas.id === 'canvas') loadSeen.firstFrameMs = performance.now();
+        return put.apply(this, args);
+      };
       const look = () => {
         const s = document.getElementById('status');
         if (s && loadSeen.statuses[loadSeen.statuses.length - 1] !== s.textContent) loadSeen.statuses.push(s.textContent);
-        if (document.body && document.body.dataset.state === 'running') {
-          const d = document.getElementById('canvas').getContext('2d').getImageData(0, 0, 500, 20).data;
-          for (let i = 0; i < d.length; i += 4) if (d[i] || d[i + 1] || d[i + 2]) { loadSeen.firstFrameMs = performance.now(); return; }
-        }
-        requestAnimationFrame(look);
+        if (loadSeen.firstFrameMs === null) requestAnimationFrame(look);
       };
       requestAnimationFrame(look);` });
     await page.goto(url);

@@ -1,26 +1,32 @@
-// Plays the game's page in headless Chromium with real key, mouse and touch events and reads the canvas back:
-// the title screen pixel for pixel against the desktop build's picture, the keys kept from scrolling and the
-// browser's own keys left to it, the sound and level switches, a free fall to the verdict, the speed keys, Esc
-// and the way back in; a phone played with taps only; the site compressed, installable and offline; the
-// plain sentences of a broken site.
-//   node play.mjs SITE DESKTOP_TITLE.bmp SHOTS_DIR
-import { cpSync, mkdtempSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+// Plays the game's page in headless Chromium with real key, mouse and touch events and has the screen checker
+// judge the canvas: the title screen, pad included, as the off-screen game and the desktop build show it with
+// the same seed, the keys kept from scrolling and the browser's own keys left to it, the sound and level
+// switches and a free fall to the verdict played from scripts, the speed keys, Esc and the way back in; a phone
+// played with taps only; the site compressed, installable and offline; the plain sentences of a broken site.
+//   ORVEX_SCREEN=orvex_screen node play.mjs SITE DESKTOP_TITLE.bmp SHOTS_DIR
+import { cpSync, mkdtempSync, mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { pathToFileURL } from 'node:url';
-import { Browser, Picture, kCtrl, serveSite } from './browser.mjs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { Browser, Screen, kCtrl, serveSite } from './browser.mjs';
 
 const [siteArg, referenceArg, shotsArg] = process.argv.slice(2);
-if (!siteArg || !referenceArg || !shotsArg) {
-  console.error('usage: node play.mjs SITE DESKTOP_TITLE.bmp SHOTS_DIR');
+if (!siteArg || !referenceArg || !shotsArg || !process.env.ORVEX_SCREEN) {
+  console.error('usage: ORVEX_SCREEN=orvex_screen node play.mjs SITE DESKTOP_TITLE.bmp SHOTS_DIR');
   process.exit(2);
 }
 const site = resolve(siteArg);
 const shots = resolve(shotsArg);
 mkdirSync(shots, { recursive: true });
-const desktop = Picture.fromBmp(readFileSync(referenceArg));
-const kYellow = [255, 255, 0];
-const kBlack = [0, 0, 0];
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const screen = new Screen(resolve(process.env.ORVEX_SCREEN), root, join(shots, 'pictures'));
+const scripts = 'tests/screen/scripts';
+const title = `${scripts}/title.replay`;
+// The title screen: the off-screen game's with the title script's seed, and the desktop build's first frame.
+const kTitle = [`picture=${title}`, `picture=${resolve(referenceArg)}`];
+// The title's texts and picture cleared, as a game in flight shows it.
+const kTitleCleared = ['no-ink:title_line1_beside_ship', 'no-ink:title_line2_beside_ship',
+  'no-ink:title_picture_left', 'no-ink:title_picture_right'];
 
 let passed = 0;
 let failed = 0;
@@ -37,10 +43,6 @@ function check(condition, what, detail = '') {
   if (condition) ok(what);
   else fail(`${what}${detail ? `: ${detail}` : ''}`);
 }
-function describe(diff) {
-  return diff.count === 0 ? 'equal' : `${diff.count} pixels differ, first at (${diff.first.x},${diff.first.y}): ` +
-    `page ${diff.first.this} desktop ${diff.first.other}`;
-}
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // The promise, or a failure saying `what` after the time.
 async function within(promise, seconds, what) {
@@ -54,80 +56,34 @@ async function within(promise, seconds, what) {
     clearTimeout(timer);
   }
 }
-
-// The landing pad (70 x 12) lies at a random place in the band above the ground (rows 430 to 521): where
-// it is, from the first row of the band with anything on it and the columns lit in its rows.
-function padRect(p) {
-  for (let y = 425; y < 518; ++y) {
-    for (let x = 0; x < 500; ++x) {
-      if (p.count(kBlack, x, y, 1, 1) === 0) {
-        let left = 499;
-        for (let yy = y; yy < Math.min(y + 12, 518); ++yy)
-          for (let xx = 0; xx < 500; ++xx) if (p.count(kBlack, xx, yy, 1, 1) === 0) left = Math.min(left, xx);
-        return { x: left, y, w: 70, h: 12 };
-      }
-    }
+// Waits until the checks hold on the page's canvas and counts it a pass; a failure says what was seen.
+async function see(page, checks, what, seconds = 30) {
+  try {
+    await screen.see(page, checks, what, seconds);
+  } catch (error) {
+    fail(error.message);
   }
-  return null;
+  ok(what);
 }
-const markAtLevel2 = (p) => p.count(kYellow, ...kLevelMark1) === 0 && p.count(kYellow, ...kLevelMark2) > 0;
-const inside = (r, x, y) => r && x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-
-// The page's title screen against the desktop's: every pixel outside the two pads equal, and the pads
-// themselves equal where they are not over the ground. Undefined when equal, else what differs.
-function titleDifference(page, desk) {
-  const a = padRect(page);
-  const b = padRect(desk);
-  if (!a || !b) return `no landing pad found (page ${JSON.stringify(a)}, desktop ${JSON.stringify(b)})`;
-  let count = 0;
-  let first = '';
-  const note = (x, y, pa, pb) => {
-    if (count++ === 0) first = `first at (${x},${y}): page ${pa} desktop ${pb}`;
-  };
-  for (let y = 0; y < 550; ++y) {
-    for (let x = 0; x < 500; ++x) {
-      if (inside(a, x, y) || inside(b, x, y)) continue;
-      const pa = page.at(x, y);
-      const pb = desk.at(x, y);
-      if (pa.some((v, i) => v !== pb[i])) note(x, y, pa, pb);
-    }
+// Plays a script of tests/screen/scripts on the page and counts it a pass.
+async function play(page, name, what, options = {}) {
+  try {
+    await screen.play(page, `${scripts}/${name}`, options);
+  } catch (error) {
+    fail(error.message);
   }
-  for (let dy = 0; dy < 12 && a.y + dy < 518 && b.y + dy < 518; ++dy) {
-    for (let dx = 0; dx < 70 && a.x + dx < 500 && b.x + dx < 500; ++dx) {
-      const pa = page.at(a.x + dx, a.y + dy);
-      const pb = desk.at(b.x + dx, b.y + dy);
-      if (pa.some((v, i) => v !== pb[i])) note(a.x + dx, a.y + dy, pa, pb);
-    }
-  }
-  if (count === 0) return undefined;
-  return `${count} pixels differ, ${first} (pads at page ${a.x},${a.y} desktop ${b.x},${b.y})`;
+  ok(what);
 }
 
-// Regions of the picture, in its own pixels (x, y, width, height).
-const kStatusLine = [0, 0, 440, 20];
-const kLevelMark1 = [452, 5, 6, 8];  // inside the box, clear of its outline
-const kLevelMark2 = [485, 5, 6, 8];
-const kTitleRight = [240, 80, 210, 340];  // the title texts and picture, right of the falling ship's column
-const kVerdict = [230, 50, 250, 28];
-const kPressSpace = [230, 110, 230, 28];
-const kSpeedNumber = [390, 300, 105, 36];
+const seed = (await screen.words('seed', title))[0];
+// A region's middle, where a click or tap on it goes.
+const pointOf = async (region) => (await screen.words('point', region)).map(Number);
 
-// Polls the canvas until `test` holds for it; fails with what was last seen.
-async function untilPicture(page, test, what, seconds = 20) {
-  const end = Date.now() + seconds * 1000;
-  let seen = '';
-  for (;;) {
-    const picture = await page.pixels();
-    const result = test(picture);
-    if (result === true) return picture;
-    seen = result || seen;
-    if (Date.now() > end) fail(`${what} (waited ${seconds} s; last seen: ${seen})`);
-    await sleep(50);
-  }
-}
+// The page's address with the seed of the title script: the pads drawn as the desktop draws them with it.
+const seeded = (url) => `${url}?seed=${seed}`;
 
 async function loadGame(page, url) {
-  await page.goto(url);
+  await page.goto(seeded(url));
   await page.waitFor(`document.body.dataset.state !== 'loading'`, 'the page did not start the game', 60);
   const state = await page.evaluate('document.body.dataset.state');
   if (state !== 'running') fail(`the game did not start: ${state}; ${page.console.join(' | ')}`);
@@ -150,34 +106,12 @@ function watchNetwork(browser, page) {
   return requests;
 }
 
-// Where the ship is: the box of lit pixels in the flight area (below the status line, above the pad band,
-// left of the speed indicator); null when none.
-function shipBox(p) {
-  let box = null;
-  for (let y = 25; y < 425; ++y) {
-    for (let x = 0; x < 380; ++x) {
-      if (p.count(kBlack, x, y, 1, 1) === 1) continue;
-      if (!box) box = { left: x, top: y, right: x, bottom: y };
-      box.left = Math.min(box.left, x);
-      box.right = Math.max(box.right, x);
-      box.bottom = y;
-    }
-  }
-  return box;
-}
-
 // Taps the middle of the element, holding the finger down for the time.
 async function tap(page, selector, holdMs = 80) {
   const at = await page.centreOf(selector);
   await page.touchDown(at.x, at.y);
   await sleep(holdMs);
   await page.touchUp();
-}
-
-// A point of the picture in page coordinates.
-async function pictureAt(page, x, y) {
-  return page.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
-    return { x: r.left + (${x} + 0.5) * r.width / 500, y: r.top + (${y} + 0.5) * r.height / 550 }; })()`);
 }
 
 // Whether each element lies wholly inside the window.
@@ -202,42 +136,31 @@ async function playOnPhone(browser, url) {
   const smallest = await phone.evaluate(`Math.min(...${JSON.stringify(buttons)}.map((s) => {
     const r = document.querySelector(s).getBoundingClientRect(); return Math.min(r.width, r.height); }))`);
   check(smallest >= 64, `the buttons are sized for thumbs (the smallest side ${smallest} CSS px)`);
-  const title = await untilPicture(phone, (p) => titleDifference(p, desktop) ?? true, 'no title screen on the phone');
+  await see(phone, kTitle, 'on the phone the title screen is the desktop\'s');
 
   // A tap on the sound box is a click there: the sound word changes.
-  const box = await pictureAt(phone, 380, 10);
+  const [boxX, boxY] = await pointOf('sound_box_inside');
+  const box = await phone.pictureAt(boxX, boxY);
   await phone.touchDown(box.x, box.y);
   await phone.touchUp();
-  await untilPicture(phone, (p) => p.differences(title, ...kStatusLine).count > 0 || 'no change',
-    'a tap on the sound box did not switch the sound');
-  ok('on the phone a tap on the sound box switches the sound');
+  await see(phone, [`differs:sound_word=${title}`], 'on the phone a tap on the sound box switches the sound');
   await phone.evaluate(`FS.unlink('/usr/share/games/orvex/rudo02.wav'), true`);
   await phone.evaluate(`window.thrustKeys = 0; window.addEventListener('keydown',
     (e) => { if (e.keyCode === 38) ++window.thrustKeys; }), true`);
 
   await tap(phone, '#act [data-key=Space]');
-  await untilPicture(phone, (p) => p.count(kBlack, ...kTitleRight) === kTitleRight[2] * kTitleRight[3] ||
-    'the title is still there', 'a tap on Start did not start the game');
-  ok('a tap on Start starts the game');
-  const started = shipBox(await phone.pixels());
+  await see(phone, kTitleCleared, 'a tap on Start starts the game');
   await tap(phone, '#steer [data-key=ArrowLeft]');
-  await untilPicture(phone, (p) => (shipBox(p) && shipBox(p).left < started.left - 10) ||
-    `the ship's left edge at ${JSON.stringify(shipBox(p))}, from ${started.left}`,
-  'a tap on Left did not make the ship drift left', 10);
-  ok('a tap on Left makes the ship drift left');
-  const falling = await untilPicture(phone, (p) => (shipBox(p) && shipBox(p).top > 80) || 'not yet below row 80',
-    'the ship did not fall after Start');
+  await see(phone, ['ink:sky_left_of_column'], 'a tap on Left makes the ship drift left', 10);
+  await see(phone, ['no-ink:sky_to_row100'], 'the ship falls below row 100 after Start');
   // Held, the thruster fires again at every repeat, as a held Up key does: the ship slows and climbs.
   const at = await phone.centreOf('#act [data-key=ArrowUp]');
   await phone.touchDown(at.x, at.y);
-  await untilPicture(phone, (p) => (shipBox(p) && shipBox(p).top < shipBox(falling).top - 20) ||
-    `ship at ${JSON.stringify(shipBox(p))}`, 'holding Thrust did not make the ship climb', 10);
+  await see(phone, ['ink:sky_to_row80'], 'holding Thrust makes the ship climb back above row 80', 10);
   await phone.touchUp();
   const presses = await phone.evaluate('window.thrustKeys');
   check(presses > 3, `holding Thrust makes the ship climb: ${presses} key presses reached the program`);
-  await untilPicture(phone, (p) => p.count(kYellow, ...kVerdict) > 0 || 'no verdict yet',
-    'the game on the phone did not come to a verdict', 90);
-  ok('a game on the phone, played with taps only, ends in a verdict');
+  await see(phone, ['yellow:result_line'], 'a game on the phone, played with taps only, ends in a verdict', 90);
   const boxes = () => phone.console.filter((l) => l.startsWith('error box:'));
   const deadline = Date.now() + 10000;
   while (boxes().length === 0 && Date.now() < deadline) await sleep(50);
@@ -297,14 +220,13 @@ async function offline(browser) {
     .then((c) => c.match('rudo.wasm'))))).then((m) => m.some(Boolean))`, 'the site was not kept for offline', 30);
   await own.close();
   check(await fetch(own.url).then(() => false, () => true), 'the site\'s server is gone');
-  await page.goto(own.url);
+  await page.goto(seeded(own.url));
   await page.waitFor(`document.body.dataset.state !== 'loading'`, 'offline, the page did not start the game', 60);
   check(await page.evaluate('document.body.dataset.state') === 'running', 'offline, the game starts again',
     page.console.join(' | '));
-  await untilPicture(page, (p) => titleDifference(p, desktop) ?? true, 'offline, the title screen differs');
+  await see(page, kTitle, 'offline, the title screen is the desktop\'s');
   await page.key('Space');
-  await untilPicture(page, (p) => p.count(kBlack, ...kTitleRight) === kTitleRight[2] * kTitleRight[3] ||
-    'the title is still there', 'offline, Space did not start the game');
+  await see(page, kTitleCleared, 'offline, Space starts the game');
   ok('offline, after the first visit, the site loads and the game plays');
   await browser.send('Target.closeTarget', { targetId: page.targetId });
 }
@@ -353,12 +275,11 @@ try {
   const network = watchNetwork(browser, page);
   await loadGame(page, server.url);
 
-  // The title screen as the desktop draws it, pixel for pixel.
-  let picture = await untilPicture(page, (p) => titleDifference(p, desktop) ?? true,
-    'the title screen differs from the desktop build\'s');
-  ok('the title screen equals the desktop build\'s picture pixel for pixel (the landing pad wherever it fell)');
+  // The title screen, pad included, as the off-screen game and the desktop build draw it with the same seed,
+  // with every check of the title script.
+  await play(page, 'title.replay', 'the title screen equals the off-screen game\'s and the desktop build\'s ' +
+    'picture pixel for pixel, the landing pad included', { extra: { 'rest-1.png': kTitle } });
   writeFileSync(join(shots, 'title.png'), await page.screenshot());
-  const title = picture;
   check(await page.evaluate('document.body.dataset.scale') === '1',
     'at one device pixel per page pixel the scale is 1');
   check(await page.evaluate(`getComputedStyle(document.getElementById('steer')).display === 'none'`),
@@ -396,61 +317,21 @@ try {
   await page.waitFor(`${audio}.state === 'running'`, 'the sound output did not start with the first key', 10);
   ok('the sound output starts with the first key');
 
-  // S switches the sound word on; a click on the sound box switches it back.
-  await page.key('S');
-  picture = await untilPicture(page, (p) => p.differences(title, ...kStatusLine).count > 0 || 'no change',
-    'S did not change the status line');
-  ok('S switches the sound word');
-  await page.click(380, 10);
-  await untilPicture(page, (p) => p.differences(title).count === 0 || describe(p.differences(title)),
-    'a click on the sound box did not switch the word back');
-  ok('a click on the sound box switches it back: the picture is the title screen again');
+  // S switches the sound word on and a click on the sound box switches it back; a click on the level 2 box
+  // moves the mark there and one on the level 1 box brings it back: each back to the title screen.
+  await play(page, 'web-switches.replay', 'S and a click on the sound box switch the sound word and back, clicks ' +
+    'on the level boxes move the mark to level 2 and back, each back to the title screen', { extra: {
+    'rest-2.png': [`differs:sound_word=${title}`], 'rest-3.png': [`picture=${title}`],
+    'rest-4.png': [`differs:status_line=${title}`], 'rest-5.png': [`picture=${title}`] } });
 
-  // A click on the level 2 box moves the mark there; one on the level 1 box brings it back.
-  check(title.count(kYellow, ...kLevelMark1) > 0 && title.count(kYellow, ...kLevelMark2) === 0,
-    'the title screen marks level 1');
-  await page.click(481, 10);
-  await untilPicture(page, (p) => markAtLevel2(p) ||
-    `${p.count(kYellow, ...kLevelMark1)} / ${p.count(kYellow, ...kLevelMark2)} yellow pixels at the marks`,
-  'a click on the level 2 box did not move the mark');
-  ok('a click on the level 2 box moves the mark to level 2');
-  await page.click(450, 10);
-  await untilPicture(page, (p) => p.differences(title).count === 0 || describe(p.differences(title)),
-    'a click on the level 1 box did not bring the title screen back');
-  ok('a click on the level 1 box moves it back');
-
-  // With the sound on for the flight, the verdict plays its cue.
-  await page.key('S');
-  await untilPicture(page, (p) => p.differences(title, ...kStatusLine).count > 0 || 'no change',
-    'S did not switch the sound on again');
-
-  // Space starts a flight: the title texts and picture are painted black and the ship falls.
-  await page.key('Space');
-  await page.key('PageUp');  // in flight the speed keys do nothing
-  await untilPicture(page, (p) => p.count(kBlack, ...kTitleRight) === kTitleRight[2] * kTitleRight[3] ||
-    'the title is still there', 'Space did not clear the title');
-  ok('Space clears the title texts and picture');
-  await untilPicture(page, (p) => p.differences(title, 180, 30, 50, 40).count > 0 || 'the ship is at (180,30)',
-    'the ship did not move after Space');
-  ok('the ship falls');
-  await sleep(200);
-  check(await page.evaluate('window.scrollY') === scrolled, 'Space and Page Up do not scroll the page');
-
-  // With no thrust it falls to the ground: the ship is lost, and the page asks for Space again.
-  picture = await untilPicture(page, (p) => (p.count(kYellow, ...kVerdict) > 0 &&
-    p.differences(title, ...kPressSpace).count === 0) || 'no verdict yet', 'no verdict after the free fall', 60);
-  ok('the free fall ends in a verdict, and "Press Space to begin..." is drawn as on the desktop');
+  // Space starts a flight with the sound on (the verdict plays its cue): the title texts and picture are
+  // painted black, the ship falls to the ground and is lost, Page Up in flight leaves the speed at 60, and
+  // Page Up after the verdict changes the speed number.
+  await play(page, 'web-free-fall.replay', 'the free fall ends in the verdict the off-screen game shows, the ' +
+    'speed left at 60 by Page Up in flight and changed by Page Up after it', { extra: {
+    'rest-3.png': [`same:speed_number=${title}`], 'rest-4.png': [`differs:speed_number=${title}`] } });
   writeFileSync(join(shots, 'verdict.png'), await page.screenshot());
-  check(picture.differences(title, ...kSpeedNumber).count === 0, 'Page Up in flight left the speed at 60',
-    describe(picture.differences(title, ...kSpeedNumber)));
-  const verdictText = picture.count(kYellow, ...kVerdict);
-  check(verdictText > 0, `a verdict text is shown at (200,50) (${verdictText} yellow pixels)`);
-
-  // After the verdict Page Up slows the game down: the speed number changes.
-  await page.key('PageUp');
-  await untilPicture(page, (p) => p.differences(title, ...kSpeedNumber).count > 0 || 'the number is still 60',
-    'Page Up after the verdict did not change the speed number');
-  ok('Page Up after the verdict changes the speed number');
+  check(await page.evaluate('window.scrollY') === scrolled, 'Space and Page Up do not scroll the page');
 
   // Esc ends the game; the page says so (in view in a 800 x 600 window) and offers a new start, which brings
   // the title screen back.
@@ -470,9 +351,7 @@ try {
   await page.clickAt(button.x, button.y);
   await within(reloaded, 30, '"Play again" did not load the page again');
   await page.waitFor(`document.body.dataset.state === 'running'`, '"Play again" did not start the game again', 60);
-  await untilPicture(page, (p) => titleDifference(p, desktop) ?? true,
-    'after "Play again" the title screen is not the desktop\'s');
-  ok('"Play again" starts the game anew on the title screen');
+  await see(page, kTitle, '"Play again" starts the game anew on the desktop\'s title screen');
 
   // On a screen of density 2 the picture is scaled by 2: 1000 x 1100 device pixels.
   const dense = await browser.newPage();
@@ -483,10 +362,10 @@ try {
     return [document.body.dataset.scale, r.width * devicePixelRatio, r.height * devicePixelRatio]; })()`);
   check(size[0] === '2' && size[1] === 1000 && size[2] === 1100, 'at density 2 the picture is scaled by a whole 2',
     JSON.stringify(size));
-  await dense.click(481, 10);
-  await untilPicture(dense, (p) => markAtLevel2(p) ||
-    'the mark is still at level 1', 'at density 2 a click on the level 2 box did not move the mark');
-  ok('at density 2 a click lands on the box under the mouse');
+  const [levelX, levelY] = await pointOf('level2_box_inside');
+  await dense.click(levelX, levelY);
+  await see(dense, ['no-yellow:mark_level1_cell', 'yellow:mark_level2_cell'],
+    'at density 2 a click on the level 2 box lands on it: the mark moves to level 2');
   check(await dense.evaluate(`(() => { const k = document.getElementById('keys').getBoundingClientRect();
     const c = document.getElementById('canvas').getBoundingClientRect();
     return k.width > 0 && k.left >= c.right && k.top < c.bottom && k.right <= innerWidth; })()`),
