@@ -26,6 +26,10 @@ int Count(const Framebuffer& fb, const PictureRect& r, bool (*is)(Pixel)) {
 }
 bool IsYellow(Pixel p) { return p == kYellowPixel; }
 bool IsInk(Pixel p) { return (p & 0xFFFFFFu) != 0; }
+// The error box's paper, (240,240,240): the game itself never draws it.
+bool IsBoxPaper(Pixel p) { return (p & 0xFFFFFFu) == 0xF0F0F0u; }
+// More pixels of the box's paper than this in a region: the box lies over it (its message and button aside).
+constexpr int kBoxOver = 1000;
 
 // The first pixel of the rectangle where the two pictures differ, and how many do.
 std::string Differing(const Framebuffer& now, const Framebuffer& reference, const PictureRect& r, int& count) {
@@ -75,6 +79,11 @@ CheckOutcome ScreenChecker::Check(const Framebuffer& picture, const std::string&
   if (word == "ink" || word == "no-ink") {
     const int n = Count(picture, r, IsInk);
     return {word == "ink" ? n > 0 : n == 0, std::to_string(n) + " pixels not black of " + std::to_string(area)};
+  }
+  if (word == "box-paper" || word == "no-box-paper") {
+    const int n = Count(picture, r, IsBoxPaper);
+    return {word == "box-paper" ? n > kBoxOver : n == 0,
+            std::to_string(n) + " pixels of the error box's paper of " + std::to_string(area)};
   }
   if (word == "bitmap") {
     TBitmap bitmap;

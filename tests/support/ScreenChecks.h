@@ -3,6 +3,8 @@
 // browser and Wine tests call (orvex_screen):
 //   yellow:REGION         some pixel of the region is yellow        no-yellow:REGION   none is
 //   all-yellow:REGION     every pixel is yellow (a frame line)
+//   box-paper:REGION      more than 1000 pixels are the error box's paper (240,240,240): the box lies over it
+//   no-box-paper:REGION   none is
 //   ink:REGION            some pixel is not black                   no-ink:REGION      all are black
 //   bitmap:REGION=FILE    the bitmap FILE is shown there, every pixel copied (FILE beside the game's
 //                         pictures unless it is a path); the region has the bitmap's size
