@@ -38,6 +38,11 @@ game_running() {
 }
 # The frame lines of the picture are drawn at scale $1 in the game window, wherever it is.
 frame_drawn_at_scale() { shows --window "$win" --scale "$1" all-yellow:frame_top all-yellow:frame_bottom; }
+no_game_window() {
+  last="a window named Orvex is still on the display"
+  # a search that an X error broke (a window going meanwhile) says nothing of it: asked again
+  [ -z "$(xdotool search --name '^Orvex$' 2>"$work/search.log")" ] && [ ! -s "$work/search.log" ]
+}
 # Without a window manager the window opens with its top above the screen: it is moved wholly on screen.
 place_window() { poll "$WAIT" "the window could not be moved to (0,0)" moved_to_corner; }
 moved_to_corner() {
@@ -117,6 +122,9 @@ scale() {
     echo "note: a sanitizer build: the run under an address-space limit is left out"
     return
   fi
+  # The first game's window goes when the X server has closed its connection, which may be a moment after the
+  # game ended: until then a search for the next game's window could find it.
+  poll "$WAIT" "the first game's window is still on the display" no_game_window
   (ulimit -v 1048576 && cd "$assets" && exec "$rudo") 2>"$work/err" &
   game_pid=$!
   find_window
