@@ -478,3 +478,61 @@ TEST(ScreenProgramTest, APointOnTheScreenIsWhereTheAreaShowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen of 800 x 700 in dark grey with the game's title picture at (x, y).
+Image ScreenWithArea(const Framebuffer& area, int x, int y) {
+  Image screen{800, 700, std::vector<Pixel>(800u * 700u, MakePixel(40, 40, 40))};
+  for (int ay = 0; ay < Framebuffer::kHeight; ++ay)
+    for (int ax = 0; ax < Framebuffer::kWidth; ++ax)
+      screen.pixels[static_cast<std::size_t>(y + ay) * 800 + static_cast<std::size_t>(x + ax)] = area.At(ax, ay);
+  return screen;
+}
+
+TEST(PictureFileTest, TheAreaIsFoundOnAScreenByItsFrameLines) {
+  Game game;
+  game.Paint();
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{300, 150}, std::pair{17, 3}}) {
+    const auto place = LocateArea(ScreenWithArea(game.picture(), x, y));
+    ASSERT_TRUE(place.has_value()) << x << "," << y;
+    EXPECT_EQ(place->x, x);
+    EXPECT_EQ(place->y, y);
+  }
+  // a yellow row of 500 without the lower line 520 rows below it is no frame
+  Framebuffer broken = game.picture();
+  broken.Set(250, 540, kBlackPixel);
+  EXPECT_FALSE(LocateArea(ScreenWithArea(broken, 100, 100)).has_value());
+  Image blank{800, 700, std::vector<Pixel>(800u * 700u, kBlackPixel)};
+  EXPECT_FALSE(LocateArea(blank).has_value());
+}
+
+TEST(PictureFileTest, InkAroundCountsOnlyOutsideTheArea) {
+  Framebuffer lit;
+  lit.FillRect(0, 0, 500, 550, kYellowPixel);
+  Image screen = ScreenWithArea(lit, 100, 50);
+  EXPECT_EQ(InkAround(screen, 100, 50, 800, 700), 800 * 700 - 500 * 550);
+  for (Pixel& p : screen.pixels)
+    if (p == MakePixel(40, 40, 40)) p = kBlackPixel;
+  EXPECT_EQ(InkAround(screen, 100, 50, 800, 700), 0);
+  screen.pixels[0] = MakePixel(1, 0, 0);
+  screen.pixels[799] = MakePixel(1, 0, 0);
+  EXPECT_EQ(InkAround(screen, 100, 50, 800, 700), 2);
+  EXPECT_EQ(InkAround(screen, 100, 50, 799, 700), 1);  // only the part looked at
+  EXPECT_EQ(InkAround(screen, 101, 50, 800, 700), 2 + 550);  // the area's left column is outside now
+}
+
+TEST(ScreenChecksTest, ABitmapIsFoundAnywhereInsideARegion) {
+  Game game;
+  game.Paint();
+  game.Key(VK_SPACE);
+  game.Key(VK_UP);  // the thrust picture where the ship is
+  const ScreenChecker checker;
+  const CheckOutcome found = checker.Check(game.picture(), "bitmap-in:ship_column=qor1.bmp");
+  EXPECT_TRUE(found.holds) << found.seen;
+  EXPECT_NE(found.seen.find("(180,"), std::string::npos) << found.seen;
+  EXPECT_FALSE(checker.Check(game.picture(), "bitmap-in:ship_column=qor7.bmp").holds);
+  EXPECT_FALSE(checker.Check(game.picture(), "bitmap-in:title_picture_right=qor1.bmp").holds);
+}
+
+}  // namespace

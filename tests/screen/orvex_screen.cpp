@@ -38,7 +38,11 @@ constexpr const char* kUsage =
     "  plan SCRIPT DIR                the script's steps for a screen this program cannot drive: DIR/plan, a\n"
     "                                 line a step (key NAME, click X Y BUTTON, flight, pace MS, rest FILE,\n"
     "                                 check CHECK), and the rest pictures DIR/rest-N.png\n"
-    "  shoot OUT [AREA]               the drawing area on the X display into a PNG file\n"
+    "  shoot OUT [AREA] [--screen]    the drawing area (or the whole screen) on the X display into a PNG file\n"
+    "  locate IMAGE                   where the drawing area is in a picture of a screen, X Y, by its frame lines\n"
+    "  around IMAGE --at X,Y --size W,H --below N|--above N\n"
+    "                                 the pixels not black in the W x H top-left part of the picture outside the\n"
+    "                                 drawing area at X,Y: fewer than N, or more\n"
     "  wait [AREA] [--timeout S] [--keep FILE] CHECK...\n"
     "                                 reads the X display until every check holds\n"
     "  play SCRIPT --window ID [--timeout S] [--keep DIR]\n"
@@ -63,6 +67,11 @@ struct Options {
   int scale = 1;
   bool centred = false;
   bool clip = false;
+  bool screen = false;     // shoot: the whole screen rather than the drawing area
+  int width = 0;           // around: the part of the picture looked at
+  int height = 0;
+  std::optional<int> below;  // around: fewer pixels than this may be lit
+  std::optional<int> above;  // around: more than this must be
   double timeout = 30;
   std::string keep;
   std::vector<std::string> rest;  // the words that are not options
@@ -84,6 +93,15 @@ Options Parse(int argc, char** argv, int from) {
     } else if (a == "--scale") {
       o.scale = std::stoi(value());
       if (o.scale < 1 || o.scale > 16) throw std::invalid_argument("--scale from 1 to 16");
+    } else if (a == "--screen") {
+      o.screen = true;
+    } else if (a == "--size") {
+      const std::string v = value();
+      if (std::sscanf(v.c_str(), "%d,%d", &o.width, &o.height) != 2) throw std::invalid_argument("--size W,H: " + v);
+    } else if (a == "--below") {
+      o.below = std::stoi(value());
+    } else if (a == "--above") {
+      o.above = std::stoi(value());
     } else if (a == "--clip") {
       o.clip = true;
     } else if (a == "--centred") {
@@ -257,7 +275,39 @@ int Wait(const Options& o) {
   return 1;
 }
 
+// Where the drawing area is in a picture of the screen, found by its frame lines.
+int Locate(const std::string& file) {
+  const auto place = LocateArea(ReadImage(file));
+  if (!place) {
+    std::printf("no drawing area with whole frame lines in %s\n", file.c_str());
+    return 1;
+  }
+  std::printf("%d %d\n", place->x, place->y);
+  return 0;
+}
+
+// The lit pixels of a part of the screen around the drawing area, held against a bound.
+int Around(const std::string& file, const Options& o) {
+  if (o.width < 1 || o.height < 1 || (!o.below && !o.above))
+    throw std::invalid_argument("around needs --size W,H and --below N or --above N");
+  const int lit = InkAround(ReadImage(file), o.x, o.y, o.width, o.height);
+  const bool holds = (!o.below || lit < *o.below) && (!o.above || lit > *o.above);
+  std::printf("%d pixels not black around the drawing area at (%d,%d) in %d x %d\n", lit, o.x, o.y, o.width,
+              o.height);
+  return holds ? 0 : 1;
+}
+
 int Shoot(const std::string& out, const Options& o) {
+  if (o.screen) {
+    Image image;
+    std::string why;
+    if (!X11Screen(0, 0, 0, 1).CaptureScreen(image, why)) {
+      std::printf("%s\n", why.c_str());
+      return 1;
+    }
+    if (!WritePng(out, image)) throw std::runtime_error("cannot write " + out);
+    return 0;
+  }
   X11Screen screen(o.window, o.x, o.y, o.scale);
   if (o.clip) screen.ClipToScreen();
   Framebuffer area;
@@ -430,6 +480,8 @@ int Run(int argc, char** argv) {
     return result;
   }
   if (command == "plan" && w.size() == 2) return Plan(w[0], w[1]);
+  if (command == "locate" && w.size() == 1) return Locate(w[0]);
+  if (command == "around" && w.size() == 1) return Around(w[0], o);
   if (command == "shoot" && w.size() == 1) return Shoot(w[0], o);
   if (command == "wait" && !w.empty()) return Wait(o);
   if (command == "box-text" && w.empty()) return BoxText(o);

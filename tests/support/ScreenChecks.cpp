@@ -54,7 +54,7 @@ CheckOutcome ScreenChecker::Check(const Framebuffer& picture, const std::string&
   const std::string word = check.substr(0, colon);
   std::string rest = check.substr(colon + 1);
   std::string argument;
-  if (word == "bitmap" || word == "same" || word == "differs" || word == "text") {
+  if (word == "bitmap" || word == "bitmap-in" || word == "same" || word == "differs" || word == "text") {
     const std::size_t at = rest.find('=');
     if (at == std::string::npos) throw std::runtime_error(word + " needs REGION=...: " + check);
     argument = rest.substr(at + 1);
@@ -99,6 +99,19 @@ CheckOutcome ScreenChecker::Check(const Framebuffer& picture, const std::string&
     int n = 0;
     const std::string seen = Differing(picture, drawn, r, n);
     return {n == 0, seen + " from " + argument};
+  }
+  if (word == "bitmap-in") {
+    TBitmap bitmap;
+    bitmap.LoadFromFile(argument.find('/') == std::string::npos ? assets + "/" + argument : argument);
+    for (int y = region.y; y + bitmap.Height() <= region.y + region.h; ++y)
+      for (int x = region.x; x + bitmap.Width() <= region.x + region.w; ++x) {
+        bool all = true;
+        for (int by = 0; all && by < bitmap.Height(); ++by)
+          for (int bx = 0; all && bx < bitmap.Width(); ++bx)
+            all = picture.At(x + bx, y + by) == (bitmap.At(bx, by) | 0xFF000000u);
+        if (all) return {true, argument + " at (" + std::to_string(x) + "," + std::to_string(y) + ")"};
+      }
+    return {false, argument + " nowhere in the region"};
   }
   if (word == "text") {
     const bool holds = ShowsText(picture, region.x, region.y, points, argument);
