@@ -38,13 +38,11 @@ game_running() {
 }
 # The frame lines of the picture are drawn at scale $1 in the game window, wherever it is.
 frame_drawn_at_scale() { shows --window "$win" --scale "$1" all-yellow:frame_top all-yellow:frame_bottom; }
-# The game's window found, at (0,0) and showing its frame lines at scale $1 there. It is searched again each
-# time: a window found while the game starts may go again (as SDL makes its window anew), and the X server
-# may give the next game's window the id of the last one's.
+# The game's window found (its process's own; the test fails once the game has ended), at (0,0) and showing
+# its frame lines at scale $1 there. It is searched again each time: a window found while the game starts may
+# go again.
 placed_at_scale() {
-  win=$(xdotool search --name '^Orvex$' 2>/dev/null | tail -n 1)
-  last="no window named Orvex on the display yet"
-  [ -n "$win" ] || return 1
+  find_window
   moved_to_corner || return 1
   shows_now --window "$win" --scale "$1" all-yellow:frame_top all-yellow:frame_bottom
 }
