@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "env/Lander.h"
+#include "env/LanderBatch.h"
 #include "platform/controls/Input.h"
 
 namespace py = pybind11;
@@ -90,6 +91,60 @@ PYBIND11_MODULE(_core, m) {
       .def_property_readonly("done", &Lander::Done)
       .def_property_readonly("ticks", &Lander::Ticks)
       .def_property_readonly("seed", &Lander::Seed);
+
+  py::class_<LanderBatch>(m, "LanderBatch")
+      .def(py::init<int, std::string, int, int, double>(), py::arg("n"), py::arg("assets"), py::arg("level"),
+           py::arg("max_ticks"), py::arg("shaping"))
+      .def_property_readonly("n", &LanderBatch::Size)
+      .def("reset",
+           [](LanderBatch& b, const std::vector<std::uint64_t>& seeds) {
+             py::array_t<float> obs({b.Size(), kObservationSize});
+             b.Reset(seeds, obs.mutable_data());
+             return obs;
+           })
+      .def("step",
+           [](LanderBatch& b, py::array_t<std::int64_t, py::array::c_style | py::array::forcecast> actions) {
+             if (actions.ndim() != 1 || actions.shape(0) != b.Size())
+               throw std::invalid_argument("step takes one action for each game, as an array of shape (n,)");
+             const auto n = static_cast<py::ssize_t>(b.Size());
+             py::array_t<float> obs({n, static_cast<py::ssize_t>(kObservationSize)});
+             py::array_t<double> rewards(n);
+             py::array_t<bool> terminated(n);
+             py::array_t<bool> truncated(n);
+             b.Step(actions.data(), obs.mutable_data(), rewards.mutable_data(), terminated.mutable_data(),
+                    truncated.mutable_data());
+             return py::make_tuple(obs, rewards, terminated, truncated);
+           })
+      .def("info",
+           [](const LanderBatch& b) {
+             const auto n = static_cast<py::ssize_t>(b.Size());
+             py::array_t<std::int8_t> outcome(n);
+             py::array_t<double> speed(n);
+             py::array_t<std::int32_t> ticks(n);
+             py::array_t<std::uint64_t> seeds(n);
+             for (int i = 0; i < b.Size(); ++i) {
+               const GameState& s = b.At(i).State();
+               outcome.mutable_at(i) = static_cast<std::int8_t>(s.Outcome);
+               speed.mutable_at(i) = s.LandingSpeed;
+               ticks.mutable_at(i) = b.At(i).Ticks();
+               seeds.mutable_at(i) = b.SeedOf(i);
+             }
+             py::dict d;
+             d["outcome"] = outcome;
+             d["landing_speed"] = speed;
+             d["ticks"] = ticks;
+             d["seed"] = seeds;
+             return d;
+           })
+      .def("render",
+           [](const LanderBatch& b) {
+             py::array_t<std::uint8_t> a({b.Size(), Framebuffer::kHeight, Framebuffer::kWidth, 3});
+             const std::size_t one = static_cast<std::size_t>(Framebuffer::kHeight) * Framebuffer::kWidth * 3;
+             for (int i = 0; i < b.Size(); ++i) b.At(i).Render(a.mutable_data() + one * static_cast<std::size_t>(i));
+             return a;
+           })
+      .def("script", [](const LanderBatch& b, int i) { return b.At(i).Script(); })
+      .def_static("next_seed", &LanderBatch::NextSeed);
 
   py::class_<HeadlessGame>(m, "Game", "The bare game window off screen, for playing recorded games' events.")
       .def(py::init([](const std::string& assets, std::optional<std::uint64_t> seed, std::vector<double> draws) {

@@ -7,8 +7,9 @@ import os as _os
 from . import _core
 from .env import LanderEnv, ResetNeeded
 from .spaces import Box, Discrete
+from .vector import MultiDiscrete, VectorEnv
 
-__all__ = ["LanderEnv", "ResetNeeded", "Box", "Discrete", "ASSETS"]
+__all__ = ["LanderEnv", "VectorEnv", "ResetNeeded", "Box", "Discrete", "MultiDiscrete", "ASSETS"]
 
 from ._assets import ASSETS_DIR as _BUILT_FOR
 
