@@ -258,6 +258,52 @@ std::string Lander::Script() const {
   return text;
 }
 
+namespace {
+
+std::string Real(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string Lander::Recording() const {
+  const GameState& s = State();
+  const TForm1& form = game_->Form();
+  auto whole = [](auto v) { return std::to_string(static_cast<long long>(v)); };
+  const std::pair<const char*, std::string> values[] = {
+      {"Outcome", whole(s.Outcome)},
+      {"VertDir", whole(s.VertDir)},
+      {"HorzDir", whole(s.HorzDir)},
+      {"Level", whole(s.Level)},
+      {"AwaitingStart", whole(s.AwaitingStart)},
+      {"Score", whole(s.Score)},
+      {"ShipX", whole(s.ShipX)},
+      {"ShipY", whole(s.ShipY)},
+      {"BlastTick", whole(s.BlastTick)},
+      {"GroundY", whole(s.GroundY)},
+      {"PadX", whole(s.PadX)},
+      {"PadY", whole(s.PadY)},
+      {"TickInterval", whole(s.TickInterval)},
+      {"VertSpeed", Real(s.VertSpeed)},
+      {"HorzSpeed", Real(s.HorzSpeed)},
+      {"StepSum", Real(s.StepSum)},
+      {"LandingSpeed", Real(s.LandingSpeed)},
+      {"ScratchText", s.ScratchText},
+      {"SoundState", s.SoundState},
+      {"Timer1.Enabled", whole(form.Timer1.Enabled())},
+      {"Timer1.Interval", whole(form.Timer1.Interval())},
+      {"Sounds", "none"},  // the actions leave the sounds off
+      {"Errors", "none"},
+      {"EndRequests", "0"},
+  };
+  std::string text = Script() + "\n# How the episode ended; written by the orvex package.\n";
+  for (const auto& [name, value] : values) text += std::string("expect ") + name + " " + value + "\n";
+  text += "expect " + PictureNameOfRendering() + " " + PictureDigest(game_->Picture()) + "\n";
+  return text;
+}
+
 std::string PictureDigest(const Framebuffer& picture) {
   return Hex(Fnv(picture.Data(), static_cast<std::size_t>(Framebuffer::kWidth) * Framebuffer::kHeight), 16);
 }

@@ -59,6 +59,7 @@ class HeadlessGame {
   const GameState& State() const;
   const Framebuffer& Picture() const;
   TForm1& Form() { return *form_; }
+  const TForm1& Form() const { return *form_; }
 
  private:
   struct Services;
@@ -90,6 +91,8 @@ class Lander {
   std::optional<std::uint64_t> Seed() const { return seed_; }
   // The episode so far as a recorded game's script (tests/replay's format), without expectations.
   std::string Script() const;
+  // The same followed by how the game stands now, as "expect" lines: a recorded game that orvex_replay checks.
+  std::string Recording() const;
 
   // The verdict's reward: -1 for a lost ship, the rank (1 .. 6) for a landing, 0 while flying.
   static double VerdictReward(const GameState& s);

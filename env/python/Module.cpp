@@ -87,6 +87,7 @@ PYBIND11_MODULE(_core, m) {
       .def("digest", [](const Lander& l) { return PictureDigest(l.Picture()); })
       .def("state", [](const Lander& l) { return StateDict(l.State()); })
       .def("script", &Lander::Script)
+      .def("recording", &Lander::Recording)
       .def_property_readonly("started", &Lander::Started)
       .def_property_readonly("done", &Lander::Done)
       .def_property_readonly("ticks", &Lander::Ticks)
@@ -143,7 +144,7 @@ PYBIND11_MODULE(_core, m) {
              for (int i = 0; i < b.Size(); ++i) b.At(i).Render(a.mutable_data() + one * static_cast<std::size_t>(i));
              return a;
            })
-      .def("script", [](const LanderBatch& b, int i) { return b.At(i).Script(); })
+      .def("recording", [](const LanderBatch& b, int i) { return b.At(i).Recording(); })
       .def_static("next_seed", &LanderBatch::NextSeed);
 
   py::class_<HeadlessGame>(m, "Game", "The bare game window off screen, for playing recorded games' events.")

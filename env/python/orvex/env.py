@@ -139,10 +139,19 @@ class LanderEnv:
         return self._lander.render()
 
     def recording(self):
-        """The episode so far as a recorded game's script (tests/replay's format)."""
+        """The episode so far as a recorded game (tests/replay's format): its script, then how the game
+        stands now as expectations, which orvex_replay checks (the picture's under this machine's rendering)."""
         if not self._lander.started:
             raise ResetNeeded("no episode yet: call reset() first")
-        return self._lander.script()
+        return self._lander.recording()
+
+    def save_recording(self, path, comment=None):
+        """Writes recording() to a file, with a comment line first when given."""
+        text = self.recording()
+        if comment:
+            text = "".join(f"# {line}\n" for line in str(comment).splitlines()) + text
+        with open(path, "w") as f:
+            f.write(text)
 
     def close(self):
         self._closed = True

@@ -114,8 +114,12 @@ class VectorEnv:
         return self._batch.render()
 
     def recording(self, i):
-        """Game i's episode so far as a recorded game's script."""
-        return self._batch.script(int(i))
+        """Game i's episode so far as a recorded game (tests/replay's format) with how it stands now."""
+        if not self._started:
+            raise ResetNeeded("no episode yet: call reset() first")
+        if not 0 <= int(i) < self.num_envs:
+            raise IndexError(f"no game {i} of {self.num_envs}")
+        return self._batch.recording(int(i))
 
     def close(self):
         pass
