@@ -60,6 +60,21 @@ std::uint16_t KeyCode(const std::string& name) {
   throw std::invalid_argument("no such key: " + name);
 }
 
+// The step's info, as LanderEnv documents it.
+py::dict Info(const Lander& l) {
+  const GameState& s = l.State();
+  static const char* const outcomes[] = {"flying", "lost", "landed"};
+  py::dict d;
+  d["outcome"] = outcomes[s.Outcome <= 2 ? s.Outcome : 0];
+  const int rank = s.Outcome == 2 ? LandingRank(s.LandingSpeed) : 0;
+  d["landing_speed"] = s.Outcome ? py::object(py::float_(s.LandingSpeed)) : py::none();
+  d["rank"] = rank ? py::object(py::str(RankName(rank))) : py::none();
+  d["score"] = s.Outcome ? py::object(py::int_(s.Score)) : py::none();
+  d["ticks"] = l.Ticks();
+  d["seed"] = l.Seed() ? py::object(py::int_(*l.Seed())) : py::none();
+  return d;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -82,6 +97,12 @@ PYBIND11_MODULE(_core, m) {
              const StepResult r = l.Step(action);
              return py::make_tuple(ObservationArray(r.observation), r.reward, r.terminated, r.truncated);
            })
+      .def("step_info",
+           [](Lander& l, int action) {
+             const StepResult r = l.Step(action);
+             return py::make_tuple(ObservationArray(r.observation), r.reward, r.terminated, r.truncated, Info(l));
+           })
+      .def("info", &Info)
       .def("observe", [](const Lander& l) { return ObservationArray(l.Observe()); })
       .def("render", &PictureArray)
       .def("digest", [](const Lander& l) { return PictureDigest(l.Picture()); })

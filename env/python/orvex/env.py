@@ -9,7 +9,6 @@ from .spaces import Box, Discrete
 NOTHING, THRUST, LEFT, RIGHT = 0, 1, 2, 3
 ACTIONS = ("nothing", "thrust", "left", "right")
 OBSERVATION = ("ship_x", "ship_y", "vertical_speed", "drift", "pad_x", "pad_y", "level", "ticks")
-_OUTCOMES = ("flying", "lost", "landed")
 _SEED_LIMIT = 2**64
 
 
@@ -53,20 +52,6 @@ def observation_space(max_ticks):
     low = np.array([6, 0, -inf, -0.5, 20, 430, 1, 0], dtype=np.float32)
     high = np.array([442, 550, inf, 0.5, 409, 509, 2, ticks], dtype=np.float32)
     return Box(low, high, dtype=np.float32)
-
-
-def info_of(state, ticks, seed):
-    outcome = state["Outcome"]
-    speed = state["LandingSpeed"]
-    rank = _core.rank(speed) if outcome == 2 else 0
-    return {
-        "outcome": _OUTCOMES[outcome],
-        "landing_speed": speed if outcome else None,
-        "rank": _core.rank_name(rank) if rank else None,
-        "score": state["Score"] if outcome else None,
-        "ticks": ticks,
-        "seed": seed,
-    }
 
 
 class LanderEnv:
@@ -118,17 +103,16 @@ class LanderEnv:
         else:
             seed = int(self.np_random.integers(0, 2**63))
         self._lander.reset(seed, draws)
-        return self._lander.observe(), info_of(self._lander.state(), 0, seed)
+        return self._lander.observe(), self._lander.info()
 
     def step(self, action):
-        action = check_action(action)
-        if not self._lander.started:
-            raise ResetNeeded("step() before reset(): call reset() first")
-        if self._lander.done:
-            raise ResetNeeded("step() after the episode ended: call reset() first")
-        obs, reward, terminated, truncated = self._lander.step(action)
-        return obs, reward, terminated, truncated, info_of(self._lander.state(), self._lander.ticks,
-                                                           self._lander.seed)
+        if type(action) is not int or not 0 <= action < 4:
+            action = check_action(action)
+        lander = self._lander
+        if lander.done or not lander.started:
+            raise ResetNeeded("step() after the episode ended: call reset() first" if lander.started
+                              else "step() before reset(): call reset() first")
+        return lander.step_info(action)
 
     def render(self):
         """The window's picture now, 550 rows of 500 RGB pixels (render_mode "rgb_array"; None otherwise)."""
