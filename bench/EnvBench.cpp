@@ -1,0 +1,91 @@
+// Steps per second of the headless game for learning agents: the bare game, one episode, 64 at once.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "env/Lander.h"
+#include "env/LanderBatch.h"
+#include "platform/controls/Input.h"
+
+namespace {
+
+// The same actions for every kind of stepping: a random policy, thrust a little more often than not.
+std::vector<int> Actions() {
+  std::mt19937 rng(1);
+  std::discrete_distribution<int> pick({3, 4, 1, 1});
+  std::vector<int> actions(1 << 16);
+  for (int& a : actions) a = pick(rng);
+  return actions;
+}
+
+// The limit: the game alone, the keys pressed and the ticks run with nothing around them, a new game
+// (FormCreate, paint, Space) at each verdict or after 1000 ticks, as the environment does.
+void BM_BareGameStep(benchmark::State& state) {
+  const std::vector<int> actions = Actions();
+  static constexpr std::uint16_t keys[] = {0, VK_UP, VK_LEFT, VK_RIGHT};
+  std::uint64_t seed = 1;
+  auto start = [&] {
+    auto game = std::make_unique<HeadlessGame>(ORVEX_ASSETS_DIR, seed++);
+    game->Paint();
+    game->Key(VK_SPACE);
+    return game;
+  };
+  auto game = start();
+  std::size_t i = 0;
+  int ticks = 0;
+  for (auto _ : state) {
+    const int a = actions[i++ & 0xFFFF];
+    if (a) game->Key(keys[a]);
+    game->Tick();
+    if (game->State().Outcome != 0 || ++ticks == 1000) {
+      game = start();
+      ticks = 0;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareGameStep);
+
+void BM_LanderStep(benchmark::State& state) {
+  const std::vector<int> actions = Actions();
+  const bool render = state.range(0) != 0;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(Framebuffer::kWidth) * Framebuffer::kHeight * 3);
+  Lander lander(ORVEX_ASSETS_DIR, 1, 1000, 0);
+  std::uint64_t seed = 1;
+  lander.Reset(seed++);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    if (lander.Done()) lander.Reset(seed++);
+    const StepResult r = lander.Step(actions[i++ & 0xFFFF]);
+    benchmark::DoNotOptimize(r);
+    if (render) lander.Render(rgb.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LanderStep)->ArgName("render")->Arg(0)->Arg(1);
+
+// Items are game steps: 64 per call.
+void BM_LanderBatchStep(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<int> actions = Actions();
+  LanderBatch batch(n, ORVEX_ASSETS_DIR, 1, 1000, 0);
+  std::vector<float> obs(static_cast<std::size_t>(n) * kObservationSize);
+  std::vector<double> rewards(static_cast<std::size_t>(n));
+  std::unique_ptr<bool[]> terminated(new bool[static_cast<std::size_t>(n)]);
+  std::unique_ptr<bool[]> truncated(new bool[static_cast<std::size_t>(n)]);
+  std::vector<std::uint64_t> seeds;
+  for (int k = 0; k < n; ++k) seeds.push_back(static_cast<std::uint64_t>(k + 1));
+  batch.Reset(seeds, obs.data());
+  std::vector<std::int64_t> a(static_cast<std::size_t>(n));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    for (auto& x : a) x = actions[i++ & 0xFFFF];
+    batch.Step(a.data(), obs.data(), rewards.data(), terminated.get(), truncated.get());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_LanderBatchStep)->ArgName("n")->Arg(64);
+
+}  // namespace
+BENCHMARK_MAIN();

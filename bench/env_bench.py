@@ -1,0 +1,59 @@
+"""Steps per second of the orvex package, one game and 64, with and without the picture copied out each step.
+
+Usage: PYTHONPATH=build/python taskset -c N /usr/bin/python3 bench/env_bench.py [SECONDS]
+(docs/performance.md, "The Python package"). The actions are a random policy, the same for each kind.
+"""
+import sys
+import time
+
+import numpy as np
+
+import orvex
+
+
+def actions(count):
+    return np.random.default_rng(1).choice(4, size=count, p=[0.3, 0.4, 0.15, 0.15]).astype(np.int64)
+
+
+def single(render, seconds):
+    env = orvex.LanderEnv(render_mode="rgb_array" if render else None, max_ticks=1000)
+    env.reset(seed=1)
+    acts = actions(1 << 16).tolist()
+    steps, i, start = 0, 0, time.perf_counter()
+    while time.perf_counter() - start < seconds:
+        for _ in range(1000):
+            _, _, terminated, truncated, _ = env.step(acts[i & 0xFFFF])
+            i += 1
+            if render:
+                env.render()
+            if terminated or truncated:
+                env.reset()
+        steps += 1000
+    return steps / (time.perf_counter() - start)
+
+
+def vector(n, render, seconds):
+    vec = orvex.VectorEnv(n, render_mode="rgb_array" if render else None, max_ticks=1000)
+    vec.reset(seed=1)
+    acts = actions(1 << 16)
+    calls, i, start = 0, 0, time.perf_counter()
+    while time.perf_counter() - start < seconds:
+        for _ in range(20):
+            vec.step(acts[i:i + n] if i + n <= len(acts) else acts[:n])
+            i = (i + n) % (len(acts) - n)
+            if render:
+                vec.render()
+        calls += 20
+    return calls * n / (time.perf_counter() - start)
+
+
+def main():
+    seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 3.0
+    for name, run in [("LanderEnv", lambda r: single(r, seconds)), ("VectorEnv n=64", lambda r: vector(64, r, seconds))]:
+        for render in (False, True):
+            rate = run(render)
+            print(f"{name:16} render={'yes' if render else 'no ':3} {rate:12.0f} game steps/s  {1e6 / rate:8.2f} us/step")
+
+
+if __name__ == "__main__":
+    main()
