@@ -141,6 +141,7 @@ say "built in $(seconds_since "$started")"
 case "$mode" in
   --test)
     started=$(date +%s)
+    "$root/windows/test/check_exe.sh" "$out/zip/Rudo/rudo.exe" || die "rudo.exe's resources or imports are not right"
     # The checker of the desktop build plays the test's scripts against the off-screen game's pictures.
     cmake -S "$root" -B "$out/desktop" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_TESTS=ON -DORVEX_BENCH=OFF \
       >"$out/desktop-configure.log" 2>&1 || die "configuring the desktop build failed: $out/desktop-configure.log"
