@@ -1,4 +1,4 @@
-# The resources of rudo.exe on Windows: the packaging's icons as one .ico, the version information and the manifest.
+# rudo.exe's resources on Windows (the packaging's icons, version information, manifest) and its time stamp.
 enable_language(RC)
 find_program(ORVEX_ICOTOOL icotool REQUIRED)  # Debian's icoutils
 
@@ -50,3 +50,9 @@ configure_file(${CMAKE_SOURCE_DIR}/windows/resources/rudo.exe.manifest ${ORVEX_M
 configure_file(${CMAKE_SOURCE_DIR}/windows/resources/rudo.rc.in ${_res}/rudo.rc @ONLY)
 set_source_files_properties(${_res}/rudo.rc PROPERTIES OBJECT_DEPENDS "${ORVEX_ICON};${ORVEX_MANIFEST}")
 target_sources(rudo PRIVATE ${_res}/rudo.rc)
+
+# The linker writes SOURCE_DATE_EPOCH as the exe's time stamp: a new one links the exe again.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  file(CONFIGURE OUTPUT ${_res}/source-date-epoch CONTENT "$ENV{SOURCE_DATE_EPOCH}\n")
+  set_property(TARGET rudo APPEND PROPERTY LINK_DEPENDS ${_res}/source-date-epoch)
+endif()
