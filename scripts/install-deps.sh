@@ -31,9 +31,9 @@ bench_packages=(ninja-build libbenchmark-dev libpng-dev time xvfb)
 stress_packages=(stress-ng util-linux)
 web_packages=(emscripten dpkg-dev python3 cmake make "fonts-liberation-sans-narrow|fonts-liberation" gzip brotli)
 browser_packages=(chromium)
-windows_packages=(g++-mingw-w64-x86-64 mingw-w64-tools dpkg-dev cmake make zip
+windows_packages=(g++-mingw-w64-x86-64 mingw-w64-tools dpkg-dev cmake make zip icoutils
   "fonts-liberation-sans-narrow|fonts-liberation")
-wine_packages=(wine wine64 xvfb xdotool imagemagick x11-utils unzip)
+wine_packages=(wine wine64 xvfb xdotool imagemagick x11-utils unzip icoutils binutils python3)
 
 wanted=()
 desktop=yes

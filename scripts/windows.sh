@@ -51,10 +51,11 @@ source "$root/scripts/lib/debian-sources.sh"
 # shellcheck source=lib/cross-libraries.sh
 source "$root/scripts/lib/cross-libraries.sh"
 
-# The cache is good for this compiler, this recipe and this toolchain file; anything else builds it anew.
+# The cache is good for this compiler, this recipe and this toolchain file; anything else builds it anew. The
+# checkout's folder is left out, so that every clone and worktree shares one cache.
 stamp_text() {
   "$HOST-g++-posix" --version | head -n 1
-  { cross_recipe; cat "$toolchain"; } | sha256sum
+  { cross_recipe | sed "s|$root/|<source>/|g"; cat "$toolchain"; } | sha256sum
 }
 
 # Configures the tree in DIR for Windows against the cached libraries, with the extra options given.
@@ -65,6 +66,14 @@ configure_for_windows() {
     -DCMAKE_BUILD_TYPE=Release -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF -DORVEX_TOOLS=OFF -DORVEX_HARDENING=OFF \
     -DCMAKE_MODULE_PATH="$cm" -DSDL2_DIR="$cm" -DSDL2_ttf_DIR="$cm" -DSDL2_mixer_DIR="$cm" "$@"
 }
+
+# The time the exe's header and the zip's entries carry: SOURCE_DATE_EPOCH when it is set, else the commit's time,
+# else (a tree without git) the changelog's.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) ||
+    SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Timestamp)
+fi
+export SOURCE_DATE_EPOCH
 
 # rudo.exe linked statically (the C++ runtime and threads too): one file that needs only Windows's own DLLs.
 build_game() {
@@ -102,7 +111,12 @@ write_zip() {
   cp "$root/windows/zip/README.txt" "$folder/"
   # Windows's own tools want CR LF in text files.
   find "$folder" -name '*.txt' -exec sed -i 's/\r*$/\r/' {} +
-  (cd "$out/zip" && zip -q -r -X "$out/Rudo-windows-x64.zip" Rudo)
+  # The same bytes from any folder at any time: the entries in one order, with one mode and SOURCE_DATE_EPOCH's
+  # time (zip keeps local time, so in UTC), without the extra fields of owners and Unix times.
+  find "$folder" -type d -exec chmod 755 {} + -o -type f -exec chmod 644 {} +
+  chmod 755 "$folder/rudo.exe"
+  find "$folder" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+  (cd "$out/zip" && find Rudo -print | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$out/Rudo-windows-x64.zip")
   say "zip written to $out/Rudo-windows-x64.zip ($(du -k "$out/Rudo-windows-x64.zip" | cut -f1) KiB)"
 }
 
@@ -128,6 +142,25 @@ run_timing() {
   say "figures kept in $out/timing.txt"
 }
 
+# The zip built again from a copy of the sources in another folder, a later time, must be the same bytes.
+check_reproducible() {
+  local copy=$out/reproduce/another-folder/orvex
+  say "building the zip again from $copy"
+  rm -rf "$out/reproduce"
+  mkdir -p "$copy"
+  (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+    tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -xf - -C "$copy"
+  ORVEX_WINDOWS_CACHE=$cache "$copy/scripts/windows.sh" >"$out/reproduce.log" 2>&1 ||
+    die "building from $copy failed; its log: $out/reproduce.log"
+  ! grep -q -a -e "$root" -e "$copy" "$copy/build-windows/zip/Rudo/rudo.exe" ||
+    die "rudo.exe names the folder it was built in"
+  cmp "$out/zip/Rudo/rudo.exe" "$copy/build-windows/zip/Rudo/rudo.exe" ||
+    die "rudo.exe built in $copy is not the same file as the one built in $root"
+  cmp "$out/Rudo-windows-x64.zip" "$copy/build-windows/Rudo-windows-x64.zip" ||
+    die "the zip built in $copy is not the same file as the one built in $root"
+  echo "ok (reproducible): rudo.exe and the zip built in $copy are the same bytes as those built in $root"
+}
+
 started=$(date +%s)
 ensure_libraries
 if [ "$mode" = --timing ]; then
@@ -141,6 +174,8 @@ say "built in $(seconds_since "$started")"
 case "$mode" in
   --test)
     started=$(date +%s)
+    "$root/windows/test/check_exe.sh" "$out/zip/Rudo/rudo.exe" || die "rudo.exe's resources or imports are not right"
+    check_reproducible
     # The checker of the desktop build plays the test's scripts against the off-screen game's pictures.
     cmake -S "$root" -B "$out/desktop" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_TESTS=ON -DORVEX_BENCH=OFF \
       >"$out/desktop-configure.log" 2>&1 || die "configuring the desktop build failed: $out/desktop-configure.log"
