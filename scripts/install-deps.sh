@@ -24,7 +24,8 @@ build_packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libsdl2-ttf-dev
 play_packages=("fonts-liberation-sans-narrow|fonts-liberation")
 # The test build also compiles the benchmarks, so that they keep compiling.
 test_packages=(googletest libgtest-dev libbenchmark-dev libpng-dev libxtst-dev xvfb xdotool imagemagick x11-utils appstream
-  desktop-file-utils file dpkg-dev lintian man-db openbox weston shellcheck)
+  desktop-file-utils file dpkg-dev lintian man-db openbox weston shellcheck
+  pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon pulseaudio pulseaudio-utils python3 python3-numpy)
 fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
 bench_packages=(ninja-build libbenchmark-dev libpng-dev time xvfb)
 stress_packages=(stress-ng util-linux)
