@@ -26,6 +26,12 @@ start_server "$kind"
 rate=22050
 parec -d "$monitor" --format=s16le --rate=$rate --channels=1 --latency-msec=20 >"$work/monitor.raw" &
 recorder=$!
+# The game starts once the monitor gives samples (silent ones too), so that its first cue is recorded whole.
+until=$((SECONDS + 30))
+while [ ! -s "$work/monitor.raw" ]; do
+  [ $SECONDS -lt $until ] || { echo "the monitor gives no samples" >&2; exit 1; }
+  sleep 0.05
+done
 unset SDL_AUDIODRIVER
 # Every cue with the sound on, then a landing with the sound off, then the sound on again.
 SDL_VIDEODRIVER=dummy "$player" "$assets" S rudo00.wav rudo01.wav rudo02.wav S rudo00.wav S rudo01.wav \
