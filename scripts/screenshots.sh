@@ -18,7 +18,7 @@ out=${2:-$root/docs/screenshots}
 
 # The seed whose first pad (163,436) takes a ship falling in column 180, and whose second pad (350,477)
 # leaves that column free for a fall to the ground.
-readonly SEED=16 FIRST_PAD_Y=436
+readonly SEED=16
 # WAIT is the limit of each wait, in seconds, sized for a busy machine; a working game is never waited for that long.
 readonly AREA_X=200 AREA_Y=100 WAIT=45 TICK_MS=99 ATTEMPTS=3
 # Each wait looks again after 0.05 s, twice as often as the tests: some pictures are of moments that pass.
@@ -83,9 +83,8 @@ shows() { "$checker" check "$work/area.png" "$@" >/dev/null 2>&1; }
 ship_in_its_column() { shows ink:ship_column_above_pads; }
 # True once the game has ended by itself.
 game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
-# The flame of the thrust picture (its hottest orange) in the ship's column above the pad.
-thrusting() { [ "$(convert "$work/area.png" -crop "50x$((FIRST_PAD_Y - 26))+180+26" +repage \
-  -fx "r>0.85 && g>0.3 && g<0.85 && b<0.5" -format "%[fx:round(mean*w*h)]" info:)" -ge 6 ]; }
+# The thrust picture, flame and all, in the ship's column above the pad.
+thrusting() { shows bitmap-in:ship_column_to_pad_of_seed_16=qor1.bmp; }
 
 start_game() {
   (cd "$root/assets" && exec "$rudo") 2>"$work/err" &

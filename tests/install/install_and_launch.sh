@@ -112,7 +112,8 @@ launch() {
   # Each search is asked again: one fails (BadWindow) when a window goes away while it looks.
   while [ -z "$win" ] && before "$end"; do
     kill -0 "$pid" 2>/dev/null || break
-    win=$(xdotool search --onlyvisible --name '^Orvex$' 2>/dev/null | head -1)
+    # the window of this launch's process (the launcher execs the program), not one of the last launch's
+    win=$(xdotool search --onlyvisible --pid "$pid" --name '^Orvex$' 2>/dev/null | head -1)
     [ -n "$win" ] || sleep 0.1
   done
   [ -n "$win" ] || { kill "$pid"; fail "$label: no window within $WAIT s; stderr: $(cat "$scratch/err")"; }

@@ -10,6 +10,7 @@
 
 #include "replay/Replay.h"
 #include "screen/ScreenPlan.h"
+#include "screen/WholeScreen.h"
 #include "support/BoxChecks.h"
 #include "support/GameFixture.h"
 #include "support/PictureFile.h"
@@ -326,6 +327,212 @@ TEST(BoxChecksTest, TheCheckerRefusesAMessageBoxCheckItHasNot) {
   };
   EXPECT_EQ(run("message-box --window 1 shiny"), 2);
   EXPECT_EQ(run("message-box text"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+Image Blank(int w, int h, Pixel colour) {
+  Image image;
+  image.width = w;
+  image.height = h;
+  image.pixels.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), colour);
+  return image;
+}
+void Put(Image& image, int x, int y, Pixel colour) {
+  image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)] =
+      colour;
+}
+// The picture at the placement on a black screen of w x h, each pixel a square.
+Image Shown(const Framebuffer& picture, int w, int h, const CentredPlacement& p) {
+  Image screen = Blank(w, h, kBlackPixel);
+  for (int y = 0; y < Framebuffer::kHeight * p.scale; ++y)
+    for (int x = 0; x < Framebuffer::kWidth * p.scale; ++x)
+      Put(screen, p.x + x, p.y + y, picture.At(x / p.scale, y / p.scale));
+  return screen;
+}
+void WritePpm(const std::string& path, const Image& image) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << image.width << " " << image.height << "\n255\n";
+  for (const Pixel p : image.pixels) out << char((p >> 16) & 0xFF) << char((p >> 8) & 0xFF) << char(p & 0xFF);
+}
+
+// A fullscreen window's picture: the largest whole scale that fits, centred; the bars black and every square
+// of one colour, or the screen is not the picture at that scale.
+TEST(WholeScreenTest, AFullScreenIsThePictureAtAWholeScaleOnBlackBars) {
+  const struct {
+    int w, h, x, y, scale;
+  } fits[] = {{1280, 1200, 140, 50, 2}, {500, 550, 0, 0, 1}, {1000, 1100, 0, 0, 2},
+              {1920, 1080, 710, 265, 1}, {1600, 1700, 50, 25, 3}, {999, 1200, 249, 325, 1}};
+  for (const auto& f : fits) {
+    const CentredPlacement p = CentredOn(f.w, f.h);
+    EXPECT_EQ(std::vector<int>({p.x, p.y, p.scale}), std::vector<int>({f.x, f.y, f.scale})) << f.w << " x " << f.h;
+  }
+  Game game;
+  game.Paint();
+  const CentredPlacement p = CentredOn(1280, 1200);
+  std::string seen;
+  const Image right = Shown(game.picture(), 1280, 1200, p);
+  EXPECT_EQ(ScaledPictureFaults(right, p, seen), 0) << seen;
+  const struct {
+    const char* what;
+    int x, y;
+    Pixel colour;
+  } faults[] = {{"a bar pixel lit", 10, 600, kYellowPixel},
+                {"the last column of the bottom bar lit", 1279, 1199, 0xFF010101u},
+                {"one pixel of a square of the picture", 140 + 2 * 200 + 1, 50 + 2 * 20 + 1, kBlackPixel},
+                {"a pixel of the frame line's square", 141, 50 + 2 * 20 + 1, kBlackPixel}};
+  for (const auto& f : faults) {
+    Image wrong = right;
+    Put(wrong, f.x, f.y, f.colour);
+    EXPECT_EQ(ScaledPictureFaults(wrong, p, seen), 1) << f.what << ": " << seen;
+  }
+  // the picture one pixel off its place: its frame lines stand on the bars
+  EXPECT_GT(ScaledPictureFaults(Shown(game.picture(), 1280, 1200, {141, 50, 2}), p, seen), 0);
+  EXPECT_GT(ScaledPictureFaults(Shown(game.picture(), 1280, 1200, {140, 50, 1}), p, seen), 0);
+  // the checker judges a picture file so, and its area is the picture itself
+  TempFolder folder;
+  const std::string shot = folder.path + "/screen.ppm";
+  const std::string reference = folder.path + "/area.png";
+  ASSERT_TRUE(WritePng(reference, game.picture()));
+  const std::string program = ORVEX_SCREEN_PROGRAM;
+  auto run = [&](const Image& image, const std::string& checks) {
+    WritePpm(shot, image);
+    const std::string command = program + " check " + shot + " --centred " + checks + " >" + folder.path + "/out";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run(right, "picture=" + reference + " all-yellow:frame_top"), 0);
+  Image lit = right;
+  Put(lit, 0, 0, kYellowPixel);
+  EXPECT_EQ(run(lit, "picture=" + reference), 1);
+  std::ifstream out(folder.path + "/out");
+  const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("centred: 1 pixels of the bars not black"), std::string::npos) << said;
+  game.Key('2');
+  EXPECT_EQ(run(Shown(game.picture(), 1280, 1200, p), "picture=" + reference), 1);
+}
+
+// The game's error box's message: dark pixels right of the icon, below the top margin, above the button; the
+// icon, the margin and the button alone are no message, and neither is the paper.
+TEST(BoxChecksTest, TheGameBoxsTextIsTheDarkPixelsRightOfItsIconBelowItsMargin) {
+  const Pixel paper = 0xFFF0F0F0u;
+  const struct {
+    const char* what;
+    int x1, y1, x2, y2;
+    Pixel colour;
+    int ink;
+  } cases[] = {{"paper only", 0, 0, 0, 0, paper, 0},
+               {"a word right of the icon", 60, 20, 160, 30, 0xFF000000u, 1000},
+               {"grey text, darker than half", 60, 20, 160, 30, 0xFF707070u, 1000},
+               {"light grey, lighter than half", 60, 20, 160, 30, 0xFF909090u, 0},
+               {"the icon", 12, 8, 44, 40, 0xFF000000u, 0},
+               {"the button", 150, 112, 250, 140, 0xFF000000u, 0},
+               {"the top margin", 60, 0, 160, 8, 0xFF000000u, 0}};
+  for (const auto& c : cases) {
+    Image box = Blank(300, 160, paper);
+    for (int y = c.y1; y < c.y2; ++y)
+      for (int x = c.x1; x < c.x2; ++x) Put(box, x, y, c.colour);
+    EXPECT_EQ(DarkPixelsRightOfIcon(box, kGameErrorBox), c.ink) << c.what;
+  }
+}
+
+// The box's paper over the game window: more than 1000 of its pixels is the box there, none is no box.
+TEST(ScreenChecksTest, TheBoxPaperTellsABoxOverTheWindow) {
+  const struct {
+    int pixels;
+    bool over, none;
+  } cases[] = {{0, false, true}, {1, false, false}, {1000, false, false}, {1001, true, false}, {5000, true, false}};
+  const ScreenRegion& field = Region("box_field");
+  for (const auto& c : cases) {
+    Framebuffer picture;  // the field after a verdict: black (the title picture holds some of the paper's grey)
+    for (int i = 0; i < c.pixels; ++i) picture.Set(field.x + i % field.w, field.y + i / field.w, 0xFFF0F0F0u);
+    EXPECT_EQ(ScreenChecker().Check(picture, "box-paper:box_field").holds, c.over) << c.pixels;
+    EXPECT_EQ(ScreenChecker().Check(picture, "no-box-paper:box_field").holds, c.none) << c.pixels;
+    EXPECT_EQ(ScreenChecker().Check(picture, "no-box-paper:status_line").holds, true) << c.pixels;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Where a click on a region goes on a screen that shows the drawing area elsewhere and larger.
+TEST(ScreenProgramTest, APointOnTheScreenIsWhereTheAreaShowsIt) {
+  TempFolder folder;
+  const std::string out = folder.path + "/out";
+  const struct {
+    const char* area;
+    const char* said;
+  } cases[] = {{"", "380 10\n"}, {" --at 140,50 --scale 2", "900 70\n"}, {" --at 7,9", "387 19\n"},
+               {" --scale 3", "1140 30\n"}};
+  for (const auto& c : cases) {
+    const std::string command =
+        std::string(ORVEX_SCREEN_PROGRAM) + " point sound_box_inside" + c.area + " >" + out;
+    ASSERT_EQ(std::system(command.c_str()), 0) << c.area;
+    std::ifstream in(out);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said, c.said) << c.area;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A screen of 800 x 700 in dark grey with the game's title picture at (x, y).
+Image ScreenWithArea(const Framebuffer& area, int x, int y) {
+  Image screen{800, 700, std::vector<Pixel>(800u * 700u, MakePixel(40, 40, 40))};
+  for (int ay = 0; ay < Framebuffer::kHeight; ++ay)
+    for (int ax = 0; ax < Framebuffer::kWidth; ++ax)
+      screen.pixels[static_cast<std::size_t>(y + ay) * 800 + static_cast<std::size_t>(x + ax)] = area.At(ax, ay);
+  return screen;
+}
+
+TEST(PictureFileTest, TheAreaIsFoundOnAScreenByItsFrameLines) {
+  Game game;
+  game.Paint();
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{300, 150}, std::pair{17, 3}}) {
+    const auto place = LocateArea(ScreenWithArea(game.picture(), x, y));
+    ASSERT_TRUE(place.has_value()) << x << "," << y;
+    EXPECT_EQ(place->x, x);
+    EXPECT_EQ(place->y, y);
+  }
+  // a yellow row of 500 without the lower line 520 rows below it is no frame
+  Framebuffer broken = game.picture();
+  broken.Set(250, 540, kBlackPixel);
+  EXPECT_FALSE(LocateArea(ScreenWithArea(broken, 100, 100)).has_value());
+  Image blank{800, 700, std::vector<Pixel>(800u * 700u, kBlackPixel)};
+  EXPECT_FALSE(LocateArea(blank).has_value());
+}
+
+TEST(PictureFileTest, InkAroundCountsOnlyOutsideTheArea) {
+  Framebuffer lit;
+  lit.FillRect(0, 0, 500, 550, kYellowPixel);
+  Image screen = ScreenWithArea(lit, 100, 50);
+  EXPECT_EQ(InkAround(screen, 100, 50, 800, 700), 800 * 700 - 500 * 550);
+  for (Pixel& p : screen.pixels)
+    if (p == MakePixel(40, 40, 40)) p = kBlackPixel;
+  EXPECT_EQ(InkAround(screen, 100, 50, 800, 700), 0);
+  screen.pixels[0] = MakePixel(1, 0, 0);
+  screen.pixels[799] = MakePixel(1, 0, 0);
+  EXPECT_EQ(InkAround(screen, 100, 50, 800, 700), 2);
+  EXPECT_EQ(InkAround(screen, 100, 50, 799, 700), 1);  // only the part looked at
+  EXPECT_EQ(InkAround(screen, 101, 50, 800, 700), 2 + 550);  // the area's left column is outside now
+}
+
+TEST(ScreenChecksTest, ABitmapIsFoundAnywhereInsideARegion) {
+  Game game;
+  game.Paint();
+  game.Key(VK_SPACE);
+  game.Key(VK_UP);  // the thrust picture where the ship is
+  const ScreenChecker checker;
+  const CheckOutcome found = checker.Check(game.picture(), "bitmap-in:ship_column=qor1.bmp");
+  EXPECT_TRUE(found.holds) << found.seen;
+  EXPECT_NE(found.seen.find("(180,"), std::string::npos) << found.seen;
+  EXPECT_FALSE(checker.Check(game.picture(), "bitmap-in:ship_column=qor7.bmp").holds);
+  EXPECT_FALSE(checker.Check(game.picture(), "bitmap-in:title_picture_right=qor1.bmp").holds);
 }
 
 }  // namespace

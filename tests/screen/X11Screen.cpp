@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <stdexcept>
@@ -89,24 +90,49 @@ bool X11Screen::Capture(Framebuffer& area, std::string& why) {
   const int h = Framebuffer::kHeight * scale_;
   const int screenW = DisplayWidth(display_, DefaultScreen(display_));
   const int screenH = DisplayHeight(display_, DefaultScreen(display_));
+  if (clip_) {
+    // the part on the screen read, the rest left black
+    const int x1 = std::max(x, 0);
+    const int y1 = std::max(y, 0);
+    const int x2 = std::min(x + w, screenW);
+    const int y2 = std::min(y + h, screenH);
+    if (x1 >= x2 || y1 >= y2) {
+      why = "the drawing area at (" + std::to_string(x) + "," + std::to_string(y) + ") is off the screen";
+      return false;
+    }
+    Image image;
+    if (!Read(x1, y1, x2 - x1, y2 - y1, image, why)) return false;
+    area = Framebuffer();
+    for (int ay = 0; ay < Framebuffer::kHeight; ++ay)
+      for (int ax = 0; ax < Framebuffer::kWidth; ++ax) {
+        const int sx = x + ax * scale_;
+        const int sy = y + ay * scale_;
+        if (sx >= x1 && sx < x2 && sy >= y1 && sy < y2) area.Set(ax, ay, image.At(sx - x1, sy - y1));
+      }
+    return true;
+  }
   if (x < 0 || y < 0 || x + w > screenW || y + h > screenH) {
     why = "the drawing area at (" + std::to_string(x) + "," + std::to_string(y) + ") is not wholly on the " +
           std::to_string(screenW) + " x " + std::to_string(screenH) + " screen";
     return false;
   }
-  lastError = 0;
-  XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(w),
-                            static_cast<unsigned>(h), AllPlanes, ZPixmap);
-  XSync(display_, False);
-  if (!image || lastError != 0) {
-    if (image) XDestroyImage(image);
-    why = "the screen could not be read at (" + std::to_string(x) + "," + std::to_string(y) + ")";
-    return false;
-  }
+  Image image;
+  if (!Read(x, y, w, h, image, why)) return false;
   for (int ay = 0; ay < Framebuffer::kHeight; ++ay)
-    for (int ax = 0; ax < Framebuffer::kWidth; ++ax) area.Set(ax, ay, PixelOf(image, ax * scale_, ay * scale_));
-  XDestroyImage(image);
+    for (int ax = 0; ax < Framebuffer::kWidth; ++ax) area.Set(ax, ay, image.At(ax * scale_, ay * scale_));
   return true;
+}
+
+void X11Screen::Size(int& w, int& h) const {
+  w = DisplayWidth(display_, DefaultScreen(display_));
+  h = DisplayHeight(display_, DefaultScreen(display_));
+}
+
+bool X11Screen::CaptureScreen(Image& image, std::string& why) {
+  int w = 0;
+  int h = 0;
+  Size(w, h);
+  return Read(0, 0, w, h, image, why);
 }
 
 bool X11Screen::CaptureWindow(Image& picture, std::string& why) {
@@ -122,28 +148,34 @@ bool X11Screen::CaptureWindow(Image& picture, std::string& why) {
     why = "the window " + std::to_string(window_) + " cannot be found on the display";
     return false;
   }
-  const int screenW = DisplayWidth(display_, DefaultScreen(display_));
-  const int screenH = DisplayHeight(display_, DefaultScreen(display_));
+  int screenW = 0;
+  int screenH = 0;
+  Size(screenW, screenH);
   if (attributes.map_state != IsViewable || x < 0 || y < 0 || x + attributes.width > screenW ||
       y + attributes.height > screenH) {
     why = "the window " + std::to_string(window_) + " is not shown wholly on the screen";
     return false;
   }
-  XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(attributes.width),
-                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  return Read(x, y, attributes.width, attributes.height, picture, why);
+}
+
+bool X11Screen::Read(int x, int y, int w, int h, Image& out, std::string& why) {
+  lastError = 0;
+  XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(w),
+                            static_cast<unsigned>(h), AllPlanes, ZPixmap);
   XSync(display_, False);
   if (!image || lastError != 0) {
     if (image) XDestroyImage(image);
     why = "the screen could not be read at (" + std::to_string(x) + "," + std::to_string(y) + ")";
     return false;
   }
-  picture.width = attributes.width;
-  picture.height = attributes.height;
-  picture.pixels.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
-  for (int py = 0; py < picture.height; ++py)
-    for (int px = 0; px < picture.width; ++px)
-      picture.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(picture.width) +
-                     static_cast<std::size_t>(px)] = PixelOf(image, px, py);
+  out.width = w;
+  out.height = h;
+  out.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int iy = 0; iy < h; ++iy)
+    for (int ix = 0; ix < w; ++ix)
+      out.pixels[static_cast<std::size_t>(iy) * static_cast<std::size_t>(w) + static_cast<std::size_t>(ix)] =
+          PixelOf(image, ix, iy);
   XDestroyImage(image);
   return true;
 }

@@ -20,6 +20,13 @@ class X11Screen {
   // The drawing area as the screen shows it now; false (with `why`) when it cannot be read at this moment (the
   // window gone or moving, the area not wholly on the screen).
   bool Capture(Framebuffer& area, std::string& why);
+  // From now on a drawing area partly off the screen (a window above its top) is read where it is on it, and
+  // is black where it is not.
+  void ClipToScreen() { clip_ = true; }
+  // The screen's size in pixels.
+  void Size(int& w, int& h) const;
+  // The whole screen as it shows now; false (with `why`) when it cannot be read at this moment.
+  bool CaptureScreen(Image& image, std::string& why);
   // The whole inside of the window (another than the game's: a message box) as the screen shows it now; false
   // (with `why`) when it cannot be read at this moment.
   bool CaptureWindow(Image& picture, std::string& why);
@@ -30,9 +37,12 @@ class X11Screen {
 
  private:
   bool Origin(int& x, int& y, std::string& why);
+  // The screen's pixels of the rectangle, as 0xRRGGBB; false (with `why`) when the server refuses it.
+  bool Read(int x, int y, int w, int h, Image& image, std::string& why);
   struct _XDisplay* display_ = nullptr;
   unsigned long window_;
   int x_;
   int y_;
   int scale_;
+  bool clip_ = false;
 };

@@ -19,6 +19,7 @@
 #include "support/PictureFile.h"
 #include "support/ScreenChecks.h"
 #include "support/ScreenMap.h"
+#include "screen/WholeScreen.h"
 #include "screen/X11Screen.h"
 
 namespace {
@@ -26,14 +27,22 @@ namespace {
 constexpr const char* kUsage =
     "usage: orvex_screen COMMAND ...\n"
     "  region NAME...                 each region of the screen map as X Y W H\n"
-    "  point NAME                     the middle of a region, X Y (where a click on it goes)\n"
+    "  point NAME [AREA]              the middle of a region, X Y (where a click on it goes): in the drawing\n"
+    "                                 area, or on the screen where AREA shows it (--at, --scale, --centred)\n"
     "  seed SCRIPT                    the seed of a script's \"seed N\" line (exit 1 when it has none)\n"
     "  picture SCRIPT OUT             the off-screen game's picture at the end of the script, as PNG or PPM\n"
     "  check IMAGE [AREA] CHECK...    the checks on the drawing area of a picture file (PNG, PPM, BMP)\n"
+    "  box-text --window ID [--timeout S]\n"
+    "                                 reads the game's own error box until its message is drawn (over 100\n"
+    "                                 dark pixels right of its icon, below its margin, above its button)\n"
     "  plan SCRIPT DIR                the script's steps for a screen this program cannot drive: DIR/plan, a\n"
     "                                 line a step (key NAME, click X Y BUTTON, flight, pace MS, rest FILE,\n"
     "                                 check CHECK), and the rest pictures DIR/rest-N.png\n"
-    "  shoot OUT [AREA]               the drawing area on the X display into a PNG file\n"
+    "  shoot OUT [AREA] [--screen]    the drawing area (or the whole screen) on the X display into a PNG file\n"
+    "  locate IMAGE                   where the drawing area is in a picture of a screen, X Y, by its frame lines\n"
+    "  around IMAGE --at X,Y --size W,H --below N|--above N\n"
+    "                                 the pixels not black in the W x H top-left part of the picture outside the\n"
+    "                                 drawing area at X,Y: fewer than N, or more\n"
     "  wait [AREA] [--timeout S] [--keep FILE] CHECK...\n"
     "                                 reads the X display until every check holds\n"
     "  play SCRIPT --window ID [--timeout S] [--keep DIR]\n"
@@ -43,8 +52,11 @@ constexpr const char* kUsage =
     "                                 reads the window of a system message box (Wine's) until it shows its\n"
     "                                 text (over 100 dark pixels right of the icon, above the button) and its\n"
     "                                 error icon (over 50 red pixels in its top-left 56 x 56)\n"
-    "  AREA: --window ID (the inside of that X window), or --at X,Y and --scale N (where and how large the\n"
-    "  drawing area is shown in the picture or on the screen). A reference in a check (same:REGION=REF,\n"
+    "  AREA: --window ID (the inside of that X window; with --clip it may stand partly off the screen, read\n"
+    "  black there), or --at X,Y and --scale N (where and how large the drawing area is shown in the picture\n"
+    "  or on the screen), or --centred (the whole picture or screen shows it centred at the largest whole\n"
+    "  scale that fits, on black bars, each pixel a square of its colour: a fault there fails as the check\n"
+    "  \"centred\"). A reference in a check (same:REGION=REF,\n"
     "  picture=REF) is a picture file or a script (SCRIPT.replay: its off-screen picture at the end).\n"
     "  Exit codes: 0 all checks hold, 1 one does not (each said on stdout), 2 a wrong call or file.\n";
 
@@ -53,6 +65,13 @@ struct Options {
   int x = 0;
   int y = 0;
   int scale = 1;
+  bool centred = false;
+  bool clip = false;
+  bool screen = false;     // shoot: the whole screen rather than the drawing area
+  int width = 0;           // around: the part of the picture looked at
+  int height = 0;
+  std::optional<int> below;  // around: fewer pixels than this may be lit
+  std::optional<int> above;  // around: more than this must be
   double timeout = 30;
   std::string keep;
   std::vector<std::string> rest;  // the words that are not options
@@ -74,6 +93,19 @@ Options Parse(int argc, char** argv, int from) {
     } else if (a == "--scale") {
       o.scale = std::stoi(value());
       if (o.scale < 1 || o.scale > 16) throw std::invalid_argument("--scale from 1 to 16");
+    } else if (a == "--screen") {
+      o.screen = true;
+    } else if (a == "--size") {
+      const std::string v = value();
+      if (std::sscanf(v.c_str(), "%d,%d", &o.width, &o.height) != 2) throw std::invalid_argument("--size W,H: " + v);
+    } else if (a == "--below") {
+      o.below = std::stoi(value());
+    } else if (a == "--above") {
+      o.above = std::stoi(value());
+    } else if (a == "--clip") {
+      o.clip = true;
+    } else if (a == "--centred") {
+      o.centred = true;
     } else if (a == "--timeout") {
       o.timeout = std::stod(value());
     } else if (a == "--keep") {
@@ -164,8 +196,68 @@ void Keep(const std::string& path, const Framebuffer& area) {
     std::printf("the last picture read from the screen: %s\n", path.c_str());
 }
 
+// The drawing area of a picture that shows it centred on bars; a fault of the bars or the squares is added to
+// the failing checks.
+Framebuffer CentredArea(const Image& image, std::vector<std::string>& failing) {
+  const CentredPlacement p = CentredOn(image.width, image.height);
+  std::string seen;
+  if (ScaledPictureFaults(image, p, seen) != 0) failing.push_back("centred: " + seen);
+  return AreaOf(image, p.x, p.y, p.scale);
+}
+
+int WaitCentred(const Options& o) {
+  X11Screen screen(0, 0, 0, 1);
+  const ScreenChecker checker = Checker();
+  const auto end = SteadyClock::now() + std::chrono::duration<double>(o.timeout);
+  Framebuffer area;
+  std::vector<std::string> failing;
+  for (;;) {
+    Image image;
+    std::string why;
+    failing.clear();
+    if (screen.CaptureScreen(image, why)) {
+      area = CentredArea(image, failing);
+      for (const std::string& f : checker.Failing(area, o.rest)) failing.push_back(f);
+      if (failing.empty()) return 0;
+    } else {
+      failing = {why};
+    }
+    if (SteadyClock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::printf("not within %g s:\n", o.timeout);
+  Keep(o.keep, area);
+  Report(failing);
+  return 1;
+}
+
+int BoxText(const Options& o) {
+  if (o.window == 0) throw std::invalid_argument("box-text needs --window ID");
+  X11Screen screen(o.window, 0, 0, 1);
+  const auto end = SteadyClock::now() + std::chrono::duration<double>(o.timeout);
+  std::string seen;
+  for (;;) {
+    Image box;
+    if (screen.CaptureWindow(box, seen)) {
+      const int n = DarkPixelsRightOfIcon(box, kGameErrorBox);
+      seen = "the box is " + std::to_string(box.width) + " x " + std::to_string(box.height) + " with " +
+             std::to_string(n) + " dark pixels in its text area";
+      if (n > 100) {
+        std::printf("%s\n", seen.c_str());
+        return 0;
+      }
+    }
+    if (SteadyClock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::printf("not within %g s: %s\n", o.timeout, seen.c_str());
+  return 1;
+}
+
 int Wait(const Options& o) {
+  if (o.centred) return WaitCentred(o);
   X11Screen screen(o.window, o.x, o.y, o.scale);
+  if (o.clip) screen.ClipToScreen();
   const ScreenChecker checker = Checker();
   Framebuffer area;
   std::string seen;
@@ -183,11 +275,52 @@ int Wait(const Options& o) {
   return 1;
 }
 
+// Where the drawing area is in a picture of the screen, found by its frame lines.
+int Locate(const std::string& file) {
+  const auto place = LocateArea(ReadImage(file));
+  if (!place) {
+    std::printf("no drawing area with whole frame lines in %s\n", file.c_str());
+    return 1;
+  }
+  std::printf("%d %d\n", place->x, place->y);
+  return 0;
+}
+
+// The lit pixels of a part of the screen around the drawing area, held against a bound.
+int Around(const std::string& file, const Options& o) {
+  if (o.width < 1 || o.height < 1 || (!o.below && !o.above))
+    throw std::invalid_argument("around needs --size W,H and --below N or --above N");
+  const int lit = InkAround(ReadImage(file), o.x, o.y, o.width, o.height);
+  const bool holds = (!o.below || lit < *o.below) && (!o.above || lit > *o.above);
+  std::printf("%d pixels not black around the drawing area at (%d,%d) in %d x %d\n", lit, o.x, o.y, o.width,
+              o.height);
+  return holds ? 0 : 1;
+}
+
 int Shoot(const std::string& out, const Options& o) {
+  if (o.screen) {
+    Image image;
+    std::string why;
+    if (!X11Screen(0, 0, 0, 1).CaptureScreen(image, why)) {
+      std::printf("%s\n", why.c_str());
+      return 1;
+    }
+    if (!WritePng(out, image)) throw std::runtime_error("cannot write " + out);
+    return 0;
+  }
   X11Screen screen(o.window, o.x, o.y, o.scale);
+  if (o.clip) screen.ClipToScreen();
   Framebuffer area;
   std::string why;
-  if (!WaitFor(screen, o.timeout, area, why, [](const Framebuffer&, std::string&) { return true; })) {
+  if (o.centred) {
+    Image image;
+    if (!X11Screen(0, 0, 0, 1).CaptureScreen(image, why)) {
+      std::printf("%s\n", why.c_str());
+      return 1;
+    }
+    const CentredPlacement p = CentredOn(image.width, image.height);
+    area = AreaOf(image, p.x, p.y, p.scale);
+  } else if (!WaitFor(screen, o.timeout, area, why, [](const Framebuffer&, std::string&) { return true; })) {
     std::printf("%s\n", why.c_str());
     return 1;
   }
@@ -312,7 +445,19 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (command == "point" && w.size() == 1) {
-    std::printf("%d %d\n", Region(w[0]).CentreX(), Region(w[0]).CentreY());
+    int x = o.x;
+    int y = o.y;
+    int scale = o.scale;
+    if (o.centred) {
+      int screenW = 0;
+      int screenH = 0;
+      X11Screen(0, 0, 0, 1).Size(screenW, screenH);
+      const CentredPlacement p = CentredOn(screenW, screenH);
+      x = p.x;
+      y = p.y;
+      scale = p.scale;
+    }
+    std::printf("%d %d\n", x + Region(w[0]).CentreX() * scale, y + Region(w[0]).CentreY() * scale);
     return 0;
   }
   if (command == "seed" && w.size() == 1) {
@@ -326,14 +471,20 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (command == "check" && w.size() >= 2) {
-    const Framebuffer area = AreaOf(ReadImage(w[0]), o.x, o.y, o.scale);
-    const int result = Report(Checker().Failing(area, {w.begin() + 1, w.end()}));
+    const Image image = ReadImage(w[0]);
+    std::vector<std::string> failing;
+    const Framebuffer area = o.centred ? CentredArea(image, failing) : AreaOf(image, o.x, o.y, o.scale);
+    for (const std::string& f : Checker().Failing(area, {w.begin() + 1, w.end()})) failing.push_back(f);
+    const int result = Report(failing);
     if (result != 0 && !o.keep.empty()) WritePictureFile(o.keep, area);
     return result;
   }
   if (command == "plan" && w.size() == 2) return Plan(w[0], w[1]);
+  if (command == "locate" && w.size() == 1) return Locate(w[0]);
+  if (command == "around" && w.size() == 1) return Around(w[0], o);
   if (command == "shoot" && w.size() == 1) return Shoot(w[0], o);
   if (command == "wait" && !w.empty()) return Wait(o);
+  if (command == "box-text" && w.empty()) return BoxText(o);
   if (command == "play" && w.size() == 1) return PlayOnScreen(w[0], o);
   if (command == "message-box" && !w.empty()) return MessageBoxOnScreen(o);
   throw std::invalid_argument("unknown command or wrong number of words: " + command);

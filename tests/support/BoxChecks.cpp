@@ -21,7 +21,7 @@ int CountIn(const Image& image, int x0, int y0, int x1, int y1, Counts counts) {
 }  // namespace
 
 int DarkPixelsRightOfIcon(const Image& box, const BoxLayout& layout) {
-  return CountIn(box, layout.icon, 0, box.width, box.height - layout.buttons, [](Pixel p) {
+  return CountIn(box, layout.icon, layout.top, box.width, box.height - layout.buttons, [](Pixel p) {
     return 299 * Red(p) + 587 * Green(p) + 114 * Blue(p) < 128 * 1000;
   });
 }

@@ -9,7 +9,11 @@
 struct BoxLayout {
   int icon = 56;
   int buttons = 50;
+  int top = 0;  // rows of margin above the text
 };
+// The game's own error box (SDL's on X11): its icon 12 + 32 + 12 pixels wide, a margin of 8 above the text,
+// the button in the bottom 48 rows.
+constexpr BoxLayout kGameErrorBox{56, 48, 8};
 
 // The pixels right of the icon and above the buttons darker than mid grey (luma below 128).
 int DarkPixelsRightOfIcon(const Image& box, const BoxLayout& layout = {});

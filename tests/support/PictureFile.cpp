@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -107,19 +108,50 @@ Framebuffer ReadArea(const std::string& path) {
 }
 
 bool WritePng(const std::string& path, const Framebuffer& picture) {
-  std::vector<png_byte> rgb;
-  rgb.reserve(static_cast<std::size_t>(Framebuffer::kWidth) * Framebuffer::kHeight * 3);
-  for (int y = 0; y < Framebuffer::kHeight; ++y)
-    for (int x = 0; x < Framebuffer::kWidth; ++x) {
-      const Pixel p = picture.At(x, y);
-      rgb.push_back(static_cast<png_byte>((p >> 16) & 0xFF));
-      rgb.push_back(static_cast<png_byte>((p >> 8) & 0xFF));
-      rgb.push_back(static_cast<png_byte>(p & 0xFF));
+  Image image{Framebuffer::kWidth, Framebuffer::kHeight, {}};
+  image.pixels.assign(picture.Data(), picture.Data() + static_cast<std::size_t>(image.width) * image.height);
+  return WritePng(path, image);
+}
+
+std::optional<AreaPlace> LocateArea(const Image& screen) {
+  const auto wholeLine = [&](int x, int y) {
+    if (x < 0 || y < 0 || x + Framebuffer::kWidth > screen.width || y >= screen.height) return false;
+    for (int i = 0; i < Framebuffer::kWidth; ++i)
+      if (screen.At(x + i, y) != kYellowPixel) return false;
+    return true;
+  };
+  for (int y = 20; y + 520 < screen.height; ++y) {
+    int run = 0;
+    for (int x = 0; x < screen.width; ++x) {
+      run = screen.At(x, y) == kYellowPixel ? run + 1 : 0;
+      if (run == Framebuffer::kWidth && wholeLine(x + 1 - run, y + 520)) return AreaPlace{x + 1 - run, y - 20};
     }
+  }
+  return std::nullopt;
+}
+
+int InkAround(const Image& screen, int x, int y, int w, int h) {
+  int n = 0;
+  for (int sy = 0; sy < std::min(h, screen.height); ++sy)
+    for (int sx = 0; sx < std::min(w, screen.width); ++sx) {
+      const bool inArea = sx >= x && sx < x + Framebuffer::kWidth && sy >= y && sy < y + Framebuffer::kHeight;
+      n += !inArea && (screen.At(sx, sy) & 0xFFFFFFu) != 0;
+    }
+  return n;
+}
+
+bool WritePng(const std::string& path, const Image& image) {
+  std::vector<png_byte> rgb;
+  rgb.reserve(image.pixels.size() * 3);
+  for (const Pixel p : image.pixels) {
+    rgb.push_back(static_cast<png_byte>((p >> 16) & 0xFF));
+    rgb.push_back(static_cast<png_byte>((p >> 8) & 0xFF));
+    rgb.push_back(static_cast<png_byte>(p & 0xFF));
+  }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  png.width = Framebuffer::kWidth;
-  png.height = Framebuffer::kHeight;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGB;
   return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }

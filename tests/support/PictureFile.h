@@ -2,6 +2,7 @@
 // into pixels, the drawing area cut out of them, and pictures written as PNG to look at.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,3 +30,16 @@ Framebuffer AreaOf(const Image& image, int x = 0, int y = 0, int scale = 1);
 Framebuffer ReadArea(const std::string& path);
 // Writes the picture as an 8-bit RGB PNG; false when it cannot.
 bool WritePng(const std::string& path, const Framebuffer& picture);
+bool WritePng(const std::string& path, const Image& image);
+
+struct AreaPlace {
+  int x = 0;
+  int y = 0;
+};
+// Where the drawing area is shown at scale 1 in a picture of the screen, found by its frame lines: the first row
+// that holds 500 yellow pixels in a row is the line at row 20, and the one 520 rows below it must be whole too.
+// Nothing when the picture holds no such pair.
+std::optional<AreaPlace> LocateArea(const Image& screen);
+// The pixels that are not black in columns 0 .. w-1 and rows 0 .. h-1 of the picture, the drawing area at
+// (x, y) left out.
+int InkAround(const Image& screen, int x, int y, int w, int h);

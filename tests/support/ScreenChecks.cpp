@@ -26,6 +26,10 @@ int Count(const Framebuffer& fb, const PictureRect& r, bool (*is)(Pixel)) {
 }
 bool IsYellow(Pixel p) { return p == kYellowPixel; }
 bool IsInk(Pixel p) { return (p & 0xFFFFFFu) != 0; }
+// The error box's paper, (240,240,240): the game itself never draws it.
+bool IsBoxPaper(Pixel p) { return (p & 0xFFFFFFu) == 0xF0F0F0u; }
+// More pixels of the box's paper than this in a region: the box lies over it (its message and button aside).
+constexpr int kBoxOver = 1000;
 
 // The first pixel of the rectangle where the two pictures differ, and how many do.
 std::string Differing(const Framebuffer& now, const Framebuffer& reference, const PictureRect& r, int& count) {
@@ -50,7 +54,7 @@ CheckOutcome ScreenChecker::Check(const Framebuffer& picture, const std::string&
   const std::string word = check.substr(0, colon);
   std::string rest = check.substr(colon + 1);
   std::string argument;
-  if (word == "bitmap" || word == "same" || word == "differs" || word == "text") {
+  if (word == "bitmap" || word == "bitmap-in" || word == "same" || word == "differs" || word == "text") {
     const std::size_t at = rest.find('=');
     if (at == std::string::npos) throw std::runtime_error(word + " needs REGION=...: " + check);
     argument = rest.substr(at + 1);
@@ -76,6 +80,11 @@ CheckOutcome ScreenChecker::Check(const Framebuffer& picture, const std::string&
     const int n = Count(picture, r, IsInk);
     return {word == "ink" ? n > 0 : n == 0, std::to_string(n) + " pixels not black of " + std::to_string(area)};
   }
+  if (word == "box-paper" || word == "no-box-paper") {
+    const int n = Count(picture, r, IsBoxPaper);
+    return {word == "box-paper" ? n > kBoxOver : n == 0,
+            std::to_string(n) + " pixels of the error box's paper of " + std::to_string(area)};
+  }
   if (word == "bitmap") {
     TBitmap bitmap;
     const std::string file = argument.find('/') == std::string::npos ? assets + "/" + argument : argument;
@@ -90,6 +99,19 @@ CheckOutcome ScreenChecker::Check(const Framebuffer& picture, const std::string&
     int n = 0;
     const std::string seen = Differing(picture, drawn, r, n);
     return {n == 0, seen + " from " + argument};
+  }
+  if (word == "bitmap-in") {
+    TBitmap bitmap;
+    bitmap.LoadFromFile(argument.find('/') == std::string::npos ? assets + "/" + argument : argument);
+    for (int y = region.y; y + bitmap.Height() <= region.y + region.h; ++y)
+      for (int x = region.x; x + bitmap.Width() <= region.x + region.w; ++x) {
+        bool all = true;
+        for (int by = 0; all && by < bitmap.Height(); ++by)
+          for (int bx = 0; all && bx < bitmap.Width(); ++bx)
+            all = picture.At(x + bx, y + by) == (bitmap.At(bx, by) | 0xFF000000u);
+        if (all) return {true, argument + " at (" + std::to_string(x) + "," + std::to_string(y) + ")"};
+      }
+    return {false, argument + " nowhere in the region"};
   }
   if (word == "text") {
     const bool holds = ShowsText(picture, region.x, region.y, points, argument);

@@ -3,9 +3,12 @@
 // browser and Wine tests call (orvex_screen):
 //   yellow:REGION         some pixel of the region is yellow        no-yellow:REGION   none is
 //   all-yellow:REGION     every pixel is yellow (a frame line)
+//   box-paper:REGION      more than 1000 pixels are the error box's paper (240,240,240): the box lies over it
+//   no-box-paper:REGION   none is
 //   ink:REGION            some pixel is not black                   no-ink:REGION      all are black
 //   bitmap:REGION=FILE    the bitmap FILE is shown there, every pixel copied (FILE beside the game's
 //                         pictures unless it is a path); the region has the bitmap's size
+//   bitmap-in:REGION=FILE the bitmap is shown, every pixel copied, at some place wholly inside the region
 //   text:REGION:POINTS=TEXT  TEXT drawn at the region's top-left at POINTS, cell for cell, as the canvas draws
 //                         it alone (blanks included)
 //   same:REGION=REF       the region is as in the reference picture REF     differs:REGION=REF  it is not

@@ -1,9 +1,27 @@
-# The game's error box on an X screen (sourced by tests/window/*.sh after window_session.sh): finding it, its
-# text drawn, whether it is on screen. It keeps the box's window id in box.
-: "${box=}"
+# shellcheck shell=bash
+# The game's error box on an X screen, and the game window read back beside it (sourced by tests/window/*.sh
+# after window_session.sh).
+#
+# Exports:
+#   box                        the error box's window id, kept by find_box
+#   find_box [SECONDS]         waits for the box, a window titled Rudo (default limit WAIT), and keeps its id
+#   box_text_shown             waits until the box's message is drawn (orvex_screen box-text); last says what
+#                              was seen (its size and the dark pixels of its text area)
+#   box_on_screen, no_box      the box is shown / is not (closed, its window is only hidden, kept for the next)
+#   close_box                  Return to the box, and waits until it is gone
+#   shows AREA... CHECK...     waits (WAIT) until the checks hold where AREA shows the drawing area (the
+#                              checker's --window ID [--scale N] [--clip], or --centred: the whole screen);
+#                              last says what was seen, the last picture read is kept in $work/area.png
+#   shows_now AREA... CHECK... the same, read once
+#   seen_now CHECK...          the checks hold on the game window now (shows_now --window $win)
+#   keep_picture NAME          the game window's drawing area now, into $work/NAME.png, for same:/differs:
+#   game_window_at X Y         the game window's drawing area is 500 x 550 at (X,Y) of the screen
+# Needs, from window_session.sh and screen.sh: checker (orvex_screen), win (the game window), WAIT, work,
+# game_pid, last, fail, poll.
+: "${box=}" "${last=}" "${checker=}" "${win=}" "${work=}" "${game_pid=}" "${WAIT=}"
 
-# Waits for the error box, a window titled Rudo, and keeps its id in $box. Its title is a UTF-8 property only,
-# which xdotool's name search does not read; xwininfo does. It may not be on screen yet: box_text_shown says.
+# Its title is a UTF-8 property only, which xdotool's name search does not read; xwininfo does. The box may not
+# be on screen yet: box_text_shown says.
 find_box() {
   local seconds=${1:-$WAIT} end
   end=$(($(date +%s%N) + seconds * 1000000000))
@@ -15,16 +33,42 @@ find_box() {
   done
   [ -n "$box" ] || fail "no error box named Rudo appeared within $seconds s"
 }
-# The box's message is drawn: dark pixels right of its icon (12 + 32 + 12 pixels), above its button.
 box_text_shown() {
-  import -silent -window "$box" "$work/box.png" 2>>"$work/import.log" || { last="no screenshot of the box"; return 1; }
-  local size w h n
-  size=$(identify -format "%w %h" "$work/box.png") || return 1
-  read -r w h <<<"$size"
-  n=$(convert "$work/box.png" -crop "$((w - 56))x$((h - 56))+56+8" +repage -colorspace gray -threshold 50% -negate \
-    -format "%[fx:round(mean*w*h)]" info:)
-  last="the box is ${w}x$h with $n dark pixels in its text area"
-  [ "$n" -gt 100 ]
+  local status=0
+  "$checker" box-text --window "$box" --timeout "$WAIT" >"$work/box-seen" 2>&1 || status=1
+  last=$(tr '\n' ' ' <"$work/box-seen")
+  return "$status"
 }
-# The box is on screen; closed, its window is only hidden, kept for the next box.
 box_on_screen() { xwininfo -id "$box" 2>/dev/null | grep -q "Map State: IsViewable"; }
+no_box() {
+  last="the box $box is still on screen"
+  ! box_on_screen
+}
+close_box() {
+  xdotool key --window "$box" Return 2>>"$work/xdotool.log" || true
+  poll "$WAIT" "the box is still open after Return" no_box
+}
+
+shows() { read_back "$WAIT" "$@"; }
+shows_now() { read_back 0 "$@"; }
+seen_now() { read_back 0 --window "$win" "$@"; }
+read_back() {  # SECONDS AREA... CHECK...
+  local seconds=$1
+  shift
+  "$checker" wait --timeout "$seconds" --keep "$work/area.png" "$@" >"$work/seen" 2>&1 && return 0
+  last=$(tr '\n' ' ' <"$work/seen")
+  return 1
+}
+keep_picture() {
+  "$checker" shoot "$work/$1.png" --window "$win" --timeout "$WAIT" >"$work/shoot" 2>&1 ||
+    fail "the game window could not be read: $(cat "$work/shoot")"
+}
+
+game_window_at() {
+  local geometry
+  geometry=$(xwininfo -id "$win" 2>/dev/null)
+  last=$(echo "$geometry" | grep -E 'Absolute upper-left|Width|Height' | tr -s ' \n' ' ')
+  echo "$geometry" | grep -q "Absolute upper-left X:  $1$" &&
+    echo "$geometry" | grep -q "Absolute upper-left Y:  $2$" &&
+    echo "$geometry" | grep -q "Width: 500$" && echo "$geometry" | grep -q "Height: 550$"
+}

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # The game in a real X window on a private Xvfb, under what other programs and the player do to it:
 #
 #   attack_in_window.sh RUDO ASSETS remap        under openbox, another program unmaps and maps the game's
@@ -16,43 +17,16 @@ rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; ex
 assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
 mode=${3:-remap}
 
-# Limits of the waits, in seconds: a sanitizer build on two busy cores needs many seconds where a quiet
-# machine needs a tenth. A working game never reaches them.
-readonly WAIT=45 FLOOD_WAIT=400
+# The floods' own limit, in seconds, beside window_session.sh's WAIT: a working game never reaches it.
+readonly FLOOD_WAIT=400
 readonly REMAP_PAIRS=1000 BOXES=500
 
-work=$(mktemp -d)
-xvfb_pid=
-game_pid=
-wm_pid=
-last=
-started_ns=$(date +%s%N)
-here=$(dirname "$(realpath "$0")")
-source "$here/../support/game_process.sh"
-source "$here/../support/xvfb.sh"
-# Its waits (poll), the game window's search (find_window) and the keys (key) to it.
-AREA_X=0 AREA_Y=0
-source "$here/../support/screen.sh"
-trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; cleanup' EXIT
-
-fail() {
-  echo "FAIL: $1"
-  [ -n "$last" ] && echo "  last seen: $last"
-  if [ -s "$work/err" ]; then
-    echo "  the game's stderr (last lines):"
-    tail -n 8 "$work/err" | sed 's/^/    /'
-  fi
-  exit 1
-}
-ok() { echo "ok: $1 (at $((($(date +%s%N) - started_ns) / 1000000)) ms)"; }
-
-for tool in Xvfb xwininfo xdotool xprop import convert openbox; do
-  command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh --test installs it"
-done
-
-start_xvfb "$work" 1280x1200x24 || fail "no Xvfb could be started"
-export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-unset WAYLAND_DISPLAY
+# shellcheck source=../support/window_session.sh
+source "$(dirname "$(realpath "$0")")/../support/window_session.sh"
+# shellcheck source=../support/error_box.sh
+source "$(dirname "$(realpath "$0")")/../support/error_box.sh"
+start_x_session 1280x1200x24
+[ -x "$checker" ] || fail "no checker (ORVEX_SCREEN)"
 
 game_running() {
   kill -0 "$game_pid" 2>/dev/null && return 0
@@ -62,37 +36,8 @@ game_running() {
   last=
   fail "the game ended with exit code $code"
 }
-
-# Openbox manages the screen once its check window names itself and it has published its list of windows.
-start_openbox() {
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  poll "$WAIT" "openbox did not start" openbox_ready
-}
-openbox_ready() {
-  local check
-  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p')
-  last="openbox has not named its check window; it said: $(tail -n 2 "$work/openbox.log")"
-  [ -n "$check" ] && xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id # $check$" &&
-    xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "^_NET_CLIENT_LIST("
-}
-
-start_game() {  # in the folder $1, stderr kept
-  (cd "$1" && exec "$rudo") 2>"$work/err" &
-  game_pid=$!
-}
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
-# The rows 20 and 540 of the picture (its frame lines) are yellow across, at scale $1, in a screenshot of $win.
-frame_drawn_at_scale() {
-  local scale=$1 top bottom
-  import -silent -window "$win" "$work/win.png" 2>/dev/null || { last="no screenshot of the window"; return 1; }
-  top=$(convert "$work/win.png" -crop "$((500 * scale))x1+0+$((20 * scale))" +repage -fill black \
-    +opaque "rgb(255,255,0)" -fill white -opaque "rgb(255,255,0)" -format "%[fx:round(mean*w*h)]" info:)
-  bottom=$(convert "$work/win.png" -crop "$((500 * scale))x1+0+$((540 * scale))" +repage -fill black \
-    +opaque "rgb(255,255,0)" -fill white -opaque "rgb(255,255,0)" -format "%[fx:round(mean*w*h)]" info:)
-  last="frame line rows: $top and $bottom yellow pixels of $((500 * scale))"
-  [ "$top" = $((500 * scale)) ] && [ "$bottom" = $((500 * scale)) ]
-}
+# The frame lines of the picture are drawn at scale $1 in the game window, wherever it is.
+frame_drawn_at_scale() { shows --window "$win" --scale "$1" all-yellow:frame_top all-yellow:frame_bottom; }
 # Without a window manager the window opens with its top above the screen: it is moved wholly on screen.
 place_window() { poll "$WAIT" "the window could not be moved to (0,0)" moved_to_corner; }
 moved_to_corner() {
@@ -101,24 +46,12 @@ moved_to_corner() {
   last="the window is not at (0,0)"
   return 1
 }
-# Esc, then the game must end by itself with 0.
-quit_with_escape() {
-  xdotool key --window "$win" Escape 2>/dev/null || true
-  local end=$(($(date +%s%N) + WAIT * 1000000000))
-  while kill -0 "$game_pid" 2>/dev/null && [ "$(date +%s%N)" -lt "$end" ]; do sleep 0.05; done
-  kill -0 "$game_pid" 2>/dev/null && fail "the game was still running $WAIT s after Esc"
-  local code=0
-  wait "$game_pid" || code=$?
-  game_pid=
-  [ "$code" -eq 0 ] || fail "Esc ended the game with exit code $code, not 0"
-  ok "Esc ended the game with exit code 0"
-}
 
 remap() {
   start_openbox
   start_game "$assets"
   find_window
-  poll "$WAIT" "the window shows no frame lines" frame_drawn_at_scale 1
+  frame_drawn_at_scale 1 || fail "the window shows no frame lines"
   # One pair to each xdotool, as a script of another program would do it; openbox frames the window anew at
   # every map and destroys the frame at every unmap.
   local done=0 end=$(($(date +%s%N) + FLOOD_WAIT * 1000000000))
@@ -130,7 +63,7 @@ remap() {
   done
   ok "the window was unmapped and mapped $done times and the game runs"
   xdotool windowmap "$win" 2>/dev/null
-  poll "$WAIT" "the window shows no frame lines after the flood" frame_drawn_at_scale 1
+  frame_drawn_at_scale 1 || fail "the window shows no frame lines after the flood"
   ok "the window shows the game again"
   quit_with_escape
   grep -q "X Error" "$work/err" && fail "an X error was written to stderr"
@@ -143,17 +76,21 @@ box_flood() {
   cp "$assets"/*.bmp "$assets/rudo00.wav" "$assets/rudo01.wav" "$work/folder/"
   start_game "$work/folder"
   find_window
-  poll "$WAIT" "the window shows no frame lines" frame_drawn_at_scale 1
+  frame_drawn_at_scale 1 || fail "the window shows no frame lines"
   # The sound on, the fastest ticks: the free fall's verdict plays the missing cue, whose error opens the box.
   key s
   xdotool key --window "$win" --repeat 60 --delay 1 Next 2>>"$work/xdotool.log" || fail "xdotool could not send Page Down"
-  local n box=
+  local n
+  box=
   for ((n = 1; n <= BOXES; n++)); do
     key space
-    [ -n "$box" ] || poll "$FLOOD_WAIT" "no error box came" box_found
+    [ -n "$box" ] || find_box "$FLOOD_WAIT"
     poll "$FLOOD_WAIT" "box $n did not come" box_up
     xdotool key Return 2>/dev/null || true  # as the keyboard sends it, to whichever window has the focus
     poll "$WAIT" "box $n did not close on Return" box_down
+    # The verdict goes on once its box is closed and asks for Space last: the next Space is sent once it asks
+    # (on a busy machine a Space sent at once was once not answered, 1 game in 500).
+    see yellow:press_space_line || fail "after box $n the game does not ask for Space"
   done
   ok "$BOXES boxes came one after another and closed, and the game runs"
   quit_with_escape
@@ -161,22 +98,16 @@ box_flood() {
   [ "$(grep -c "Couldn't open .*/rudo02.wav\.$" "$work/err")" -eq "$BOXES" ] || fail "stderr holds not $BOXES messages"
   ok "stderr holds the $BOXES messages and no X error"
 }
-# The box is a window titled Rudo (a UTF-8 title only, which xwininfo reads); hidden between boxes, not destroyed.
-box_found() {
-  game_running
-  box=$(xwininfo -name Rudo 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\) "Rudo"$/\1/p')
-  last="no window named Rudo"
-  [ -n "$box" ]
-}
-box_up() { game_running && last="box $n not on screen" && viewable "$box"; }
-box_down() { game_running && last="box $n still on screen" && ! viewable "$box"; }
+# The box is hidden between boxes, not destroyed (error_box.sh finds it).
+box_up() { game_running && last="box $n not on screen" && box_on_screen; }
+box_down() { game_running && last="box $n still on screen" && ! box_on_screen; }
 
 scale() {
   export ORVEX_SCALE=2
   start_game "$assets"
   find_window
   place_window
-  poll "$WAIT" "the window shows no frame lines at scale 2" frame_drawn_at_scale 2
+  frame_drawn_at_scale 2 || fail "the window shows no frame lines at scale 2"
   local gl
   gl=$(grep -E 'libGL|libEGL|_dri\.so|libgallium' "/proc/$game_pid/maps" | awk '{print $6}' | sort -u | tr '\n' ' ')
   [ -z "$gl" ] || fail "the scaled window loaded a GL driver: $gl"
@@ -190,17 +121,20 @@ scale() {
   game_pid=$!
   find_window
   place_window
-  poll "$WAIT" "under a 1 GB address-space limit the window shows no frame lines at scale 2" frame_drawn_at_scale 2
+  frame_drawn_at_scale 2 || fail "under a 1 GB address-space limit the window shows no frame lines at scale 2"
   ok "under a 1 GB address-space limit the scaled window shows the picture"
   # Ended by SIGTERM: under the limit, an Esc sent at once after the first frame is lost (5 runs of 5 here;
   # one sent 3 s later ends the game with exit code 0); that is not what this case tries.
   stop_game
 }
 
+# A case that stops before its end (a shell error in it) must not pass.
+ended=no
 case $mode in
-  remap) remap ;;
-  box-flood) box_flood ;;
-  scale) scale ;;
+  remap) remap && ended=yes ;;
+  box-flood) box_flood && ended=yes ;;
+  scale) scale && ended=yes ;;
   *) fail "unknown case $mode (remap, box-flood or scale)" ;;
 esac
+[ "$ended" = yes ] || { last=; fail "the case $mode stopped before its end"; }
 echo "all checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # The game window beside its error box, and its repaints, in a real X window on a private Xvfb:
 #
 #   error_box_in_window.sh RUDO ASSETS box-repaint   no window manager: rudo02.wav missing, the free fall's box
@@ -22,56 +23,49 @@ assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2";
 mode=${3:-}
 cover=${ORVEX_COVER_WINDOW:-}
 
+# shellcheck source=../support/window_session.sh
 source "$(dirname "$(realpath "$0")")/../support/window_session.sh"
+# shellcheck source=../support/error_box.sh
 source "$(dirname "$(realpath "$0")")/../support/error_box.sh"
-start_x_session
+start_x_session 1024x768x24
 [ -x "$cover" ] || fail "no program to cover the screen with (ORVEX_COVER_WINDOW)"
+[ -x "$checker" ] || fail "no checker (ORVEX_SCREEN)"
 
-# The ship falls in column 180 and is lost on the ground, where the last explosion frame stays at (180,500):
-# the pads of this seed, (308,465) then (41,438), lie away from its way down and from the drift right of the
-# second game of box-openbox.
-readonly BLAST_X=180 BLAST_Y=500
-export ORVEX_RANDOM_SEED=6
+# The scripts played here; their seed draws the pads of the game started (ORVEX_RANDOM_SEED): the ship falls
+# in column 180 and is lost on the ground, where the last explosion frame stays (ship_on_ground), away from
+# the pads and from the drift right of the second game of box-openbox.
+scripts=$(dirname "$(realpath "$0")")/../screen/scripts
+ORVEX_RANDOM_SEED=$("$checker" seed "$scripts/box-free-fall.replay") || fail "box-free-fall.replay has no seed"
+export ORVEX_RANDOM_SEED
+readonly SMOKE=bitmap:ship_on_ground=qor7.bmp
 
-no_box() { ! box_on_screen; }
-# True when the rectangle X Y W H of the last screenshot shows what it showed in the picture FILE.
-same_as() {  # FILE X Y W H
-  local differing
-  differing=$(pixels_changed "$1" "$4x$5+$2+$3")
-  last="$differing pixels of ($2,$3) $4 x $5 differ from before"
-  [ "$differing" = 0 ]
-}
-keep() { cp "$work/area.png" "$work/$1.png"; }
-
-# The game in a folder of its files less rudo02.wav, placed, sound on, the fastest speed, Space: the ship
-# falls in column 180 and is lost on the ground, and the missing cue's box opens.
+# The game in a folder of its files less rudo02.wav, placed, sound on, the fastest speed (box-sound-on.replay),
+# Space: the ship falls in column 180 and is lost on the ground, and the missing cue's box opens.
 play_to_the_missing_cue() {
   mkdir "$work/game"
   cp "$assets"/*.bmp "$assets/rudo00.wav" "$assets/rudo01.wav" "$work/game/"
   start_game "$work/game"
   find_and_place_window
-  key s
-  send_keys --repeat 60 --delay 1 Next || fail "xdotool could not send Page Down"
+  play_script "$scripts/box-sound-on.replay"
   key space
   find_box "$FALL_WAIT"
-  poll "$WAIT" "the box shows no text" box_text_shown
+  box_text_shown || fail "the box shows no text"
   ok "the free fall's missing cue brought the error box"
 }
 
 box_repaint() {
   play_to_the_missing_cue
   # The box lies over the middle of the screen; the cover goes left of it, over the field's black.
-  shot && keep before
-  "$cover" $((AREA_X + 40)) $((AREA_Y + 150)) 60 60 || fail "the cover window could not be mapped and taken away"
-  wait_until "$WAIT" "the part the window covered is not repainted while the box is open" same_as \
-    "$work/before.png" 40 150 60 60
+  keep_picture before
+  local left top width height
+  read -r left top width height <<<"$("$checker" region cover_left)"
+  "$cover" $((AREA_X + left)) $((AREA_Y + top)) "$width" "$height" || fail "the cover window could not be mapped and taken away"
+  see "same:cover_left=$work/before.png" || fail "the part the window covered is not repainted while the box is open"
   box_on_screen || fail "the box closed by itself"
   ok "the game window was repainted where another window covered it, while the box is open"
-  xdotool key --window "$box" Return 2>>"$work/xdotool.log" || true
-  poll "$WAIT" "the box is still open after Return" no_box
-  wait_until "$WAIT" "the ship's last explosion frame is not drawn" shows_picture $BLAST_X $BLAST_Y "$assets/qor7.bmp"
-  shot
-  same_as "$work/before.png" 40 150 60 60 || fail "the covered part changed after the box closed"
+  close_box
+  see "$SMOKE" || fail "the ship's last explosion frame is not drawn"
+  seen_now "same:cover_left=$work/before.png" || fail "the covered part changed after the box closed"
   ok "after Return the crash animation went on and the covered part stayed as repainted"
   quit_with_escape
 }
@@ -87,41 +81,39 @@ box_openbox() {
   start_game "$work/game"
   find_window
   poll "$WAIT" "openbox did not put the drawing area at ($AREA_X,$AREA_Y)" placed_at_area
-  wait_until "$WAIT" "the frame lines are not drawn" frame_drawn
-  send_keys --repeat 60 --delay 1 Next || fail "xdotool could not send Page Down"
-  key space
-  wait_until "$FALL_WAIT" "the first game's last explosion frame is not drawn" shows_picture $BLAST_X $BLAST_Y \
-    "$assets/qor7.bmp"
-  # Slower (41 ms a tick), so that the drift right starts at once: the second ship drifts 2 pixels a tick and
-  # is lost right of the first one's smoke.
-  send_keys --repeat 40 --delay 1 Prior || fail "xdotool could not send Page Up"
-  key s
+  see all-yellow:frame_top all-yellow:frame_bottom || fail "the frame lines are not drawn"
+  # The first game to its smoke, then slower (41 ms a tick), so that the drift right starts at once: the
+  # second ship drifts 2 pixels a tick and is lost right of the first one's smoke.
+  play_script "$scripts/box-openbox.replay"
   key space Right
   find_box "$FALL_WAIT"
-  poll "$WAIT" "the box shows no text" box_text_shown
+  box_text_shown || fail "the box shows no text"
   ok "the second game's missing cue brought the error box"
-  shows_picture $BLAST_X $BLAST_Y "$assets/qor7.bmp" || fail "the first game's smoke is not on the field"
-  poll "$WAIT" "the box did not come over the game window" box_moved_to $((AREA_X + 100)) $((AREA_Y + 150))
-  wait_until "$WAIT" "the box is not shown over the game window" box_paper_on_area
+  seen_now "$SMOKE" || fail "the first game's smoke is not on the field"
+  local x y
+  read -r x y _ _ <<<"$("$checker" region box_field)"
+  poll "$WAIT" "the box did not come over the game window" box_moved_to $((AREA_X + x + 100)) $((AREA_Y + y + 120))
+  see box-paper:box_field || fail "the box is not shown over the game window"
   poll "$WAIT" "the box did not move away from the game window" box_moved_to $((AREA_X + 520)) $((AREA_Y + 400))
-  wait_until "$WAIT" "the box left its image on the game window while open" no_box_paper_on_area
+  see no-box-paper:box_field || fail "the box left its image on the game window while open"
   box_on_screen || fail "the box closed by itself"
   ok "the box moved over the game window and away left nothing of it there"
-  xdotool key --window "$box" Return 2>>"$work/xdotool.log" || true
-  poll "$WAIT" "the box is still open after Return" no_box
-  shot
-  shows_picture $BLAST_X $BLAST_Y "$assets/qor7.bmp" || fail "the first game's smoke was erased after Return"
+  close_box
+  seen_now "$SMOKE" || fail "the first game's smoke was erased after Return"
   ok "after Return the smoke is still there: nothing outside the exposed parts was repainted"
   quit_with_escape
 }
 # Openbox puts the window where it likes: it is moved until its drawing area is at AREA_X AREA_Y. A move
 # places the frame's corner there (north-west gravity), the drawing area its left and top edges further in.
 placed_at_area() {
-  window_at "$AREA_X" "$AREA_Y" && return 0
+  game_window_at "$AREA_X" "$AREA_Y" && return 0
   local extents left top
   extents=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = \([0-9]*\), [0-9]*, \([0-9]*\), [0-9]*$/\1 \2/p')
   read -r left top <<<"$extents"
-  [ -n "$left" ] && [ -n "$top" ] || { last="$last; no frame extents yet"; return 1; }
+  if [ -z "$left" ] || [ -z "$top" ]; then
+    last="$last; no frame extents yet"
+    return 1
+  fi
   xdotool windowmove "$win" $((AREA_X - left)) $((AREA_Y - top)) 2>>"$work/xdotool.log"
   return 1
 }
@@ -137,23 +129,6 @@ box_moved_to() {  # the box's drawing area near X Y (the window manager may keep
   xdotool windowmove "$box" "$1" "$2" 2>>"$work/xdotool.log"
   return 1
 }
-# The box's paper (240,240,240) in the field of the drawing area, rows 30 to 515.
-box_paper() {
-  convert "$work/area.png" -crop 500x485+0+30 +repage -fill black +opaque "rgb(240,240,240)" \
-    -fill white -opaque "rgb(240,240,240)" -format "%[fx:round(mean*w*h)]" info:
-}
-box_paper_on_area() {
-  local n
-  n=$(box_paper)
-  last="$n pixels of the box's paper on the field"
-  [ "$n" -gt 1000 ]
-}
-no_box_paper_on_area() {
-  local n
-  n=$(box_paper)
-  last="$n pixels of the box's paper on the field"
-  [ "$n" = 0 ]
-}
 
 # Keys through the X server's test extension, as a person types them: they go where the keyboard focus is.
 typed() { xdotool key "$@" 2>>"$work/xdotool.log" || fail "xdotool could not type $*"; }
@@ -161,23 +136,22 @@ box_focus() {
   play_to_the_missing_cue
   typed Return
   poll "$WAIT" "the box is still open after Return typed" no_box
-  wait_until "$WAIT" "the ship's last explosion frame is not drawn" shows_picture $BLAST_X $BLAST_Y "$assets/qor7.bmp"
-  local speed
-  speed=$(signature $SPEED_NUMBER)
+  see "$SMOKE" || fail "the ship's last explosion frame is not drawn"
+  keep_picture speed
   typed Prior
-  wait_until "$WAIT" "Page Up typed after the box did not change the speed" speed_number_is_not "$speed"
+  see yellow:speed_number "differs:speed_number=$work/speed.png" || fail "Page Up typed after the box did not change the speed"
   ok "Page Up typed after the box reached the game"
-  local word
-  word=$(signature $SOUND_WORD)
+  keep_picture sound
   typed s  # the sound off, so that the next game's loss brings no box
-  wait_until "$WAIT" "S typed after the box did not switch the sound off" sound_word_is_not "$word"
+  see yellow:sound_word "differs:sound_word=$work/sound.png" || fail "S typed after the box did not switch the sound off"
   # The game slowed down first: at the 2 ms a tick left by Page Up, the next game's free fall is over in a
   # few tenths of a second, and a busy machine's screenshots could miss the cleared field between the two.
-  speed=$(signature $SPEED_NUMBER)
+  keep_picture speed
   typed --repeat 40 --delay 1 Prior
-  wait_until "$WAIT" "Page Up typed after the box did not change the speed" speed_number_is_not "$speed"
+  see yellow:speed_number "differs:speed_number=$work/speed.png" || fail "Page Up typed after the box did not change the speed"
   typed space
-  wait_until "$WAIT" "Space typed after the box did not start a new game" result_cleared
+  see no-yellow:result_line no-yellow:score_line no-yellow:press_space_line ||
+    fail "Space typed after the box did not start a new game"
   ok "Space typed after the box started the next game"
   typed Escape || true
   wait_for_end "$EXIT_WAIT"
@@ -188,46 +162,50 @@ box_focus() {
 ring_repaint() {
   start_game "$assets"
   find_and_place_window
-  send_keys --repeat 60 --delay 1 Next || fail "xdotool could not send Page Down"
-  key space
-  wait_until "$FALL_WAIT" "the last explosion frame is not drawn" shows_picture $BLAST_X $BLAST_Y "$assets/qor7.bmp"
-  shot && keep before
+  play_script "$scripts/box-free-fall.replay"
+  keep_picture before
   # A ring 96 pixels across round the frame (50 x 26, its corners 29 pixels from its middle), 20 pixels wide.
-  "$cover" $((AREA_X + BLAST_X + 25 - 48)) $((AREA_Y + BLAST_Y + 13 - 48)) 96 96 ring 32 ||
+  local x y w h
+  read -r x y w h <<<"$("$checker" region ship_on_ground)"
+  "$cover" $((AREA_X + x + w / 2 - 48)) $((AREA_Y + y + h / 2 - 48)) 96 96 ring 32 ||
     fail "the ring could not be mapped and taken away"
-  wait_until "$WAIT" "the part the ring covered is not repainted" same_as "$work/before.png" 0 452 180 98
-  same_as "$work/before.png" 0 0 500 550 ||
+  see "same:ring_left=$work/before.png" || fail "the part the ring covered is not repainted"
+  seen_now "picture=$work/before.png" ||
     fail "the repaint of the ring changed pixels it never covered (the frame inside it?)"
-  shows_picture $BLAST_X $BLAST_Y "$assets/qor7.bmp" || fail "the frame inside the ring was erased"
+  seen_now "$SMOKE" || fail "the frame inside the ring was erased"
   ok "the ring's exposure repainted the ring only: the explosion frame inside it stays"
   quit_with_escape
 }
 
+# The window stands at the game's own place, its top above the screen: it is read there, partly (--clip),
+# before anything moves it, where the one paint has drawn its frame lines.
 first_paint() {
   mkdir "$work/empty"
   start_game "$work/empty"
   find_box
-  xdotool key --window "$box" Return 2>>"$work/xdotool.log" || true
+  close_box
   find_window
-  # Read at the window's own place, before anything moves it: the one paint there has drawn its frame lines.
-  poll "$WAIT" "the window is not shown at (240,-5) with its frame lines" shown_at_start
-  local status title1 title2
-  status=$(yellow_in "$work/root.png" "290x10+$((240 + 8))+$((-5 + 6))")
-  title1=$(yellow_in "$work/root.png" "270x30+$((240 + 230))+$((-5 + 80))")
-  title2=$(yellow_in "$work/root.png" "270x30+$((240 + 230))+$((-5 + 110))")
-  last="yellow pixels: status line $status, title lines $title1 and $title2"
-  [ "$status" = 0 ] && [ "$title1" = 0 ] && [ "$title2" = 0 ] ||
+  poll "$WAIT" "the window is not at the game's own place (240,-5)" game_window_at 240 -5
+  "$checker" wait --window "$win" --clip --timeout "$WAIT" all-yellow:frame_top all-yellow:frame_bottom \
+    >"$work/seen" 2>&1 || { last=$(tr '\n' ' ' <"$work/seen"); fail "the window shows no frame lines at (240,-5)"; }
+  "$checker" wait --window "$win" --clip --timeout 0 no-yellow:status_text_on_screen \
+    no-yellow:title_line1_beside_ship no-yellow:title_line2_beside_ship >"$work/seen" 2>&1 || {
+    last=$(tr '\n' ' ' <"$work/seen")
     fail "the failed start-up was painted twice: its texts are yellow at once"
-  ok "one paint: the status line and the title texts are in the window's black font ($last)"
+  }
+  ok "one paint: the status line and the title texts are in the window's black font"
   quit_with_escape
 }
 
+# A case that stops before its end (a shell error in it) must not pass.
+ended=no
 case $mode in
-  box-repaint) box_repaint ;;
-  box-openbox) box_openbox ;;
-  box-focus) box_focus ;;
-  ring-repaint) ring_repaint ;;
-  first-paint) first_paint ;;
+  box-repaint) box_repaint && ended=yes ;;
+  box-openbox) box_openbox && ended=yes ;;
+  box-focus) box_focus && ended=yes ;;
+  ring-repaint) ring_repaint && ended=yes ;;
+  first-paint) first_paint && ended=yes ;;
   *) fail "unknown case $mode" ;;
 esac
+[ "$ended" = yes ] || { last=; fail "the case $mode stopped before its end"; }
 echo "all window checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"

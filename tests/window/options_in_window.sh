@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # The window's options in a real X window, under a window manager on a private Xvfb of 1280 x 1200:
 #
 #   options_in_window.sh RUDO ASSETS fullscreen   F11: the whole screen shows the picture at scale 2 on black
@@ -18,12 +19,13 @@ set -u
 rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; exit 1; }
 assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
 mode=${3:-}
-
+# shellcheck source=../support/window_session.sh
 source "$(dirname "$(realpath "$0")")/../support/window_session.sh"
+# shellcheck source=../support/error_box.sh
+source "$(dirname "$(realpath "$0")")/../support/error_box.sh"
 readonly SCREEN_W=1280 SCREEN_H=1200
-# At scale 2 the 1000 x 1100 picture leaves bars of 140 left and right and of 50 above and below.
-readonly BAR_X=140 BAR_Y=50
 start_x_session "${SCREEN_W}x${SCREEN_H}x24"
+[ -x "$checker" ] || fail "no checker (ORVEX_SCREEN)"
 # Without a window manager no X window can be made fullscreen: openbox manages the windows here.
 start_openbox
 
@@ -38,31 +40,23 @@ window_is() {  # X Y W H
   last="the drawing area is at $now (x y w h), not at $*"
   [ "$now" = "$*" ]
 }
-# A screenshot of the picture, at its own size, wherever and at whatever scale it is shown: the part of the
-# screen at X Y of W x H, taken back to 500 x 550 by keeping one pixel of each SCALE x SCALE square. A part
-# off screen (a window above the top) is black: -extent keeps it in place, where -crop would cut it away.
-shot_scaled() {  # X Y SCALE
-  shoot_root "$work/root.png"
-  local x=$1 y=$2
-  [ "$x" -ge 0 ] && x=+$x
-  [ "$y" -ge 0 ] && y=+$y
-  convert "$work/root.png" -background black -extent "$((500 * $3))x$((550 * $3))$x$y" +repage \
-    -sample "500x550!" "$work/area.png"
+click_at() {  # a left click at a screen position
+  xdotool mousemove --sync "$1" "$2" click 1 2>>"$work/xdotool.log" || fail "xdotool could not click at ($1,$2)"
 }
-# True when the whole screen is the picture PICTURE at scale 2 on black bars.
-screen_is_scaled() {
-  convert "$1" -sample 200% -background black -gravity center -extent "${SCREEN_W}x$SCREEN_H" "$work/expected.png"
-  local differing
-  differing=$(compare -metric AE "$work/root.png" "$work/expected.png" null: 2>&1)
-  last="$differing pixels of the screen differ from the picture at scale 2 on black bars"
-  [ "$differing" = 0 ]
+# A region's middle on the screen, where AREA (the checker's --at X,Y --scale N or --centred) shows it.
+point_of() {  # REGION AREA...
+  "$checker" point "$@" || fail "the checker has no point for $*"
 }
-fullscreen_shows() {  # PICTURE: the screen is that picture, scaled
-  shot_scaled "$BAR_X" "$BAR_Y" 2 && screen_is_scaled "$1"
+# The drawing area where AREA shows it now, into $work/NAME.png.
+keep_as() {  # NAME AREA...
+  local name=$1
+  shift
+  "$checker" shoot "$work/$name.png" "$@" --timeout "$WAIT" >"$work/shoot" 2>&1 ||
+    fail "the screen could not be read: $(cat "$work/shoot")"
 }
-frame_drawn_at() {  # X Y SCALE
-  shot_scaled "$@" && frame_drawn
-}
+# The frame lines drawn where AREA shows the drawing area: within WAIT, or now.
+frame_lines() { shows "$@" all-yellow:frame_top all-yellow:frame_bottom; }
+frame_lines_now() { shows_now "$@" all-yellow:frame_top all-yellow:frame_bottom; }
 
 # Starts the game, finds its window and waits until it shows its frame lines at scale $1 where the window
 # manager has put it; sets place.
@@ -86,12 +80,12 @@ settled_at_scale() {
   xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | grep -q " = " || {
     local state=running
     kill -0 "$wm_pid" 2>/dev/null || state=ended
-    last="openbox ($state) has not taken the window yet (no _NET_FRAME_EXTENTS); $last,"\
-" $(xwininfo -id "$win" 2>/dev/null | sed -n 's/^ *Map State: //p'); openbox said:"\
-" $(tail -n 3 "$work/openbox.log" | tr '\n' ' ')"
+    last="openbox ($state) has not taken the window yet (no _NET_FRAME_EXTENTS); $last,"
+    last+=" $(xwininfo -id "$win" 2>/dev/null | sed -n 's/^ *Map State: //p'); openbox said:"
+    last+=" $(tail -n 3 "$work/openbox.log" | tr '\n' ' ')"
     return 1
   }
-  frame_drawn_at "$x" "$y" "$1" || { last="at $now: $last"; return 1; }
+  frame_lines_now --window "$win" --scale "$1" || { last="at $now: $last"; return 1; }
   [ "$(geometry)" = "$now" ] || { last="the window moved from $now while its frame lines were read"; return 1; }
   local before=$place
   place=$now
@@ -101,56 +95,59 @@ settled_at_scale() {
 
 fullscreen() {
   start_and_find 1
-  shot_scaled "$place_x" "$place_y" 1
-  cp "$work/area.png" "$work/title.png"
-  shows_picture 80 170 "$assets/qor10.bmp" || fail "the title picture is not at (80,170) in the window"
-  local sound_off
-  sound_off=$(signature $SOUND_WORD)
+  keep_as title --window "$win"
+  seen_now bitmap:title_picture=qor10.bmp || fail "the title picture is not where the map has it in the window"
   ok "the title screen is in a 500 x 550 window at $place (x y w h)"
 
   key F11
   poll "$WAIT" "F11 did not make the window cover the screen" window_is 0 0 "$SCREEN_W" "$SCREEN_H"
-  poll "$WAIT" "the screen does not show the title screen at scale 2 on black bars" fullscreen_shows "$work/title.png"
+  shows --centred "picture=$work/title.png" ||
+    fail "the screen does not show the title screen at scale 2 on black bars"
   ok "F11: the window covers the screen and shows the title screen at scale 2, centred on black bars"
 
-  # On the top bar where a click would hit the sound box if the bars were left out of the mapping
-  # (973 * 500 / 1280 = 380, 22 * 550 / 1200 = 10): nothing. The key 2, sent after, shows when it was handled.
-  click_screen 973 22
-  click_screen 10 600
+  # On the top bar where a click would hit the sound box if the bars were left out of the mapping (the sound
+  # box's middle taken from 500 x 550 to the screen's size), and on the left bar: nothing. The key 2, sent
+  # after, shows when they were handled.
+  local x y
+  read -r x y <<<"$(point_of sound_box_inside)"
+  click_at $((x * SCREEN_W / 500)) $((y * SCREEN_H / 550))
+  click_at 10 $((SCREEN_H / 2))
   key 2
-  wait_until_scaled "2 did not move the level mark to level 2 in fullscreen" mark_at_level 2
-  sound_word_is "$sound_off" || fail "a click on a bar changed the sound word"
-  click_screen $((BAR_X + 2 * 380)) $((BAR_Y + 2 * 10))
-  wait_until_scaled "a click inside the sound box did not toggle the word in fullscreen" sound_word_is_not "$sound_off"
-  local sound_on
-  sound_on=$(signature $SOUND_WORD)
+  shows --centred yellow:mark_level2 no-yellow:mark_level1 ||
+    fail "2 did not move the level mark to level 2 in fullscreen"
+  shows_now --centred yellow:sound_word "same:sound_word=$work/title.png" ||
+    fail "a click on a bar changed the sound word"
+  read -r x y <<<"$(point_of sound_box_inside --centred)"
+  click_at "$x" "$y"
+  shows --centred yellow:sound_word "differs:sound_word=$work/title.png" ||
+    fail "a click inside the sound box did not toggle the word in fullscreen"
+  keep_as sound-on --centred
   ok "clicks on the bars do nothing; a click inside the sound box at scale 2 toggles the word"
 
   key F11
+  # shellcheck disable=SC2086  # the place is X Y W H
   poll "$WAIT" "F11 again did not bring the window back to 500 x 550 at its place" window_is $place
-  poll "$WAIT" "the window shows no frame lines after leaving fullscreen" frame_drawn_at "$place_x" "$place_y" 1
-  sound_word_is "$sound_on" || fail "the window does not show the toggled sound word after leaving fullscreen"
-  mark_at_level 2 || fail "the window does not show the mark at level 2 after leaving fullscreen"
+  frame_lines --window "$win" || fail "the window shows no frame lines after leaving fullscreen"
+  seen_now yellow:sound_word "same:sound_word=$work/sound-on.png" ||
+    fail "the window does not show the toggled sound word after leaving fullscreen"
+  seen_now yellow:mark_level2 no-yellow:mark_level1 ||
+    fail "the window does not show the mark at level 2 after leaving fullscreen"
   ok "F11 again: 500 x 550 at $place, showing the game as it was"
 
   key alt+Return
   poll "$WAIT" "Alt+Enter did not make the window cover the screen" window_is 0 0 "$SCREEN_W" "$SCREEN_H"
-  wait_until_scaled "the screen does not show the game at scale 2 after Alt+Enter" sound_word_is "$sound_on"
+  shows --centred yellow:sound_word "same:sound_word=$work/sound-on.png" ||
+    fail "the screen does not show the game at scale 2 after Alt+Enter"
   key alt+Return
+  # shellcheck disable=SC2086  # the place is X Y W H
   poll "$WAIT" "Alt+Enter again did not bring the window back to its place" window_is $place
-  poll "$WAIT" "the window shows no frame lines after Alt+Enter" frame_drawn_at "$place_x" "$place_y" 1
+  frame_lines --window "$win" || fail "the window shows no frame lines after Alt+Enter"
   ok "Alt+Enter switches to fullscreen and back just as F11 does"
 
   quit_with_escape
   [ -s "$work/err" ] && { last=; fail "the game wrote to stderr"; }
   ok "nothing on stderr"
 }
-wait_until_scaled() {  # WHAT CHECK...: on a fresh screenshot of the whole screen at scale 2
-  local what=$1
-  shift
-  poll "$WAIT" "$what" scaled_then "$@"
-}
-scaled_then() { shot_scaled "$BAR_X" "$BAR_Y" 2 && "$@"; }
 
 # F11 as fast as a script sends it: the window manager answers each change long after the next press.
 # Whatever the count, the window must come to rest, fullscreen or at its place, and go on switching from there.
@@ -177,8 +174,8 @@ fullscreen_flood() {
     # shellcheck disable=SC2086  # one word per press
     xdotool key --delay 3 $keys 2>>"$work/xdotool.log" || fail "xdotool could not press F11 $presses times"
     rest_seen=
-    poll "$WAIT" "after $presses presses of F11 through the keyboard the window is at rest neither as"\
-" fullscreen nor at its place as a window" at_rest_in "$AS_FULLSCREEN" "windowed=$place no"
+    poll "$WAIT" "after $presses presses of F11 through the keyboard the window is at rest neither as fullscreen \
+nor at its place as a window" at_rest_in "$AS_FULLSCREEN" "windowed=$place no"
     state=$rest_state
     rests_as "$state" "after $presses presses of F11 through the keyboard"
     switches_from "$state"
@@ -204,10 +201,10 @@ rests_as() {  # STATE WHEN
   rest_seen=
   if [ "$state" = fullscreen ]; then
     poll "$WAIT" "$when the window does not cover the screen as fullscreen" at_rest_in "$AS_FULLSCREEN"
-    poll "$WAIT" "$when the screen does not show the picture at scale 2" scaled_then frame_drawn
+    frame_lines --centred || fail "$when the screen does not show the picture at scale 2 on black bars"
   else
     poll "$WAIT" "$when the window is not back at its place as a window" at_rest_in "windowed=$place no"
-    poll "$WAIT" "$when the window shows no frame lines at its place" frame_drawn_at "$place_x" "$place_y" 1
+    frame_lines --window "$win" || fail "$when the window shows no frame lines at its place"
   fi
   ok "$when the window is at rest as $state"
 }
@@ -241,25 +238,28 @@ rest_seen=
 scale() {
   export ORVEX_SCALE=2
   start_and_find 2
-  shows_picture 80 170 "$assets/qor10.bmp" || fail "the title picture is not at (80,170) at scale 2"
-  shows_picture 180 30 "$assets/qor0.bmp" || fail "the ship is not at (180,30) at scale 2"
-  local sound_off
-  sound_off=$(signature $SOUND_WORD)
+  seen_now --scale 2 bitmap:title_picture=qor10.bmp || fail "the title picture is not where the map has it at scale 2"
+  seen_now --scale 2 bitmap:ship_start=qor0.bmp || fail "the ship is not at its start at scale 2"
+  keep_as title --window "$win" --scale 2
   ok "ORVEX_SCALE=2: a 1000 x 1100 window at $place showing the title screen at scale 2"
-  click_screen $((place_x + 2 * 380)) $((place_y + 2 * 10))
-  poll "$WAIT" "a click inside the sound box at scale 2 did not toggle the word" \
-    scaled_at_place_then sound_word_is_not "$sound_off"
+  local x y
+  read -r x y <<<"$(point_of sound_box_inside --at "$place_x,$place_y" --scale 2)"
+  click_at "$x" "$y"
+  shows --window "$win" --scale 2 yellow:sound_word "differs:sound_word=$work/title.png" ||
+    fail "a click inside the sound box at scale 2 did not toggle the word"
   ok "a click inside the sound box at scale 2 toggles the word"
   quit_with_escape
   [ -s "$work/err" ] && { last=; fail "the game wrote to stderr"; }
   ok "nothing on stderr"
 }
-scaled_at_place_then() { shot_scaled "$place_x" "$place_y" 2 && "$@"; }
 
+# A case that stops before its end (a shell error in it) must not pass.
+ended=no
 case $mode in
-  fullscreen) fullscreen ;;
-  fullscreen-flood) fullscreen_flood ;;
-  scale) scale ;;
+  fullscreen) fullscreen && ended=yes ;;
+  fullscreen-flood) fullscreen_flood && ended=yes ;;
+  scale) scale && ended=yes ;;
   *) fail "unknown case $mode (fullscreen, fullscreen-flood or scale)" ;;
 esac
+[ "$ended" = yes ] || { last=; fail "the case $mode stopped before its end"; }
 echo "all window checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"

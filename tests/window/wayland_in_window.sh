@@ -19,9 +19,6 @@ mode=${3:-}
 source "$(dirname "$(realpath "$0")")/../support/window_session.sh"
 readonly OUTPUT_W=800 OUTPUT_H=700
 start_x_session 1024x768x24
-for tool in import convert; do
-  command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh --test installs it"
-done
 start_weston "$OUTPUT_W" "$OUTPUT_H"
 ok "weston runs in a ${OUTPUT_W} x $OUTPUT_H window on $DISPLAY"
 # Weston draws its own pointer into the output and puts a new window at a place of its choosing, so the
@@ -30,7 +27,8 @@ ok "weston runs in a ${OUTPUT_W} x $OUTPUT_H window on $DISPLAY"
 # also gives it the X keyboard focus, for the keys below.)
 xdotool mousemove --sync $((OUTPUT_W / 2)) $((OUTPUT_H - 1)) 2>>"$work/xdotool.log" || fail "xdotool could not move"
 
-import_root() { import -silent -window root "$@" 2>>"$work/import.log"; }
+# One picture of the whole screen, $work/root.png.
+shoot_screen() { "$checker" shoot "$work/root.png" --screen >"$work/seen" 2>&1 || { last=$(cat "$work/seen"); return 1; }; }
 # The checks on the drawing area at (area_x,area_y) of the last screenshot of the screen, $work/root.png.
 area_shows() {
   "$checker" check "$work/root.png" --at "$area_x,$area_y" --keep "$work/area.png" "$@" >"$work/seen" 2>&1 &&
@@ -38,26 +36,21 @@ area_shows() {
   last="at ($area_x,$area_y): $(tr '\n' ' ' <"$work/seen")"
   return 1
 }
-# The picture's top-left corner on the screen, found by the frame line at row 20 and checked by the one at
-# row 540; sets area_x and area_y.
+# The picture's top-left corner on the screen, found by the checker from its frame lines; sets area_x and
+# area_y.
 find_picture() {
-  import_root "$work/root.png" || { last="import could not take a screenshot"; return 1; }
-  local box
-  box=$(convert "$work/root.png" -fill black +opaque "rgb(255,255,0)" -format "%@" info: 2>/dev/null)
-  last="the yellow of the screen lies in $box"
-  [[ $box =~ ^500x[0-9]+\+([0-9]+)\+([0-9]+)$ ]] || return 1
-  area_x=${BASH_REMATCH[1]}
-  # The first row of the 500 columns that is yellow all along is the frame line at row 20.
-  local row
-  row=$(convert "$work/root.png" -crop "500x${OUTPUT_H}+$area_x+0" +repage -fill black +opaque "rgb(255,255,0)" \
-    -fill white -opaque "rgb(255,255,0)" -colorspace gray -scale "1x${OUTPUT_H}!" -depth 8 txt:- |
-    awk -F'[,:]' '/gray\(255\)|#FFFFFF/ {print $2; exit}')
-  [ -n "$row" ] || return 1
-  area_y=$((row - 20))
-  last="the frame line found at screen row $row, the picture at ($area_x,$area_y)"
+  shoot_screen || return 1
+  local place
+  place=$("$checker" locate "$work/root.png" 2>&1) || { last=$place; return 1; }
+  read -r area_x area_y <<<"$place"
+  last="the picture found at ($area_x,$area_y)"
   area_shows all-yellow:frame_top all-yellow:frame_bottom
 }
-on_area() { import_root "$work/root.png" && area_shows "$@"; }
+# The pixels of weston's output that are not black, outside the picture: fewer or more than a bound.
+output_around() {
+  last=$("$checker" around "$work/root.png" --at "$area_x,$area_y" --size "$OUTPUT_W,$OUTPUT_H" "$@" 2>&1)
+}
+on_area() { shoot_screen && area_shows "$@"; }
 wait_on_area() {
   local what=$1
   shift
@@ -67,24 +60,13 @@ fullscreen_on_output() {
   find_picture || return 1
   [ "$area_x,$area_y" = "$(((OUTPUT_W - 500) / 2)),$(((OUTPUT_H - 550) / 2))" ] || return 1
   area_shows yellow:mark_level2 no-yellow:mark_level1 || return 1
-  local outside
-  # -draw gives the image an alpha channel, which ImageMagick 7 (Debian 13) counts in the mean, opaque as 1:
-  # without -alpha off every pixel of the output would count as a quarter of one that is not black.
-  outside=$(convert "$work/root.png" -crop "${OUTPUT_W}x$OUTPUT_H+0+0" +repage -fill black \
-    -draw "rectangle $area_x,$area_y $((area_x + 499)),$((area_y + 549))" -alpha off -fill white +opaque black \
-    -format "%[fx:round(mean*w*h)]" info:)
-  last="the picture at ($area_x,$area_y), $outside pixels of the output outside it not black"
   # Weston draws its own pointer into the output: up to 32 x 32 pixels of it may lie on a bar.
-  [ "$outside" -lt 1024 ]
+  output_around --below 1024
 }
 windowed_again() {
   find_picture || return 1
-  local outside
-  outside=$(convert "$work/root.png" -crop "${OUTPUT_W}x$OUTPUT_H+0+0" +repage -fill white +opaque black \
-    -format "%[fx:round(mean*w*h)]" info:)
-  last="the picture at ($area_x,$area_y); $outside pixels of the output are not black"
   # Weston's desktop around the window again: far more than the picture's own coloured pixels.
-  [ "$outside" -gt 200000 ]
+  output_around --above 200000
 }
 title_screen_on_output() {
   find_picture || return 1
@@ -105,8 +87,8 @@ wayland() {
   ok "the title screen is drawn by the Wayland client at ($area_x,$area_y) of weston's output"
 
   # The title screen as it was read, to see the sound word change against.
-  convert "$work/root.png" -crop "500x550+$area_x+$area_y" +repage "$work/sound-off.png" ||
-    fail "cannot cut the drawing area out of the screenshot"
+  "$checker" shoot "$work/sound-off.png" --at "$area_x,$area_y" >"$work/seen" 2>&1 ||
+    fail "cannot read the drawing area back: $(cat "$work/seen")"
   # The pointer, on weston's window since before the game started, gives that window the X keyboard focus.
   press s
   wait_on_area "S did not change the sound word" yellow:sound_word "differs:sound_word=$work/sound-off.png"
