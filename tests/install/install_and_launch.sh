@@ -113,7 +113,7 @@ launch() {
   while [ -z "$win" ] && before "$end"; do
     kill -0 "$pid" 2>/dev/null || break
     # the window of this launch's process (the launcher execs the program), not one of the last launch's
-    win=$(xdotool search --onlyvisible --pid "$pid" --name '^Orvex$' 2>/dev/null | head -1)
+    win=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Orvex$' 2>/dev/null | head -1)
     [ -n "$win" ] || sleep 0.1
   done
   [ -n "$win" ] || { kill "$pid"; fail "$label: no window within $WAIT s; stderr: $(cat "$scratch/err")"; }

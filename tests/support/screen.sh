@@ -97,7 +97,7 @@ orvex_window_exists() {
   kill -0 "$game_pid" 2>/dev/null || { last=; fail "the game ended without opening its window"; }
   # The window of this game's process only: the window of a game that has just ended may still be on the
   # display for a moment, with an id the next game's window can never take over.
-  win=$(xdotool search --pid "$game_pid" --name '^Orvex$' 2>>"$work/xdotool.log" | head -n 1)
+  win=$(xdotool search --all --pid "$game_pid" --name '^Orvex$' 2>>"$work/xdotool.log" | head -n 1)
   last="no window named Orvex on the display yet"
   [ -n "$win" ]
 }
