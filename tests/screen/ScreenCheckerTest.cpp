@@ -30,14 +30,10 @@ TEST(ScreenMapTest, RefusesLinesThatMakeNoSense) {
     const char* text;
     const char* says;
   } cases[] = {
-      {"a 0 0 10\n", "not NAME X Y W H"},
-      {"a 0 0 10 10 11\n", "not NAME X Y W H"},
-      {"a x 0 10 10\n", "not NAME X Y W H"},
-      {"a 491 0 10 10\n", "outside"},
-      {"a 0 541 10 10\n", "outside"},
-      {"a -1 0 10 10\n", "outside"},
-      {"a 0 0 0 10\n", "outside"},
-      {"a 0 0 10 10\na 1 1 2 2\n", "a second region named a"},
+      {"a 0 0 10\n", "not NAME X Y W H"},    {"a 0 0 10 10 11\n", "not NAME X Y W H"},
+      {"a x 0 10 10\n", "not NAME X Y W H"}, {"a 491 0 10 10\n", "outside"},
+      {"a 0 541 10 10\n", "outside"},        {"a -1 0 10 10\n", "outside"},
+      {"a 0 0 0 10\n", "outside"},           {"a 0 0 10 10\na 1 1 2 2\n", "a second region named a"},
   };
   TempFolder folder;
   for (const auto& c : cases) {
@@ -58,8 +54,8 @@ TEST(ScreenMapTest, RefusesLinesThatMakeNoSense) {
 // what its name says, and the neighbouring regions do not.
 TEST(ScreenMapTest, RegionsShowWhatTheGameDrawsThere) {
   const Ending title = Play(ReadRecording(ORVEX_SCREEN_SCRIPTS "/title.replay"));
-  EXPECT_EQ(ScreenChecker().Failing(title.picture, {"no-yellow:mark_level2", "yellow:mark_level1_cell",
-                                                    "no-ink:result_line"}),
+  EXPECT_EQ(ScreenChecker().Failing(
+                title.picture, {"no-yellow:mark_level2", "yellow:mark_level1_cell", "no-ink:result_line"}),
             std::vector<std::string>{});
   Game game;
   game.Paint();
@@ -68,12 +64,14 @@ TEST(ScreenMapTest, RegionsShowWhatTheGameDrawsThere) {
                                                      "yellow:mark_level2_cell", "yellow:sound_word"}),
             std::vector<std::string>{});
   game.Key(VK_SPACE);
-  EXPECT_EQ(ScreenChecker().Failing(game.picture(), {"no-yellow:title_line1", "no-yellow:title_line2",
-                                                     "no-ink:title_picture_right", "no-ink:title_picture_left"}),
-            std::vector<std::string>{});
+  EXPECT_EQ(
+      ScreenChecker().Failing(game.picture(), {"no-yellow:title_line1", "no-yellow:title_line2",
+                                               "no-ink:title_picture_right", "no-ink:title_picture_left"}),
+      std::vector<std::string>{});
   for (int i = 0; i < 200 && game.form().Timer1.Enabled(); ++i) game.Tick();
-  EXPECT_EQ(ScreenChecker().Failing(game.picture(), {"text:verdict_text:18=The ship was lost.", "yellow:result_line",
-                                                     "yellow:press_space_line", "yellow:verdict_lines"}),
+  EXPECT_EQ(ScreenChecker().Failing(game.picture(),
+                                    {"text:verdict_text:18=The ship was lost.", "yellow:result_line",
+                                     "yellow:press_space_line", "yellow:verdict_lines"}),
             std::vector<std::string>{});
 }
 
@@ -92,19 +90,28 @@ TEST(ScreenChecksTest, EachCheckTellsRightFromWrong) {
     std::string check;
     bool holds;
   } cases[] = {
-      {&black, "yellow:sound_word", false},      {&lit, "yellow:sound_word", true},
-      {&lit, "no-yellow:sound_word", false},     {&black, "no-yellow:sound_word", true},
-      {&lit, "no-yellow:mark_level1", true},     {&lit, "all-yellow:frame_top", true},
-      {&greyLine, "all-yellow:frame_top", false}, {&greyLine, "yellow:frame_top", true},
-      {&greyLine, "ink:frame_top", true},        {&black, "ink:frame_top", false},
-      {&black, "no-ink:whole", true},            {&greyLine, "no-ink:ground", true},
-      {&lit, "same:whole=" + litFile, true},     {&greyLine, "same:whole=" + litFile, false},
-      {&greyLine, "same:sound_word=" + litFile, true}, {&greyLine, "differs:frame_top=" + litFile, true},
-      {&lit, "picture=" + litFile, true},        {&black, "picture=" + litFile, false},
+      {&black, "yellow:sound_word", false},
+      {&lit, "yellow:sound_word", true},
+      {&lit, "no-yellow:sound_word", false},
+      {&black, "no-yellow:sound_word", true},
+      {&lit, "no-yellow:mark_level1", true},
+      {&lit, "all-yellow:frame_top", true},
+      {&greyLine, "all-yellow:frame_top", false},
+      {&greyLine, "yellow:frame_top", true},
+      {&greyLine, "ink:frame_top", true},
+      {&black, "ink:frame_top", false},
+      {&black, "no-ink:whole", true},
+      {&greyLine, "no-ink:ground", true},
+      {&lit, "same:whole=" + litFile, true},
+      {&greyLine, "same:whole=" + litFile, false},
+      {&greyLine, "same:sound_word=" + litFile, true},
+      {&greyLine, "differs:frame_top=" + litFile, true},
+      {&lit, "picture=" + litFile, true},
+      {&black, "picture=" + litFile, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ScreenChecker().Check(*c.picture, c.check).holds, c.holds) << c.check << ": "
-                                                                          << ScreenChecker().Check(*c.picture, c.check).seen;
+    EXPECT_EQ(ScreenChecker().Check(*c.picture, c.check).holds, c.holds)
+        << c.check << ": " << ScreenChecker().Check(*c.picture, c.check).seen;
 }
 
 TEST(ScreenChecksTest, PicturesAndTextsAreMatchedPixelForPixel) {
@@ -126,9 +133,9 @@ TEST(ScreenChecksTest, PicturesAndTextsAreMatchedPixelForPixel) {
 
 TEST(ScreenChecksTest, ChecksThatMakeNoSenseAreErrorsNotFailures) {
   const Framebuffer picture;
-  for (const char* check : {"yellow", "yellow:no_such_region", "shiny:whole", "bitmap:whole=qor0.bmp",
-                            "bitmap:ship_start", "same:whole=/no/such/file.png", "text:speed_number=60",
-                            "bitmap:ship_start=no-such.bmp"})
+  for (const char* check :
+       {"yellow", "yellow:no_such_region", "shiny:whole", "bitmap:whole=qor0.bmp", "bitmap:ship_start",
+        "same:whole=/no/such/file.png", "text:speed_number=60", "bitmap:ship_start=no-such.bmp"})
     EXPECT_ANY_THROW(ScreenChecker().Check(picture, check)) << check;
 }
 
@@ -184,9 +191,10 @@ TEST(PictureFileTest, ReadsWhatItWritesAndCutsTheAreaOut) {
 
 TEST(ScreenPlanTest, AFreeFallRestsAtTheVerdictTheOffScreenGameShows) {
   TempFolder folder;
-  const std::string script = Write(folder, "fall.replay",
-                                   "seed 7\npaint\nkey S\nclick sound_box_inside\nkey Space\ntick 5\nkey PageDown\n"
-                                   "tick 400\nscreen yellow:result_line\nkey Esc\ntick\n");
+  const std::string script =
+      Write(folder, "fall.replay",
+            "seed 7\npaint\nkey S\nclick sound_box_inside\nkey Space\ntick 5\nkey PageDown\n"
+            "tick 400\nscreen yellow:result_line\nkey Esc\ntick\n");
   const Recording recording = ReadRecording(script);
   const std::vector<ScreenStep> steps = PlanOf(recording);
   std::string kinds;
@@ -223,7 +231,8 @@ TEST(ScreenPlanTest, TheSeedDrawsAsTheProgramDoes) {
 
 TEST(ScreenPlanTest, RefusesWhatARealScreenCannotPlay) {
   TempFolder folder;
-  EXPECT_THROW(PlanOf(ReadRecording(Write(folder, "d.replay", "draws 0.5 0.5\npaint\n"))), std::runtime_error);
+  EXPECT_THROW(PlanOf(ReadRecording(Write(folder, "d.replay", "draws 0.5 0.5\npaint\n"))),
+               std::runtime_error);
   EXPECT_THROW(ReadRecording(Write(folder, "s.replay", "seed x\npaint\n")), std::runtime_error);
   EXPECT_THROW(ReadRecording(Write(folder, "s2.replay", "seed -1\npaint\n")), std::runtime_error);
   EXPECT_THROW(Play(ReadRecording(Write(folder, "s3.replay", "paint\nseed 4\n"))), std::runtime_error);
@@ -260,8 +269,10 @@ TEST(ScreenProgramTest, ExitCodesSayHeldFailedOrWrong) {
   const std::string plan = folder.path + "/plan-dir";
   std::filesystem::create_directory(plan);
   EXPECT_EQ(run("plan " + std::string(ORVEX_SCREEN_SCRIPTS) + "/title.replay " + plan), 0);
-  EXPECT_TRUE(ReadArea(plan + "/rest-1.png") == Play(ReadRecording(ORVEX_SCREEN_SCRIPTS "/title.replay")).picture);
-  EXPECT_EQ(run("check " + plan + "/rest-1.png picture=" + std::string(ORVEX_SCREEN_SCRIPTS) + "/title.replay"), 0);
+  EXPECT_TRUE(ReadArea(plan + "/rest-1.png") ==
+              Play(ReadRecording(ORVEX_SCREEN_SCRIPTS "/title.replay")).picture);
+  EXPECT_EQ(
+      run("check " + plan + "/rest-1.png picture=" + std::string(ORVEX_SCREEN_SCRIPTS) + "/title.replay"), 0);
 }
 
 // A script's screen check may name another script as its reference: that script's picture at its end.
@@ -272,14 +283,13 @@ TEST(ScreenPlanTest, AScreenCheckComparesWithAnotherScriptsPicture) {
     const char* lines;
     bool holds;
   } cases[] = {
-      {"screen same:sound_word=", true},
-      {"screen differs:sound_word=", false},
-      {"key S\nscreen differs:sound_word=", true},
-      {"key S\nscreen same:sound_word=", false},
+      {"screen same:sound_word=", true},           {"screen differs:sound_word=", false},
+      {"key S\nscreen differs:sound_word=", true}, {"key S\nscreen same:sound_word=", false},
       {"key 2\nscreen same:mark_level1=", false},
   };
   for (const auto& c : cases) {
-    const std::string script = Write(folder, "s.replay", "seed 3\npaint\n" + std::string(c.lines) + title + "\n");
+    const std::string script =
+        Write(folder, "s.replay", "seed 3\npaint\n" + std::string(c.lines) + title + "\n");
     if (c.holds)
       EXPECT_NO_THROW(Play(ReadRecording(script))) << c.lines;
     else
@@ -322,7 +332,8 @@ TEST(BoxChecksTest, TextAndIconAreCountedWhereTheBoxHasThem) {
 
 TEST(BoxChecksTest, TheCheckerRefusesAMessageBoxCheckItHasNot) {
   auto run = [](const std::string& words) {
-    const int status = std::system((std::string(ORVEX_SCREEN_PROGRAM) + " " + words + " >/dev/null 2>&1").c_str());
+    const int status =
+        std::system((std::string(ORVEX_SCREEN_PROGRAM) + " " + words + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
   EXPECT_EQ(run("message-box --window 1 shiny"), 2);
@@ -341,8 +352,8 @@ Image Blank(int w, int h, Pixel colour) {
   return image;
 }
 void Put(Image& image, int x, int y, Pixel colour) {
-  image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)] =
-      colour;
+  image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+               static_cast<std::size_t>(x)] = colour;
 }
 // The picture at the placement on a black screen of w x h, each pixel a square.
 Image Shown(const Framebuffer& picture, int w, int h, const CentredPlacement& p) {
@@ -363,11 +374,12 @@ void WritePpm(const std::string& path, const Image& image) {
 TEST(WholeScreenTest, AFullScreenIsThePictureAtAWholeScaleOnBlackBars) {
   const struct {
     int w, h, x, y, scale;
-  } fits[] = {{1280, 1200, 140, 50, 2}, {500, 550, 0, 0, 1}, {1000, 1100, 0, 0, 2},
+  } fits[] = {{1280, 1200, 140, 50, 2},  {500, 550, 0, 0, 1},     {1000, 1100, 0, 0, 2},
               {1920, 1080, 710, 265, 1}, {1600, 1700, 50, 25, 3}, {999, 1200, 249, 325, 1}};
   for (const auto& f : fits) {
     const CentredPlacement p = CentredOn(f.w, f.h);
-    EXPECT_EQ(std::vector<int>({p.x, p.y, p.scale}), std::vector<int>({f.x, f.y, f.scale})) << f.w << " x " << f.h;
+    EXPECT_EQ(std::vector<int>({p.x, p.y, p.scale}), std::vector<int>({f.x, f.y, f.scale}))
+        << f.w << " x " << f.h;
   }
   Game game;
   game.Paint();
@@ -399,7 +411,8 @@ TEST(WholeScreenTest, AFullScreenIsThePictureAtAWholeScaleOnBlackBars) {
   const std::string program = ORVEX_SCREEN_PROGRAM;
   auto run = [&](const Image& image, const std::string& checks) {
     WritePpm(shot, image);
-    const std::string command = program + " check " + shot + " --centred " + checks + " >" + folder.path + "/out";
+    const std::string command =
+        program + " check " + shot + " --centred " + checks + " >" + folder.path + "/out";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
@@ -443,10 +456,12 @@ TEST(ScreenChecksTest, TheBoxPaperTellsABoxOverTheWindow) {
   const struct {
     int pixels;
     bool over, none;
-  } cases[] = {{0, false, true}, {1, false, false}, {1000, false, false}, {1001, true, false}, {5000, true, false}};
+  } cases[] = {
+      {0, false, true}, {1, false, false}, {1000, false, false}, {1001, true, false}, {5000, true, false}};
   const ScreenRegion& field = Region("box_field");
   for (const auto& c : cases) {
-    Framebuffer picture;  // the field after a verdict: black (the title picture holds some of the paper's grey)
+    Framebuffer
+        picture;  // the field after a verdict: black (the title picture holds some of the paper's grey)
     for (int i = 0; i < c.pixels; ++i) picture.Set(field.x + i % field.w, field.y + i / field.w, 0xFFF0F0F0u);
     EXPECT_EQ(ScreenChecker().Check(picture, "box-paper:box_field").holds, c.over) << c.pixels;
     EXPECT_EQ(ScreenChecker().Check(picture, "no-box-paper:box_field").holds, c.none) << c.pixels;
@@ -465,7 +480,9 @@ TEST(ScreenProgramTest, APointOnTheScreenIsWhereTheAreaShowsIt) {
   const struct {
     const char* area;
     const char* said;
-  } cases[] = {{"", "380 10\n"}, {" --at 140,50 --scale 2", "900 70\n"}, {" --at 7,9", "387 19\n"},
+  } cases[] = {{"", "380 10\n"},
+               {" --at 140,50 --scale 2", "900 70\n"},
+               {" --at 7,9", "387 19\n"},
                {" --scale 3", "1140 30\n"}};
   for (const auto& c : cases) {
     const std::string command =
@@ -486,7 +503,8 @@ Image ScreenWithArea(const Framebuffer& area, int x, int y) {
   Image screen{800, 700, std::vector<Pixel>(800u * 700u, MakePixel(40, 40, 40))};
   for (int ay = 0; ay < Framebuffer::kHeight; ++ay)
     for (int ax = 0; ax < Framebuffer::kWidth; ++ax)
-      screen.pixels[static_cast<std::size_t>(y + ay) * 800 + static_cast<std::size_t>(x + ax)] = area.At(ax, ay);
+      screen.pixels[static_cast<std::size_t>(y + ay) * 800 + static_cast<std::size_t>(x + ax)] =
+          area.At(ax, ay);
   return screen;
 }
 
@@ -518,7 +536,7 @@ TEST(PictureFileTest, InkAroundCountsOnlyOutsideTheArea) {
   screen.pixels[0] = MakePixel(1, 0, 0);
   screen.pixels[799] = MakePixel(1, 0, 0);
   EXPECT_EQ(InkAround(screen, 100, 50, 800, 700), 2);
-  EXPECT_EQ(InkAround(screen, 100, 50, 799, 700), 1);  // only the part looked at
+  EXPECT_EQ(InkAround(screen, 100, 50, 799, 700), 1);        // only the part looked at
   EXPECT_EQ(InkAround(screen, 101, 50, 800, 700), 2 + 550);  // the area's left column is outside now
 }
 

@@ -1,6 +1,6 @@
 // A recorded game's script turned into the steps that play it on a real screen (a window on X, the page in a
-// browser, the Windows build under Wine): the keys and clicks to send, the pacing of a flight as the real loop
-// runs its ticks, and at every rest point the picture the off-screen game shows there, to wait for.
+// browser, the Windows build under Wine): the keys and clicks to send, the pacing of a flight as the real
+// loop runs its ticks, and at every rest point the picture the off-screen game shows there, to wait for.
 #pragma once
 
 #include <string>

@@ -16,7 +16,6 @@ struct CentredPlacement {
 CentredPlacement CentredOn(int width, int height);
 
 // The pixels of the screen that are not what a picture shown at `p` makes of them: any pixel of the bars that
-// is not black, and any pixel of a scale x scale square that is not the colour of the square's top-left pixel.
-// Returns how many; `seen` says so for a person ("0 pixels ..." when there are none).
+// is not black, and any pixel of a scale x scale square that is not the colour of the square's top-left
+// pixel. Returns how many; `seen` says so for a person ("0 pixels ..." when there are none).
 int ScaledPictureFaults(const Image& screen, const CentredPlacement& p, std::string& seen);
-

@@ -21,9 +21,9 @@ int KeepError(Display*, XErrorEvent* e) {
 
 KeySym KeySymOf(const std::string& name) {
   static const std::map<std::string, KeySym> keys = {
-      {"Space", XK_space}, {"Up", XK_Up}, {"Left", XK_Left}, {"Right", XK_Right}, {"PageUp", XK_Prior},
-      {"PageDown", XK_Next}, {"S", XK_s}, {"1", XK_1},      {"2", XK_2},         {"Esc", XK_Escape},
-      {"Return", XK_Return}, {"F11", XK_F11}};
+      {"Space", XK_space},  {"Up", XK_Up},         {"Left", XK_Left},     {"Right", XK_Right},
+      {"PageUp", XK_Prior}, {"PageDown", XK_Next}, {"S", XK_s},           {"1", XK_1},
+      {"2", XK_2},          {"Esc", XK_Escape},    {"Return", XK_Return}, {"F11", XK_F11}};
   const auto it = keys.find(name);
   if (it == keys.end()) throw std::runtime_error("no such key: " + name);
   return it->second;
@@ -34,7 +34,8 @@ Pixel PixelOf(XImage* image, int x, int y) {
   if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
       image->blue_mask == 0xFF && image->byte_order == LSBFirst)
     return 0xFF000000u |
-           (*reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line + x * 4) & 0xFFFFFFu);
+           (*reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line + x * 4) &
+            0xFFFFFFu);
   const unsigned long p = XGetPixel(image, x, y);
   auto channel = [p](unsigned long mask) {
     if (mask == 0) return 0ul;
@@ -73,7 +74,8 @@ bool X11Screen::Origin(int& x, int& y, std::string& why) {
   if (window_ == 0) return true;
   Window child = 0;
   lastError = 0;
-  const Bool same = XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  const Bool same =
+      XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
   XSync(display_, False);
   if (!same || lastError != 0) {
     why = "the window " + std::to_string(window_) + " cannot be found on the display";

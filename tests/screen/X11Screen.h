@@ -9,16 +9,16 @@
 
 class X11Screen {
  public:
-  // Opens the display of $DISPLAY; throws std::runtime_error when it cannot. With a window, the drawing area is
-  // that window's inside wherever it is; without one (window 0), it is the 500 x 550 rectangle at (x, y) of the
-  // screen, drawn at `scale` screen pixels a pixel.
+  // Opens the display of $DISPLAY; throws std::runtime_error when it cannot. With a window, the drawing area
+  // is that window's inside wherever it is; without one (window 0), it is the 500 x 550 rectangle at (x, y)
+  // of the screen, drawn at `scale` screen pixels a pixel.
   X11Screen(unsigned long window, int x, int y, int scale);
   ~X11Screen();
   X11Screen(const X11Screen&) = delete;
   X11Screen& operator=(const X11Screen&) = delete;
 
-  // The drawing area as the screen shows it now; false (with `why`) when it cannot be read at this moment (the
-  // window gone or moving, the area not wholly on the screen).
+  // The drawing area as the screen shows it now; false (with `why`) when it cannot be read at this moment
+  // (the window gone or moving, the area not wholly on the screen).
   bool Capture(Framebuffer& area, std::string& why);
   // From now on a drawing area partly off the screen (a window above its top) is read where it is on it, and
   // is black where it is not.

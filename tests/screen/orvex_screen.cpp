@@ -15,19 +15,20 @@
 
 #include "replay/Replay.h"
 #include "screen/ScreenPlan.h"
+#include "screen/WholeScreen.h"
+#include "screen/X11Screen.h"
 #include "support/BoxChecks.h"
 #include "support/PictureFile.h"
 #include "support/ScreenChecks.h"
 #include "support/ScreenMap.h"
-#include "screen/WholeScreen.h"
-#include "screen/X11Screen.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: orvex_screen COMMAND ...\n"
     "  region NAME...                 each region of the screen map as X Y W H\n"
-    "  point NAME [AREA]              the middle of a region, X Y (where a click on it goes): in the drawing\n"
+    "  point NAME [AREA]              the middle of a region, X Y (where a click on it goes): in the "
+    "drawing\n"
     "                                 area, or on the screen where AREA shows it (--at, --scale, --centred)\n"
     "  seed SCRIPT                    the seed of a script's \"seed N\" line (exit 1 when it has none)\n"
     "  picture SCRIPT OUT             the off-screen game's picture at the end of the script, as PNG or PPM\n"
@@ -35,25 +36,32 @@ constexpr const char* kUsage =
     "  box-text --window ID [--timeout S]\n"
     "                                 reads the game's own error box until its message is drawn (over 100\n"
     "                                 dark pixels right of its icon, below its margin, above its button)\n"
-    "  plan SCRIPT DIR                the script's steps for a screen this program cannot drive: DIR/plan, a\n"
+    "  plan SCRIPT DIR                the script's steps for a screen this program cannot drive: DIR/plan, "
+    "a\n"
     "                                 line a step (key NAME, click X Y BUTTON, flight, pace MS, rest FILE,\n"
     "                                 check CHECK), and the rest pictures DIR/rest-N.png\n"
-    "  shoot OUT [AREA] [--screen]    the drawing area (or the whole screen) on the X display into a PNG file\n"
-    "  locate IMAGE                   where the drawing area is in a picture of a screen, X Y, by its frame lines\n"
+    "  shoot OUT [AREA] [--screen]    the drawing area (or the whole screen) on the X display into a PNG "
+    "file\n"
+    "  locate IMAGE                   where the drawing area is in a picture of a screen, X Y, by its frame "
+    "lines\n"
     "  around IMAGE --at X,Y --size W,H --below N|--above N\n"
-    "                                 the pixels not black in the W x H top-left part of the picture outside the\n"
+    "                                 the pixels not black in the W x H top-left part of the picture outside "
+    "the\n"
     "                                 drawing area at X,Y: fewer than N, or more\n"
     "  wait [AREA] [--timeout S] [--keep FILE] CHECK...\n"
     "                                 reads the X display until every check holds\n"
     "  play SCRIPT --window ID [--timeout S] [--keep DIR]\n"
-    "                                 plays the script in the window and waits at every rest point until the\n"
+    "                                 plays the script in the window and waits at every rest point until "
+    "the\n"
     "                                 window shows the off-screen game's picture\n"
     "  message-box --window ID [--timeout S] [--keep FILE.ppm] text|icon...\n"
     "                                 reads the window of a system message box (Wine's) until it shows its\n"
-    "                                 text (over 100 dark pixels right of the icon, above the button) and its\n"
+    "                                 text (over 100 dark pixels right of the icon, above the button) and "
+    "its\n"
     "                                 error icon (over 50 red pixels in its top-left 56 x 56)\n"
     "  AREA: --window ID (the inside of that X window; with --clip it may stand partly off the screen, read\n"
-    "  black there), or --at X,Y and --scale N (where and how large the drawing area is shown in the picture\n"
+    "  black there), or --at X,Y and --scale N (where and how large the drawing area is shown in the "
+    "picture\n"
     "  or on the screen), or --centred (the whole picture or screen shows it centred at the largest whole\n"
     "  scale that fits, on black bars, each pixel a square of its colour: a fault there fails as the check\n"
     "  \"centred\"). A reference in a check (same:REGION=REF,\n"
@@ -67,8 +75,8 @@ struct Options {
   int scale = 1;
   bool centred = false;
   bool clip = false;
-  bool screen = false;     // shoot: the whole screen rather than the drawing area
-  int width = 0;           // around: the part of the picture looked at
+  bool screen = false;  // shoot: the whole screen rather than the drawing area
+  int width = 0;        // around: the part of the picture looked at
   int height = 0;
   std::optional<int> below;  // around: fewer pixels than this may be lit
   std::optional<int> above;  // around: more than this must be
@@ -97,7 +105,8 @@ Options Parse(int argc, char** argv, int from) {
       o.screen = true;
     } else if (a == "--size") {
       const std::string v = value();
-      if (std::sscanf(v.c_str(), "%d,%d", &o.width, &o.height) != 2) throw std::invalid_argument("--size W,H: " + v);
+      if (std::sscanf(v.c_str(), "%d,%d", &o.width, &o.height) != 2)
+        throw std::invalid_argument("--size W,H: " + v);
     } else if (a == "--below") {
       o.below = std::stoi(value());
     } else if (a == "--above") {
@@ -153,15 +162,26 @@ int Plan(const std::string& script, const std::string& dir) {
   std::string lastFile;
   for (const ScreenStep& s : steps) {
     switch (s.kind) {
-      case ScreenStep::Kind::Key: plan << "key " << s.name << "\n"; break;
-      case ScreenStep::Kind::Click: plan << "click " << s.x << " " << s.y << " " << s.name << "\n"; break;
-      case ScreenStep::Kind::Flight: plan << "flight\n"; break;
-      case ScreenStep::Kind::Pace: plan << "pace " << s.ms << "\n"; break;
-      case ScreenStep::Kind::Check: plan << "check " << s.check << "\n"; break;
+      case ScreenStep::Kind::Key:
+        plan << "key " << s.name << "\n";
+        break;
+      case ScreenStep::Kind::Click:
+        plan << "click " << s.x << " " << s.y << " " << s.name << "\n";
+        break;
+      case ScreenStep::Kind::Flight:
+        plan << "flight\n";
+        break;
+      case ScreenStep::Kind::Pace:
+        plan << "pace " << s.ms << "\n";
+        break;
+      case ScreenStep::Kind::Check:
+        plan << "check " << s.check << "\n";
+        break;
       case ScreenStep::Kind::Rest:
         if (!last || !(*last == s.picture)) {
           lastFile = "rest-" + std::to_string(++rests) + ".png";
-          if (!WritePng(dir + "/" + lastFile, s.picture)) throw std::runtime_error("cannot write " + dir + "/" + lastFile);
+          if (!WritePng(dir + "/" + lastFile, s.picture))
+            throw std::runtime_error("cannot write " + dir + "/" + lastFile);
         }
         last = &s.picture;
         plan << "rest " << lastFile << "\n";
@@ -192,8 +212,7 @@ bool WaitFor(X11Screen& screen, double seconds, Framebuffer& area, std::string& 
 
 void Keep(const std::string& path, const Framebuffer& area) {
   if (path.empty()) return;
-  if (WritePictureFile(path, area))
-    std::printf("the last picture read from the screen: %s\n", path.c_str());
+  if (WritePictureFile(path, area)) std::printf("the last picture read from the screen: %s\n", path.c_str());
 }
 
 // The drawing area of a picture that shows it centred on bars; a fault of the bars or the squares is added to
@@ -340,9 +359,15 @@ int PlayOnScreen(const std::string& script, const Options& o) {
     std::string seen;
     bool held = true;
     switch (s.kind) {
-      case ScreenStep::Kind::Key: screen.Key(s.name); break;
-      case ScreenStep::Kind::Click: screen.Click(s.x, s.y, s.name); break;
-      case ScreenStep::Kind::Flight: flightStart = SteadyClock::now(); break;
+      case ScreenStep::Kind::Key:
+        screen.Key(s.name);
+        break;
+      case ScreenStep::Kind::Click:
+        screen.Click(s.x, s.y, s.name);
+        break;
+      case ScreenStep::Kind::Flight:
+        flightStart = SteadyClock::now();
+        break;
       case ScreenStep::Kind::Pace:
         // the real loop runs the flight's ticks by its clock: nothing on the screen says when they have run
         std::this_thread::sleep_until(flightStart + std::chrono::milliseconds(s.ms));
@@ -363,7 +388,8 @@ int PlayOnScreen(const std::string& script, const Options& o) {
         break;
     }
     if (held) continue;
-    std::printf("%s: after \"%s\", not within %g s: %s\n", script.c_str(), s.line.c_str(), o.timeout, seen.c_str());
+    std::printf("%s: after \"%s\", not within %g s: %s\n", script.c_str(), s.line.c_str(), o.timeout,
+                seen.c_str());
     if (!o.keep.empty()) {
       Keep(o.keep + "/screen.png", area);
       if (s.kind == ScreenStep::Kind::Rest && WritePng(o.keep + "/expected.png", s.picture))
@@ -371,8 +397,8 @@ int PlayOnScreen(const std::string& script, const Options& o) {
     }
     return 1;
   }
-  std::printf("%s: played, the window showed the off-screen game's picture at %d rest points\n", script.c_str(),
-              rests);
+  std::printf("%s: played, the window showed the off-screen game's picture at %d rest points\n",
+              script.c_str(), rests);
   return 0;
 }
 
@@ -381,7 +407,9 @@ std::string MessageBoxLacks(const Image& box, const std::string& what) {
   const std::string size = std::to_string(box.width) + " x " + std::to_string(box.height);
   if (what == "text") {
     const int dark = DarkPixelsRightOfIcon(box);
-    return dark > 100 ? "" : "text: the box is " + size + " with " + std::to_string(dark) + " dark pixels in its text area";
+    return dark > 100 ? ""
+                      : "text: the box is " + size + " with " + std::to_string(dark) +
+                            " dark pixels in its text area";
   }
   if (what == "icon") {
     const int red = RedPixelsOfIcon(box);
@@ -467,7 +495,8 @@ int Run(int argc, char** argv) {
     return 0;
   }
   if (command == "picture" && w.size() == 2) {
-    if (!WritePictureFile(w[1], Play(ReadRecording(w[0])).picture)) throw std::runtime_error("cannot write " + w[1]);
+    if (!WritePictureFile(w[1], Play(ReadRecording(w[0])).picture))
+      throw std::runtime_error("cannot write " + w[1]);
     return 0;
   }
   if (command == "check" && w.size() >= 2) {

@@ -5,9 +5,15 @@
 
 namespace {
 
-int Red(Pixel p) { return static_cast<int>((p >> 16) & 0xFF); }
-int Green(Pixel p) { return static_cast<int>((p >> 8) & 0xFF); }
-int Blue(Pixel p) { return static_cast<int>(p & 0xFF); }
+int Red(Pixel p) {
+  return static_cast<int>((p >> 16) & 0xFF);
+}
+int Green(Pixel p) {
+  return static_cast<int>((p >> 8) & 0xFF);
+}
+int Blue(Pixel p) {
+  return static_cast<int>(p & 0xFF);
+}
 
 template <typename Counts>
 int CountIn(const Image& image, int x0, int y0, int x1, int y1, Counts counts) {
@@ -21,9 +27,8 @@ int CountIn(const Image& image, int x0, int y0, int x1, int y1, Counts counts) {
 }  // namespace
 
 int DarkPixelsRightOfIcon(const Image& box, const BoxLayout& layout) {
-  return CountIn(box, layout.icon, layout.top, box.width, box.height - layout.buttons, [](Pixel p) {
-    return 299 * Red(p) + 587 * Green(p) + 114 * Blue(p) < 128 * 1000;
-  });
+  return CountIn(box, layout.icon, layout.top, box.width, box.height - layout.buttons,
+                 [](Pixel p) { return 299 * Red(p) + 587 * Green(p) + 114 * Blue(p) < 128 * 1000; });
 }
 
 int RedPixelsOfIcon(const Image& box, const BoxLayout& layout) {

@@ -1,4 +1,5 @@
-// Reads screenshots and bitmaps into pixels and writes PNG files, through libpng and the game's bitmap reader.
+// Reads screenshots and bitmaps into pixels and writes PNG files, through libpng and the game's bitmap
+// reader.
 #include "support/PictureFile.h"
 
 #include <png.h>
@@ -33,7 +34,8 @@ Image ReadPng(const std::string& path) {
   }
   Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
   image.pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) image.pixels.push_back(MakePixel(rgb[i], rgb[i + 1], rgb[i + 2]));
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+    image.pixels.push_back(MakePixel(rgb[i], rgb[i + 1], rgb[i + 2]));
   return image;
 }
 
@@ -79,7 +81,8 @@ Image ReadImage(const std::string& path) {
   {
     const File f(std::fopen(path.c_str(), "rb"));
     if (!f) throw std::runtime_error(path + ": cannot be opened (" + std::strerror(errno) + ")");
-    if (std::fread(head, 1, sizeof head, f.get()) < 2) throw std::runtime_error(path + ": too short for a picture");
+    if (std::fread(head, 1, sizeof head, f.get()) < 2)
+      throw std::runtime_error(path + ": too short for a picture");
   }
   if (std::memcmp(head, "\x89PNG", 4) == 0) return ReadPng(path);
   if (head[0] == 'P' && head[1] == '6') return ReadPpm(path);
@@ -90,12 +93,13 @@ Image ReadImage(const std::string& path) {
 Framebuffer AreaOf(const Image& image, int x, int y, int scale) {
   if (scale < 1 || x < 0 || y < 0 || x + Framebuffer::kWidth * scale > image.width ||
       y + Framebuffer::kHeight * scale > image.height)
-    throw std::runtime_error("the drawing area at (" + std::to_string(x) + "," + std::to_string(y) + ") at scale " +
-                             std::to_string(scale) + " does not lie inside the picture of " +
+    throw std::runtime_error("the drawing area at (" + std::to_string(x) + "," + std::to_string(y) +
+                             ") at scale " + std::to_string(scale) + " does not lie inside the picture of " +
                              std::to_string(image.width) + " x " + std::to_string(image.height));
   Framebuffer area;
   for (int ay = 0; ay < Framebuffer::kHeight; ++ay)
-    for (int ax = 0; ax < Framebuffer::kWidth; ++ax) area.Set(ax, ay, image.At(x + ax * scale, y + ay * scale));
+    for (int ax = 0; ax < Framebuffer::kWidth; ++ax)
+      area.Set(ax, ay, image.At(x + ax * scale, y + ay * scale));
   return area;
 }
 
@@ -109,7 +113,8 @@ Framebuffer ReadArea(const std::string& path) {
 
 bool WritePng(const std::string& path, const Framebuffer& picture) {
   Image image{Framebuffer::kWidth, Framebuffer::kHeight, {}};
-  image.pixels.assign(picture.Data(), picture.Data() + static_cast<std::size_t>(image.width) * image.height);
+  image.pixels.assign(picture.Data(), picture.Data() + static_cast<std::size_t>(image.width) *
+                                                           static_cast<std::size_t>(image.height));
   return WritePng(path, image);
 }
 
@@ -124,7 +129,8 @@ std::optional<AreaPlace> LocateArea(const Image& screen) {
     int run = 0;
     for (int x = 0; x < screen.width; ++x) {
       run = screen.At(x, y) == kYellowPixel ? run + 1 : 0;
-      if (run == Framebuffer::kWidth && wholeLine(x + 1 - run, y + 520)) return AreaPlace{x + 1 - run, y - 20};
+      if (run == Framebuffer::kWidth && wholeLine(x + 1 - run, y + 520))
+        return AreaPlace{x + 1 - run, y - 20};
     }
   }
   return std::nullopt;

@@ -24,22 +24,29 @@ int Count(const Framebuffer& fb, const PictureRect& r, bool (*is)(Pixel)) {
     for (int x = r.x1; x < r.x2; ++x) n += is(fb.At(x, y));
   return n;
 }
-bool IsYellow(Pixel p) { return p == kYellowPixel; }
-bool IsInk(Pixel p) { return (p & 0xFFFFFFu) != 0; }
+bool IsYellow(Pixel p) {
+  return p == kYellowPixel;
+}
+bool IsInk(Pixel p) {
+  return (p & 0xFFFFFFu) != 0;
+}
 // The error box's paper, (240,240,240): the game itself never draws it.
-bool IsBoxPaper(Pixel p) { return (p & 0xFFFFFFu) == 0xF0F0F0u; }
+bool IsBoxPaper(Pixel p) {
+  return (p & 0xFFFFFFu) == 0xF0F0F0u;
+}
 // More pixels of the box's paper than this in a region: the box lies over it (its message and button aside).
 constexpr int kBoxOver = 1000;
 
 // The first pixel of the rectangle where the two pictures differ, and how many do.
-std::string Differing(const Framebuffer& now, const Framebuffer& reference, const PictureRect& r, int& count) {
+std::string Differing(const Framebuffer& now, const Framebuffer& reference, const PictureRect& r,
+                      int& count) {
   count = 0;
   std::string first;
   for (int y = r.y1; y < r.y2; ++y)
     for (int x = r.x1; x < r.x2; ++x)
       if (now.At(x, y) != reference.At(x, y) && count++ == 0)
-        first = "first at (" + std::to_string(x) + "," + std::to_string(y) + "): now " + Colour(now.At(x, y)) +
-                ", reference " + Colour(reference.At(x, y));
+        first = "first at (" + std::to_string(x) + "," + std::to_string(y) + "): now " +
+                Colour(now.At(x, y)) + ", reference " + Colour(reference.At(x, y));
   return count == 0 ? "equal" : std::to_string(count) + " pixels differ, " + first;
 }
 
@@ -78,7 +85,8 @@ CheckOutcome ScreenChecker::Check(const Framebuffer& picture, const std::string&
   }
   if (word == "ink" || word == "no-ink") {
     const int n = Count(picture, r, IsInk);
-    return {word == "ink" ? n > 0 : n == 0, std::to_string(n) + " pixels not black of " + std::to_string(area)};
+    return {word == "ink" ? n > 0 : n == 0,
+            std::to_string(n) + " pixels not black of " + std::to_string(area)};
   }
   if (word == "box-paper" || word == "no-box-paper") {
     const int n = Count(picture, r, IsBoxPaper);
@@ -91,11 +99,12 @@ CheckOutcome ScreenChecker::Check(const Framebuffer& picture, const std::string&
     bitmap.LoadFromFile(file);
     if (bitmap.Width() != region.w || bitmap.Height() != region.h)
       throw std::runtime_error(check + ": the region is " + std::to_string(region.w) + " x " +
-                               std::to_string(region.h) + ", the bitmap " + std::to_string(bitmap.Width()) + " x " +
-                               std::to_string(bitmap.Height()));
+                               std::to_string(region.h) + ", the bitmap " + std::to_string(bitmap.Width()) +
+                               " x " + std::to_string(bitmap.Height()));
     Framebuffer drawn = picture;
     for (int y = 0; y < bitmap.Height(); ++y)
-      for (int x = 0; x < bitmap.Width(); ++x) drawn.Set(region.x + x, region.y + y, bitmap.At(x, y) | 0xFF000000u);
+      for (int x = 0; x < bitmap.Width(); ++x)
+        drawn.Set(region.x + x, region.y + y, bitmap.At(x, y) | 0xFF000000u);
     int n = 0;
     const std::string seen = Differing(picture, drawn, r, n);
     return {n == 0, seen + " from " + argument};
@@ -115,9 +124,9 @@ CheckOutcome ScreenChecker::Check(const Framebuffer& picture, const std::string&
   }
   if (word == "text") {
     const bool holds = ShowsText(picture, region.x, region.y, points, argument);
-    return {holds, holds ? "\"" + argument + "\" shown" : "not \"" + argument + "\" at " + std::to_string(points) +
-                                                              " points; " + std::to_string(Count(picture, r, IsYellow)) +
-                                                              " yellow pixels"};
+    return {holds, holds ? "\"" + argument + "\" shown"
+                         : "not \"" + argument + "\" at " + std::to_string(points) + " points; " +
+                               std::to_string(Count(picture, r, IsYellow)) + " yellow pixels"};
   }
   if (word == "same" || word == "differs") {
     const Framebuffer other = reference ? reference(argument) : ReadArea(argument);

@@ -9,7 +9,8 @@
 //   bitmap:REGION=FILE    the bitmap FILE is shown there, every pixel copied (FILE beside the game's
 //                         pictures unless it is a path); the region has the bitmap's size
 //   bitmap-in:REGION=FILE the bitmap is shown, every pixel copied, at some place wholly inside the region
-//   text:REGION:POINTS=TEXT  TEXT drawn at the region's top-left at POINTS, cell for cell, as the canvas draws
+//   text:REGION:POINTS=TEXT  TEXT drawn at the region's top-left at POINTS, cell for cell, as the canvas
+//   draws
 //                         it alone (blanks included)
 //   same:REGION=REF       the region is as in the reference picture REF     differs:REGION=REF  it is not
 //   picture=REF           the whole area is as in REF
@@ -25,7 +26,8 @@
 
 struct CheckOutcome {
   bool holds = false;
-  std::string seen;  // what the check saw, said for a person: "12 yellow pixels", "3 pixels differ, first ..."
+  std::string
+      seen;  // what the check saw, said for a person: "12 yellow pixels", "3 pixels differ, first ..."
 };
 
 // Gives the picture a reference names; throws std::runtime_error when it cannot.

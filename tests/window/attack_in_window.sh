@@ -38,8 +38,20 @@ game_running() {
 }
 # The frame lines of the picture are drawn at scale $1 in the game window, wherever it is.
 frame_drawn_at_scale() { shows --window "$win" --scale "$1" all-yellow:frame_top all-yellow:frame_bottom; }
+# The game's window found (its process's own; the test fails once the game has ended), at (0,0) and showing
+# its frame lines at scale $1 there. It is searched again each time: a window found while the game starts may
+# go again.
+placed_at_scale() {
+  find_window
+  moved_to_corner || return 1
+  shows_now --window "$win" --scale "$1" all-yellow:frame_top all-yellow:frame_bottom
+}
+no_game_window() {
+  last="a window named Orvex is still on the display"
+  # a search that an X error broke (a window going meanwhile) says nothing of it: asked again
+  [ -z "$(xdotool search --name '^Orvex$' 2>"$work/search.log")" ] && [ ! -s "$work/search.log" ]
+}
 # Without a window manager the window opens with its top above the screen: it is moved wholly on screen.
-place_window() { poll "$WAIT" "the window could not be moved to (0,0)" moved_to_corner; }
 moved_to_corner() {
   xwininfo -id "$win" 2>/dev/null | grep -q "Absolute upper-left Y:  0$" && return 0
   xdotool windowmove "$win" 0 0 2>/dev/null
@@ -105,9 +117,7 @@ box_down() { game_running && last="box $n still on screen" && ! box_on_screen; }
 scale() {
   export ORVEX_SCALE=2
   start_game "$assets"
-  find_window
-  place_window
-  frame_drawn_at_scale 2 || fail "the window shows no frame lines at scale 2"
+  poll "$WAIT" "the window is not at (0,0) showing its frame lines at scale 2" placed_at_scale 2
   local gl
   gl=$(grep -E 'libGL|libEGL|_dri\.so|libgallium' "/proc/$game_pid/maps" | awk '{print $6}' | sort -u | tr '\n' ' ')
   [ -z "$gl" ] || fail "the scaled window loaded a GL driver: $gl"
@@ -117,11 +127,13 @@ scale() {
     echo "note: a sanitizer build: the run under an address-space limit is left out"
     return
   fi
+  # The first game's window goes when the X server has closed its connection, which may be a moment after the
+  # game ended: until then a search for the next game's window could find it.
+  poll "$WAIT" "the first game's window is still on the display" no_game_window
   (ulimit -v 1048576 && cd "$assets" && exec "$rudo") 2>"$work/err" &
   game_pid=$!
-  find_window
-  place_window
-  frame_drawn_at_scale 2 || fail "under a 1 GB address-space limit the window shows no frame lines at scale 2"
+  poll "$WAIT" "under a 1 GB address-space limit the window is not at (0,0) showing its frame lines at scale 2" \
+    placed_at_scale 2
   ok "under a 1 GB address-space limit the scaled window shows the picture"
   # Ended by SIGTERM: under the limit, an Esc sent at once after the first frame is lost (5 runs of 5 here;
   # one sent 3 s later ends the game with exit code 0); that is not what this case tries.
