@@ -109,4 +109,37 @@ for name in -P -L - --; do
     fail "ORVEX_DATA_DIR=$name: --help does not name the folder: $(grep now: "$scratch/out")"
 done
 echo "ok: ORVEX_DATA_DIR names folders called -P, -L, - and --"
+
+# A relative ORVEX_DATA_DIR is the folder of that name in the working folder, also with CDPATH exported and
+# holding one of the same name: the launcher enters exactly the folder named and prints nothing on stdout. One
+# case per line: the name, then whether the working folder has it (a name only CDPATH holds is not entered).
+mkdir -p "$scratch/cdpath"
+while read -r name in_here; do
+  mkdir -p "$scratch/cdpath/$name"
+  [ "$in_here" = yes ] && mkdir -p "$scratch/here/$name"
+  rm -f "$STARTED"
+  (cd "$scratch/here" && CDPATH=$scratch/cdpath ORVEX_DATA_DIR=$name "$rudo") >"$scratch/out" 2>"$scratch/err"
+  code=$?
+  [ ! -s "$scratch/out" ] || fail "CDPATH, ORVEX_DATA_DIR=$name: printed on stdout: $(cat "$scratch/out")"
+  if [ "$in_here" = yes ]; then
+    [ "$code" -eq 0 ] || fail "CDPATH, ORVEX_DATA_DIR=$name: exit code $code: $(cat "$scratch/err")"
+    dir=$(sed -n 's/^dir=//p' "$STARTED" 2>/dev/null)
+    [ "$dir" = "$(cd "$scratch/here/./$name" && pwd -P)" ] ||
+      fail "CDPATH, ORVEX_DATA_DIR=$name: the program was started in \"$dir\", not in the working folder's $name"
+    (cd "$scratch/here" && CDPATH=$scratch/cdpath ORVEX_DATA_DIR=$name "$rudo" --help) >"$scratch/out" 2>&1
+    grep -qF "(now: $(cd "$scratch/here/./$name" && pwd))" "$scratch/out" ||
+      fail "CDPATH, ORVEX_DATA_DIR=$name: --help names another folder: $(grep now: "$scratch/out")"
+  else
+    [ "$code" -eq 1 ] || fail "CDPATH, ORVEX_DATA_DIR=$name (only in CDPATH): exit code $code, not 1"
+    [ ! -e "$STARTED" ] || fail "CDPATH, ORVEX_DATA_DIR=$name (only in CDPATH): the game started"
+    grep -qF "cannot enter the game's data folder $name" "$scratch/err" ||
+      fail "CDPATH, ORVEX_DATA_DIR=$name (only in CDPATH): unclear message: $(cat "$scratch/err")"
+  fi
+done <<'CASES'
+data yes
+sub/data yes
+-P yes
+elsewhere no
+CASES
+echo "ok: a relative ORVEX_DATA_DIR is entered from the working folder, never from CDPATH, silently"
 echo "launcher tests passed"

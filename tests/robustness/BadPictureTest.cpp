@@ -68,12 +68,14 @@ INSTANTIATE_TEST_SUITE_P(EveryPictureEveryFault, BadPictureTest,
                          CaseName);
 
 // A valid picture larger than the drawing area loads and is drawn clipped (a ground strip of 600 x 22); the
-// limits chosen for memory hold: the longest sides and the most pixels load, one pixel more is refused.
+// limits chosen for memory hold: the longest sides and the most pixels load, one pixel more is refused; in 32
+// bits a pixel the largest picture is a file of 16 MiB and its header, within the file's limit too.
 TEST(PictureSizeLimitTest, PicturesUpToTheLimitLoadAndDrawClipped) {
   struct Case {
     int w;
     int h;
     bool loads;
+    int bits = 24;
   };
   const int most = static_cast<int>(TBitmap::kMaxPixels / TBitmap::kMaxWidth);  // the rows of the widest
   const std::vector<Case> cases = {
@@ -89,14 +91,17 @@ TEST(PictureSizeLimitTest, PicturesUpToTheLimitLoadAndDrawClipped) {
       {1, TBitmap::kMaxHeight + 1, false},
       {TBitmap::kMaxWidth, most + 1, false},
       {2049, 2048, false},
+      {2048, 2048, true, 32},
+      {TBitmap::kMaxWidth, most, true, 32},
+      {2049, 2048, false, 32},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", " + std::to_string(c.bits) + " bits");
     TempFolder folder;
     folder.CopyAssets({"qor8.bmp"});
     // Yellow, so that what is drawn of it shows.
     WriteBytes(folder.path + "/qor8.bmp",
-               MakeBitmap(c.w, c.h, std::vector<Pixel>(static_cast<std::size_t>(c.w) * c.h, kYellowPixel)));
+               MakeBitmap(c.w, c.h, std::vector<Pixel>(static_cast<std::size_t>(c.w) * c.h, kYellowPixel), c.bits));
     Game game(folder.path);
     if (c.loads) {
       EXPECT_TRUE(game.createErrors.empty());

@@ -177,6 +177,9 @@ TEST(CueGuardTest, EachLimitRefusesACueJustPastItNamingTheFileAndLetsOneJustAtIt
       {"one byte over the largest file", MakeWave(1, 384000, 8, kMostBytes - 44 + 1),
        "larger than a sound cue may be (16 MiB)"},
       {"the largest file", MakeWave(1, 384000, 8, kMostBytes - 44), nullptr},
+      // 20 s of 8 channels of 32-bit samples at 48 kHz: 29 MiB, far within the time limit
+      {"a file of 29 MiB within the time limit", MakeWave(8, 48000, 32, 20 * 48000),
+       "larger than a sound cue may be (16 MiB)"},
       {"a rate of 384001 Hz", MakeWave(1, 384001, 8, 1000), "not a sound format a cue can have"},
       {"a rate of 384000 Hz", MakeWave(1, 384000, 8, 1000), nullptr},
       {"nine channels", MakeWave(9, 22050, 8, 100), "not a sound format a cue can have"},

@@ -10,6 +10,8 @@
 #include <functional>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/sound/MixerSoundDevice.h"
 #include "robustness/Landing.h"
 #include "support/Bytes.h"
@@ -114,6 +116,34 @@ TEST(IdleSoundTest, ACueAtAnotherRateReachesTheDeviceAsItsSound) {
     Mix_SetPostMix(nullptr, nullptr);
     device->Unload();
   }
+}
+
+// A cue cut short after the verdict opened it (the file replaced or truncated while it plays): what it still
+// holds is heard, then its reading ends and so does the cue, leaving the device's thread free.
+TEST(IdleSoundTest, ACueCutShortWhileItPlaysEndsItsReading) {
+  PrepareSoundOutput();
+  TempFolder folder;
+  const std::string path = folder.path + "/tone.wav";
+  WriteBytes(path, ToneWave(1, 1, 44100, 16));
+  auto device = MakeMixerSoundDevice();
+  device->Load(path);
+  // The header and a fifth of a second of the tone are left.
+  ASSERT_EQ(truncate(path.c_str(), 44 + 2 * 44100 / 5), 0);
+  int rate = 0;
+  Uint16 format = 0;
+  int channels = 0;
+  ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
+  loudSamples = 0;
+  Mix_SetPostMix(CountLoudSamples, nullptr);
+  ASSERT_TRUE(device->Start());
+  EXPECT_TRUE(Eventually([&] { return loudSamples.load() >= rate * channels / 10; }))
+      << "what the file still holds was not heard: " << loudSamples.load() << " loud samples";
+  if (!Eventually([] { return PlayingSoundCues() == 0; })) {
+    static_cast<void>(device.release());  // its reading holds the device's thread: unloading would wait on it
+    FAIL() << "the cue never ends";
+  }
+  Mix_SetPostMix(nullptr, nullptr);
+  device->Unload();
 }
 
 }  // namespace

@@ -32,8 +32,9 @@ Bytes MakeBitmap(int w, int h) {
 
 // Header: file size at 2, pixel offset at 10, header size at 14, width at 18, height at 22, planes at 26,
 // bits per pixel at 28, compression at 30, pixel bytes at 34; rows padded to four bytes.
-Bytes MakeBitmap(int w, int h, const std::vector<Pixel>& topDown) {
-  const std::size_t stride = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
+Bytes MakeBitmap(int w, int h, const std::vector<Pixel>& topDown, int bitsPerPixel) {
+  const std::size_t bytesPerPixel = bitsPerPixel == 32 ? 4 : 3;
+  const std::size_t stride = (static_cast<std::size_t>(w) * bytesPerPixel + 3) & ~std::size_t{3};
   const std::size_t pixels = stride * static_cast<std::size_t>(h);
   Bytes b(54 + pixels, 0);
   b[0] = 'B';
@@ -44,15 +45,16 @@ Bytes MakeBitmap(int w, int h, const std::vector<Pixel>& topDown) {
   PutLe32(b, 18, static_cast<std::uint32_t>(w));
   PutLe32(b, 22, static_cast<std::uint32_t>(h));
   PutLe16(b, 26, 1);
-  PutLe16(b, 28, 24);
+  PutLe16(b, 28, static_cast<std::uint16_t>(bytesPerPixel * 8));
   PutLe32(b, 34, static_cast<std::uint32_t>(pixels));
   for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y)
     for (std::size_t x = 0; x < static_cast<std::size_t>(w); ++x) {
       const Pixel p = topDown.at(y * static_cast<std::size_t>(w) + x);
-      const std::size_t at = 54 + (static_cast<std::size_t>(h) - 1 - y) * stride + x * 3;
+      const std::size_t at = 54 + (static_cast<std::size_t>(h) - 1 - y) * stride + x * bytesPerPixel;
       b[at] = static_cast<char>(p & 0xFF);
       b[at + 1] = static_cast<char>((p >> 8) & 0xFF);
       b[at + 2] = static_cast<char>((p >> 16) & 0xFF);
+      if (bytesPerPixel == 4) b[at + 3] = static_cast<char>(0xFF);
     }
   return b;
 }

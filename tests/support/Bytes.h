@@ -20,8 +20,9 @@ void PutLe32(Bytes& bytes, std::size_t at, std::uint32_t value);
 // A complete 24-bit bitmap file of w x h pixels (bottom row stored first, as the format has it), every pixel
 // the same grey.
 Bytes MakeBitmap(int w, int h);
-// The same with the given pixels, listed row by row from the top.
-Bytes MakeBitmap(int w, int h, const std::vector<Pixel>& topDown);
+// The same with the given pixels, listed row by row from the top, stored in 24 or 32 bits a pixel (the
+// fourth byte opaque).
+Bytes MakeBitmap(int w, int h, const std::vector<Pixel>& topDown, int bitsPerPixel = 24);
 
 // A PCM wave file: the 44-byte header of `channels` x `bits` at `rate` samples a second, then `frames` frames
 // of silence; with `headerOnly`, the header alone, still claiming them.

@@ -63,6 +63,11 @@ box_repaint() {
   see "same:cover_left=$work/before.png" || fail "the part the window covered is not repainted while the box is open"
   box_on_screen || fail "the box closed by itself"
   ok "the game window was repainted where another window covered it, while the box is open"
+  # The repaint plays no cue: the missing one is not tried again, so its message is on stderr once.
+  local told
+  told=$(grep -c "rudo02.wav" "$work/err")
+  [ "$told" = 1 ] || { last=; fail "the missing cue was reported $told times, not once: the repaint tried it again"; }
+  ok "the repaint while the box is open did not try the cue again"
   close_box
   see "$SMOKE" || fail "the ship's last explosion frame is not drawn"
   seen_now "same:cover_left=$work/before.png" || fail "the covered part changed after the box closed"

@@ -60,3 +60,20 @@ foreach(case box-repaint box-openbox box-focus ring-repaint first-paint)
   set_tests_properties(rudo_window_${case} PROPERTIES
     ENVIRONMENT "ORVEX_COVER_WINDOW=$<TARGET_FILE:orvex_cover_window>")
 endforeach()
+# Fullscreen under a window manager that answers late or in part (tests/window/lazy_window_manager.cpp).
+add_executable(orvex_lazy_window_manager window/lazy_window_manager.cpp)
+target_link_libraries(orvex_lazy_window_manager PRIVATE X11::X11)
+set_target_properties(orvex_lazy_window_manager PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_window_dir})
+foreach(case no-restore flag-first)
+  orvex_window_test(rudo_window_fullscreen_${case} fullscreen_answers_in_window.sh ${case})
+  set_tests_properties(rudo_window_fullscreen_${case} PROPERTIES
+    ENVIRONMENT "ORVEX_LAZY_WM=$<TARGET_FILE:orvex_lazy_window_manager>;ORVEX_PRESS_KEYS=$<TARGET_FILE:orvex_press_keys>")
+endforeach()
+# X errors about windows that are gone let pass, every other one handed on, on a private Xvfb.
+add_executable(orvex_gone_window_errors window/gone_window_errors.cpp)
+target_link_libraries(orvex_gone_window_errors PRIVATE orvex_platform SDL2::SDL2 X11::X11)
+set_target_properties(orvex_gone_window_errors PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_window_dir})
+add_test(NAME gone_window_errors
+  COMMAND ${orvex_window_scripts}/gone_window_errors.sh $<TARGET_FILE:orvex_gone_window_errors>
+  WORKING_DIRECTORY ${orvex_window_dir})
+set_tests_properties(gone_window_errors PROPERTIES TIMEOUT 120 LABELS window)

@@ -11,7 +11,10 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/Exceptions.h"
@@ -169,6 +172,44 @@ TEST(CueFileReadTest, TakesARegularFileOfAtMostTheLimitAndRefusesEverythingElseU
     } else {
       EXPECT_EQ(said, "Cannot play " + path + ": larger than a sound cue may be (16 MiB)");
     }
+  }
+}
+
+// A cue file cut short after it was opened (the player replacing it, a share losing it): reading it ends where
+// it now ends, with what it still holds, whether a read starts before the cut or past it; it never waits on
+// bytes that will not come.
+TEST(CueFileReadTest, AFileCutShortAfterItWasOpenedEndsItsReadingAtTheCut) {
+  struct Case {
+    const char* name;
+    std::uint64_t at;
+    std::size_t count;
+    std::size_t expected;
+  };
+  constexpr std::size_t kWhole = 64 * 1024;
+  constexpr std::size_t kCut = 1000;
+  const Case cases[] = {
+      {"a read across the cut", 0, kWhole, kCut},
+      {"a read ending at the cut", 500, 500, 500},
+      {"a read starting at the cut", kCut, 100, 0},
+      {"a read past the cut", 5000, 100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder.path + "/cue.wav";
+    WriteBytes(path, Bytes(kWhole, 'x'));
+    const CueFile cue(path);
+    ASSERT_EQ(cue.Size(), kWhole);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kCut)), 0);
+    // Read on a thread of its own, so that a reading that never ends fails the case instead of the run.
+    auto got = std::make_shared<std::promise<std::size_t>>();
+    std::future<std::size_t> answer = got->get_future();
+    std::thread([&cue, c, got] {
+      std::vector<std::uint8_t> out(c.count);
+      got->set_value(cue.ReadAt(c.at, out.data(), out.size()));
+    }).detach();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the reading never ended";
+    EXPECT_EQ(answer.get(), c.expected);
   }
 }
 

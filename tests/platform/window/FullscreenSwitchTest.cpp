@@ -117,6 +117,18 @@ TEST(FullscreenSwitchTest, AChangeNeverAnsweredIsGivenUpAtItsDeadlineAndTheNextO
   EXPECT_EQ(fullscreen.Deadline(), 9 * kMs + kAnswer) << "the next change waits from its own start";
 }
 
+// A window manager on a busy machine answers late: a change answered within a second is waited for, and
+// only one that comes to nothing for a whole second is given up. Times in milliseconds, not in the switch's
+// own constant, so that a deadline shorter than a second shows.
+TEST(FullscreenSwitchTest, AnAnswerWithinASecondIsWaitedForAndNoneIsGivenUpAfterOne) {
+  Play("a window manager answering after 900 ms",
+      {Press(0, Change::Enter), Press(100 * kMs, Change::None), NotYet(500 * kMs), NotYet(899 * kMs),
+       Arrives(900 * kMs, Change::Leave), NotYet(1800 * kMs), Arrives(1850 * kMs, Change::None)},
+      false);
+  Play("a window manager that never answers",
+      {Press(0, Change::Enter), NotYet(250 * kMs), NotYet(999 * kMs), GivesUp(1000 * kMs, Change::None)}, true);
+}
+
 TEST(FullscreenSwitchTest, AChangeThatCouldNotBeAskedForLeavesTheWindowAsItWas) {
   Play("entering refused", {Press(0, Change::Enter), {Action::Refuse}, Press(5 * kMs, Change::Enter),
                            Arrives(9 * kMs, Change::None)},
