@@ -57,7 +57,7 @@ void BM_LanderStep(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
     if (lander.Done()) lander.Reset(seed++);
-    const StepResult r = lander.Step(actions[i++ & 0xFFFF]);
+    StepResult r = lander.Step(actions[i++ & 0xFFFF]);
     benchmark::DoNotOptimize(r);
     if (render) lander.Render(rgb.data());
   }
