@@ -51,6 +51,10 @@ no_game_window() {
   # a search that an X error broke (a window going meanwhile) says nothing of it: asked again
   [ -z "$(xdotool search --name '^Orvex$' 2>"$work/search.log")" ] && [ ! -s "$work/search.log" ]
 }
+game_has_focus() {
+  last="the keyboard is with window $(xdotool getwindowfocus 2>/dev/null), not the game's $win"
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]
+}
 # Without a window manager the window opens with its top above the screen: it is moved wholly on screen.
 moved_to_corner() {
   xwininfo -id "$win" 2>/dev/null | grep -q "Absolute upper-left Y:  0$" && return 0
@@ -100,6 +104,9 @@ box_flood() {
     poll "$FLOOD_WAIT" "box $n did not come" box_up
     xdotool key Return 2>/dev/null || true  # as the keyboard sends it, to whichever window has the focus
     poll "$WAIT" "box $n did not close on Return" box_down
+    # Space goes to the game as a player's does, once the window manager has given the game window the
+    # keyboard back: sent while the box still held it, it was once not answered (1 game in 200, busy cores).
+    poll "$WAIT" "after box $n the game window did not get the keyboard back" game_has_focus
     # The verdict goes on once its box is closed and asks for Space last: the next Space is sent once it asks
     # (on a busy machine a Space sent at once was once not answered, 1 game in 500).
     see yellow:press_space_line || fail "after box $n the game does not ask for Space"
