@@ -458,7 +458,7 @@ TEST(ScreenChecksTest, TheBoxPaperTellsABoxOverTheWindow) {
     bool over, none;
   } cases[] = {
       {0, false, true}, {1, false, false}, {1000, false, false}, {1001, true, false}, {5000, true, false}};
-  const ScreenRegion& field = Region("box_field");
+  const ScreenRegion field = Region("box_field");
   for (const auto& c : cases) {
     Framebuffer
         picture;  // the field after a verdict: black (the title picture holds some of the paper's grey)
