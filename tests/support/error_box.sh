@@ -15,9 +15,8 @@
 #   shows_now AREA... CHECK... the same, read once
 #   seen_now CHECK...          the checks hold on the game window now (shows_now --window $win)
 #   keep_picture NAME          the game window's drawing area now, into $work/NAME.png, for same:/differs:
-#   game_window_at X Y         the game window's drawing area is 500 x 550 at (X,Y) of the screen
 # Needs, from window_session.sh and screen.sh: checker (orvex_screen), win (the game window), WAIT, work,
-# game_pid, last, fail, poll.
+# game_pid, last, fail, poll; window_at (screen.sh) for where the game window is.
 : "${box=}" "${last=}" "${checker=}" "${win=}" "${work=}" "${game_pid=}" "${WAIT=}"
 
 # Its title is a UTF-8 property only, which xdotool's name search does not read; xwininfo does. The box may not
@@ -64,11 +63,3 @@ keep_picture() {
     fail "the game window could not be read: $(cat "$work/shoot")"
 }
 
-game_window_at() {
-  local geometry
-  geometry=$(xwininfo -id "$win" 2>/dev/null)
-  last=$(echo "$geometry" | grep -E 'Absolute upper-left|Width|Height' | tr -s ' \n' ' ')
-  echo "$geometry" | grep -q "Absolute upper-left X:  $1$" &&
-    echo "$geometry" | grep -q "Absolute upper-left Y:  $2$" &&
-    echo "$geometry" | grep -q "Width: 500$" && echo "$geometry" | grep -q "Height: 550$"
-}

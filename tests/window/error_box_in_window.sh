@@ -111,7 +111,7 @@ box_openbox() {
 # Openbox puts the window where it likes: it is moved until its drawing area is at AREA_X AREA_Y. A move
 # places the frame's corner there (north-west gravity), the drawing area its left and top edges further in.
 placed_at_area() {
-  game_window_at "$AREA_X" "$AREA_Y" && return 0
+  window_at "$AREA_X" "$AREA_Y" && return 0
   local extents left top
   extents=$(xprop -id "$win" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = \([0-9]*\), [0-9]*, \([0-9]*\), [0-9]*$/\1 \2/p')
   read -r left top <<<"$extents"
@@ -190,7 +190,7 @@ first_paint() {
   find_box
   close_box
   find_window
-  poll "$WAIT" "the window is not at the game's own place (240,-5)" game_window_at 240 -5
+  poll "$WAIT" "the window is not at the game's own place (240,-5)" window_at 240 -5
   "$checker" wait --window "$win" --clip --timeout "$WAIT" all-yellow:frame_top all-yellow:frame_bottom \
     >"$work/seen" 2>&1 || { last=$(tr '\n' ' ' <"$work/seen"); fail "the window shows no frame lines at (240,-5)"; }
   "$checker" wait --window "$win" --clip --timeout 0 no-yellow:status_text_on_screen \
