@@ -54,6 +54,16 @@ def observation_space(max_ticks):
     return Box(low, high, dtype=np.float32)
 
 
+def check_options(level, render_mode, max_ticks):
+    """Raises ValueError for a level, render mode or tick limit an environment does not take."""
+    if render_mode not in (None, "rgb_array"):
+        raise ValueError(f"render_mode is None or 'rgb_array', not {render_mode!r}")
+    if isinstance(level, bool) or level not in (1, 2):
+        raise ValueError(f"level is 1 or 2, not {level!r}")
+    if isinstance(max_ticks, bool) or not isinstance(max_ticks, numbers.Integral) or max_ticks < 0:
+        raise ValueError(f"max_ticks is a whole number, 0 for no limit, not {max_ticks!r}")
+
+
 class LanderEnv:
     """The game a player plays, one action a tick.
 
@@ -64,12 +74,7 @@ class LanderEnv:
     metadata = {"render_modes": ["rgb_array"], "render_fps": 1000 / 60}
 
     def __init__(self, level=1, render_mode=None, max_ticks=1000, shaping=0.0):
-        if render_mode not in (None, "rgb_array"):
-            raise ValueError(f"render_mode is None or 'rgb_array', not {render_mode!r}")
-        if isinstance(level, bool) or level not in (1, 2):
-            raise ValueError(f"level is 1 or 2, not {level!r}")
-        if isinstance(max_ticks, bool) or not isinstance(max_ticks, numbers.Integral) or max_ticks < 0:
-            raise ValueError(f"max_ticks is a whole number, 0 for no limit, not {max_ticks!r}")
+        check_options(level, render_mode, max_ticks)
         self.level = int(level)
         self.max_ticks = int(max_ticks)
         self.shaping = float(shaping)

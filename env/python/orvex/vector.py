@@ -4,7 +4,7 @@ import numbers
 import numpy as np
 
 from . import _core
-from .env import ACTIONS, ResetNeeded, check_seed, observation_space
+from .env import ACTIONS, ResetNeeded, check_options, check_seed, observation_space
 from .spaces import Box, Discrete
 
 _SEED_LIMIT = 2**64
@@ -51,12 +51,7 @@ class VectorEnv:
 
         if isinstance(n, bool) or not isinstance(n, numbers.Integral) or n < 1:
             raise ValueError(f"n is a whole number of games, 1 or more, not {n!r}")
-        if render_mode not in (None, "rgb_array"):
-            raise ValueError(f"render_mode is None or 'rgb_array', not {render_mode!r}")
-        if isinstance(level, bool) or level not in (1, 2):
-            raise ValueError(f"level is 1 or 2, not {level!r}")
-        if isinstance(max_ticks, bool) or not isinstance(max_ticks, numbers.Integral) or max_ticks < 0:
-            raise ValueError(f"max_ticks is a whole number, 0 for no limit, not {max_ticks!r}")
+        check_options(level, render_mode, max_ticks)
         self.num_envs = int(n)
         self.render_mode = render_mode
         self.single_action_space = Discrete(len(ACTIONS))
