@@ -1,0 +1,17 @@
+# The game's sound through real sound servers: a private PipeWire and a private PulseAudio, each with a null sink
+# whose monitor the tests record. Included by tests/CMakeLists.txt; label sound-server.
+set(orvex_sound_dir ${CMAKE_CURRENT_BINARY_DIR}/sound)
+file(MAKE_DIRECTORY ${orvex_sound_dir})
+
+# The game headless, playing the cues it is told through the machine's sound system.
+add_executable(orvex_cue_player sound/CuePlayer.cpp)
+target_link_libraries(orvex_cue_player PRIVATE orvex_test_support SDL2::SDL2 SDL2_mixer::SDL2_mixer)
+set_target_properties(orvex_cue_player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_sound_dir})
+
+foreach(kind pipewire pulseaudio)
+  add_test(NAME sound_server_${kind}_cues_reach_sink
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sound/cues_reach_sink.sh ${kind} $<TARGET_FILE:orvex_cue_player>
+      ${CMAKE_CURRENT_SOURCE_DIR}/sound/find_cues.py ${CMAKE_SOURCE_DIR}/assets ${orvex_sound_dir}/${kind}-cues
+    WORKING_DIRECTORY ${orvex_sound_dir})
+  set_tests_properties(sound_server_${kind}_cues_reach_sink PROPERTIES LABELS sound-server TIMEOUT 120)
+endforeach()
