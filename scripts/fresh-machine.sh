@@ -5,7 +5,7 @@
 # (xvfb) as a player's desktop has one, and there runs, as root:
 #
 #   play    scripts/play.sh on the Xvfb display with ORVEX_EXIT_AFTER_FIRST_FRAME=1, until the game's first frame
-#   test    scripts/test.sh
+#   test    scripts/install-deps.sh --sound-servers (a player's desktop has a sound server), then scripts/test.sh
 #   bench   scripts/bench.sh --brief: the benchmarks built and each run once, briefly
 #
 # With both releases, their title screens (kept by the window test) are compared last: the check fails when a
@@ -43,7 +43,8 @@ if [ "${1:-}" = "--inside" ]; then
     trap "kill \$xvfb_pid" EXIT && DISPLAY=$display ORVEX_EXIT_AFTER_FIRST_FRAME=1 scripts/play.sh' \
     ': first frame presented' || true
   # the window test keeps its picture of the title screen, which the two releases' runs compare at the end
-  root_stage test "$TEST_LIMIT" 'cd /root/orvex && ORVEX_TITLE_SCREENSHOT=/root/title-screen.png scripts/test.sh' || true
+  root_stage test "$TEST_LIMIT" 'cd /root/orvex && scripts/install-deps.sh --sound-servers &&
+    ORVEX_TITLE_SCREENSHOT=/root/title-screen.png scripts/test.sh' || true
   cp "$target/root/title-screen.png" "$logs/title-screen.png" 2>/dev/null || true
   root_stage bench "$BENCH_LIMIT" 'cd /root/orvex && scripts/bench.sh --brief' || true
   root_done

@@ -5,6 +5,9 @@
 #   install-deps.sh --test     the same and everything scripts/test.sh needs (tests, packaging checks, fuzzing)
 #   install-deps.sh --bench    the same and everything scripts/bench.sh needs
 #   install-deps.sh --stress   the same as --test and stress-ng, for scripts/stress-tests.sh --load stress-ng
+#   install-deps.sh --sound-servers  only PipeWire (with wireplumber and pipewire-pulse) and PulseAudio, which the
+#                              tests of label sound-server start privately; Debian enables their user services
+#                              for every user's next login, so that a desktop's own sound may change
 #   install-deps.sh --web      only what scripts/web.sh needs to build the page (Emscripten, and the tools that
 #                              build the libraries from Debian's sources), not the desktop build's packages
 #   install-deps.sh --browser  only Chromium, in which web.sh --test and --timing play the page
@@ -12,7 +15,7 @@
 #                              tools that build the libraries from Debian's sources)
 #   install-deps.sh --wine     only Wine and the X tools, in which windows.sh --test and --timing run the game
 #
-# Options can be combined; with --test or --bench, --web, --browser, --windows and --wine add to the desktop
+# Options can be combined; with --test or --bench, --sound-servers, --web, --browser, --windows and --wine add to the desktop
 # build's packages.
 # Runs apt-get update once when something is missing, through sudo when not root.
 set -euo pipefail
@@ -25,8 +28,11 @@ play_packages=("fonts-liberation-sans-narrow|fonts-liberation")
 # The test build also compiles the benchmarks, so that they keep compiling.
 test_packages=(googletest libgtest-dev libbenchmark-dev libpng-dev libxtst-dev xvfb xdotool imagemagick x11-utils appstream
   desktop-file-utils file dpkg-dev lintian man-db openbox weston shellcheck
-  python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib
-  pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon pulseaudio pulseaudio-utils)
+  python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib)
+# Installing these enables pipewire, pipewire-pulse, wireplumber and pulseaudio as systemd user services: an option
+# of their own, never part of --test.
+sound_server_packages=(pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon pulseaudio pulseaudio-utils
+  python3-numpy)
 fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
 bench_packages=(ninja-build libbenchmark-dev libpng-dev time xvfb)
 stress_packages=(stress-ng util-linux)
@@ -44,11 +50,12 @@ for option in "$@"; do
     --test) wanted+=("${test_packages[@]}" "${fuzz_packages[@]}") desktop=yes ;;
     --bench) wanted+=("${bench_packages[@]}") desktop=yes ;;
     --stress) wanted+=("${test_packages[@]}" "${stress_packages[@]}") desktop=yes ;;
+    --sound-servers) wanted+=("${sound_server_packages[@]}") ;;
     --web) wanted+=("${web_packages[@]}") ;;
     --browser) wanted+=("${browser_packages[@]}") ;;
     --windows) wanted+=("${windows_packages[@]}") ;;
     --wine) wanted+=("${wine_packages[@]}") ;;
-    *) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 [ -n "$desktop" ] && wanted=("${build_packages[@]}" "${play_packages[@]}" "${wanted[@]}")

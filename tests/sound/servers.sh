@@ -26,7 +26,8 @@ server_ready() {
 
 start_server() {
   local kind=$1
-  export XDG_RUNTIME_DIR=$work/run HOME=$work/home
+  export XDG_RUNTIME_DIR=$work/run HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_STATE_HOME=$work/home/.state
+  unset PIPEWIRE_RUNTIME_DIR PIPEWIRE_REMOTE
   export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
   mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
   chmod 700 "$XDG_RUNTIME_DIR"
@@ -49,6 +50,13 @@ start_server() {
         dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile >>"$work/bus.log" 2>&1 &
         bus_pid=$!
       fi
+      # wireplumber's Bluetooth part watches logind's seats (/run/systemd/seats), and where systemd does not run
+      # (a fresh root, a container) wireplumber ends at once without them; a null sink needs no Bluetooth.
+      # The first file is wireplumber 0.4's (Debian 12), the second 0.5's (Debian 13).
+      mkdir -p "$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d" "$XDG_CONFIG_HOME/wireplumber/wireplumber.conf.d"
+      : >"$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/90-enable-all.lua"
+      printf 'wireplumber.profiles = {\n  main = {\n    monitor.bluez = disabled\n  }\n}\n' \
+        >"$XDG_CONFIG_HOME/wireplumber/wireplumber.conf.d/90-no-bluetooth.conf"
       pipewire >>"$work/pipewire.log" 2>&1 &
       server_pids+=($!)
       wireplumber >>"$work/wireplumber.log" 2>&1 &
@@ -60,11 +68,21 @@ start_server() {
         pactl info >/dev/null 2>&1 && break
         sleep 0.1
       done
-      pactl load-module module-null-sink sink_name=orvex >/dev/null || return 1
+      pactl load-module module-null-sink sink_name=orvex >/dev/null || { server_logs; return 1; }
       ;;
     *) echo "no such server: $kind" >&2; return 2 ;;
   esac
-  server_ready || { echo "the $kind server did not come up" >&2; return 1; }
+  server_ready || { echo "the $kind server did not come up" >&2; server_logs; return 1; }
+}
+
+# The end of each log the server's processes wrote, on stderr.
+server_logs() {
+  local log
+  for log in "$work"/*.log; do
+    [ -s "$log" ] || continue
+    echo "--- ${log##*/}:" >&2
+    tail -n 5 "$log" >&2
+  done
 }
 
 # Waits for each of the server's processes to end.

@@ -8,6 +8,21 @@ add_executable(orvex_cue_player sound/CuePlayer.cpp)
 target_link_libraries(orvex_cue_player PRIVATE orvex_test_support SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 set_target_properties(orvex_cue_player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_sound_dir})
 
+# The servers' programs come with scripts/install-deps.sh --sound-servers, never with --test: without them the
+# label has no tests and configure says so.
+set(orvex_sound_servers_found ON)
+foreach(tool pipewire wireplumber pipewire-pulse dbus-daemon pulseaudio pactl parec)
+  find_program(ORVEX_SOUND_TOOL_${tool} ${tool})
+  if(NOT ORVEX_SOUND_TOOL_${tool})
+    set(orvex_sound_servers_found OFF)
+  endif()
+endforeach()
+if(NOT orvex_sound_servers_found)
+  message(STATUS "The sound-server tests are not registered: scripts/install-deps.sh --sound-servers installs "
+                 "PipeWire, wireplumber, pipewire-pulse and PulseAudio")
+  return()
+endif()
+
 foreach(kind pipewire pulseaudio)
   add_test(NAME sound_server_${kind}_cues_reach_sink
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sound/cues_reach_sink.sh ${kind} $<TARGET_FILE:orvex_cue_player>
