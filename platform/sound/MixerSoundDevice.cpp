@@ -35,10 +35,15 @@ class AudioOutput {
   bool Available() const { return available_; }
   // Every mixer call is made holding this, so that the device is never closed under one.
   std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(device_); }
-  // Opens the device again if it was closed, and keeps it open until Release; the caller holds Lock().
+  // Opens the device again if it was closed or its sound server has gone, and keeps it open until Release;
+  // the caller holds Lock().
   bool Hold() {
     held_ = true;
-    if (!open_) open_ = Open();
+    if (open_ && !Connected()) {
+      Mix_CloseAudio();  // a device whose server went away plays into nothing, also once the server is back
+      open_ = false;
+    }
+    if (!open_ && DeviceClosesWhenIdle()) open_ = OpenAfresh();
     return open_;
   }
   // The cue is playing or gone: the device may close once nothing plays. The caller holds Lock().
@@ -55,17 +60,19 @@ class AudioOutput {
   AudioOutput() {
     // A wave cut short, or claiming more samples than it holds, is refused rather than played up to the cut.
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    if (!Open()) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return;
-    }
-    open_ = true;
-    available_ = true;
     if (!DeviceClosesWhenIdle()) {
-      held_ = true;  // never closed
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+      if (!Open()) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+      }
+      open_ = available_ = held_ = true;  // never closed
       return;
     }
+    // On a desktop the sound server may start, stop or come back at any time: a device that cannot open now
+    // is tried again at the next cue.
+    available_ = true;
+    open_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Open();
     closer_ = std::thread([this] { CloseWhenIdle(); });
     RequestClose();
   }
@@ -78,14 +85,37 @@ class AudioOutput {
     if (closer_.joinable()) closer_.join();
   }
 
-  static bool Open() {
+  // Opens the device, and where that fails starts SDL's sound anew and tries once more: SDL keeps the driver
+  // it chose when its sound started (ALSA, when no sound server ran yet, which then never reaches a later
+  // server).
+  bool OpenAfresh() {
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0 && Open()) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Open();
+  }
+  // Whether the open device still plays: SDL stops a device whose server or hardware went away.
+  bool Connected() const {
+    return device_id_ == 0 || SDL_GetAudioDeviceStatus(device_id_) != SDL_AUDIO_STOPPED;
+  }
+
+  bool Open() {
     // The device plays in the cues' own format, 22050 Hz mono, so that the verdict loads a cue without
     // resampling it (at 44100 Hz stereo that took 5.8 ms of the landing tick); 512 frames keep the 23 ms
     // buffer of 1024 at 44100 Hz.
     if (Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 1, 512) != 0) return false;
     Mix_AllocateChannels(4);
     Mix_ChannelFinished(ChannelDone);
+    device_id_ = MixerDevice();
     return true;
+  }
+  // The device the mixer opened, the only one this program opens: SDL 2 numbers open devices from 1 to 16 and
+  // the mixer starts its device at once. 0 when none is found.
+  static SDL_AudioDeviceID MixerDevice() {
+    SDL_AudioDeviceID found = 0;
+    for (SDL_AudioDeviceID id = 1; id <= 16 && found == 0; ++id)
+      if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) found = id;
+    SDL_ClearError();  // the numbers not in use were each an error
+    return found;
   }
   // Called by the mixer when a channel stops, on the device's thread or on one that halts it: only a flag.
   static void ChannelDone(int /*channel*/) {
@@ -126,7 +156,8 @@ class AudioOutput {
   std::mutex device_;  // the mixer's calls, open_ and held_
   bool open_ = false;
   bool held_ = false;
-  std::mutex flag_;  // closeRequested_ and stopping_; never held while calling the mixer
+  SDL_AudioDeviceID device_id_ = 0;  // the mixer's device while open_
+  std::mutex flag_;                  // closeRequested_ and stopping_; never held while calling the mixer
   std::condition_variable wake_;
   bool closeRequested_ = false;
   bool stopping_ = false;

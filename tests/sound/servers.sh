@@ -57,13 +57,19 @@ start_server() {
       : >"$XDG_CONFIG_HOME/wireplumber/bluetooth.lua.d/90-enable-all.lua"
       printf 'wireplumber.profiles = {\n  main = {\n    monitor.bluez = disabled\n  }\n}\n' \
         >"$XDG_CONFIG_HOME/wireplumber/wireplumber.conf.d/90-no-bluetooth.conf"
+      rm -f "$XDG_RUNTIME_DIR/pipewire-0"  # a killed server's socket
       pipewire >>"$work/pipewire.log" 2>&1 &
       server_pids+=($!)
+      # wireplumber and pipewire-pulse end when they find no server to connect to
+      local i
+      for ((i = 0; i < 600; i++)); do
+        [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break
+        sleep 0.1
+      done
       wireplumber >>"$work/wireplumber.log" 2>&1 &
       server_pids+=($!)
       pipewire-pulse >>"$work/pipewire-pulse.log" 2>&1 &
       server_pids+=($!)
-      local i
       for ((i = 0; i < 600; i++)); do
         pactl info >/dev/null 2>&1 && break
         sleep 0.1

@@ -30,3 +30,13 @@ foreach(kind pipewire pulseaudio)
     WORKING_DIRECTORY ${orvex_sound_dir})
   set_tests_properties(sound_server_${kind}_cues_reach_sink PROPERTIES LABELS sound-server TIMEOUT 120)
 endforeach()
+
+foreach(kind pipewire pulseaudio)
+  foreach(case idle open late)
+    add_test(NAME sound_server_${kind}_restart_${case}
+      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sound/server_restarts.sh ${kind} ${case} $<TARGET_FILE:orvex_cue_player>
+        ${CMAKE_CURRENT_SOURCE_DIR}/sound/find_cues.py ${CMAKE_SOURCE_DIR}/assets ${orvex_sound_dir}/${kind}-${case}
+      WORKING_DIRECTORY ${orvex_sound_dir})
+    set_tests_properties(sound_server_${kind}_restart_${case} PROPERTIES LABELS sound-server TIMEOUT 180)
+  endforeach()
+endforeach()
