@@ -69,12 +69,12 @@ class AudioOutput {
       open_ = available_ = held_ = true;  // never closed
       return;
     }
-    // On a desktop the sound server may start, stop or come back at any time: a device that cannot open now
-    // is tried again at the next cue.
+    // On a desktop the device opens only for the first cue, so that an idle game holds no stream from its start
+    // on; the driver is chosen and started now. The sound server may start, stop or come back at any time: a
+    // device that cannot open is tried again at the next cue.
     available_ = true;
-    open_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Open();
+    static_cast<void>(SDL_InitSubSystem(SDL_INIT_AUDIO));
     closer_ = std::thread([this] { CloseWhenIdle(); });
-    RequestClose();
   }
   ~AudioOutput() {
     {

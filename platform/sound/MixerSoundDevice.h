@@ -8,7 +8,8 @@
 // The machine's sound system; silent, but still checking files, without an audio device.
 std::unique_ptr<SoundDevice> MakeMixerSoundDevice();
 
-// Finds the audio device ahead of the first cue, so that the first sound does not wait for it.
+// Starts the sound system ahead of the first cue (its driver chosen and loaded), opening no device: the first
+// cue waits only for the device to open, as every cue after an idle while does.
 void PrepareSoundOutput();
 // How many cues are sounding now.
 int PlayingSoundCues();

@@ -40,3 +40,11 @@ foreach(kind pipewire pulseaudio)
     set_tests_properties(sound_server_${kind}_restart_${case} PROPERTIES LABELS sound-server TIMEOUT 180)
   endforeach()
 endforeach()
+
+foreach(kind pipewire pulseaudio)
+  add_test(NAME sound_server_${kind}_idle_holds_no_stream
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sound/idle_stream.sh ${kind} $<TARGET_FILE:orvex_cue_player>
+      ${CMAKE_SOURCE_DIR}/assets ${orvex_sound_dir}/${kind}-idle-stream
+    WORKING_DIRECTORY ${orvex_sound_dir})
+  set_tests_properties(sound_server_${kind}_idle_holds_no_stream PROPERTIES LABELS sound-server TIMEOUT 120)
+endforeach()
