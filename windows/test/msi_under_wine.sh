@@ -84,8 +84,8 @@ msiexec() {
   return "$code"
 }
 
-# The same version and company as the exe's: the version of CMakeLists.txt's project with .0 for a missing
-# part, the company of packaging/copyright.
+# The same version and company as the exe's: the version of CMakeLists.txt's project, 1.4 read as 1.4.0, and
+# the company of packaging/copyright.
 version=$(sed -n 's/^project(Orvex VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
 IFS=. read -r major minor patch <<<"$version"
 version=$major.$minor.${patch:-0}
