@@ -38,9 +38,11 @@ bench_packages=(ninja-build libbenchmark-dev libpng-dev time xvfb)
 stress_packages=(stress-ng util-linux)
 web_packages=(emscripten dpkg-dev python3 cmake make "fonts-liberation-sans-narrow|fonts-liberation" gzip brotli)
 browser_packages=(chromium)
+# wixl builds the installer; python3-gi and gir1.2-libmsi-1.0 set its summary (windows/installer/summary.py).
 windows_packages=(g++-mingw-w64-x86-64 mingw-w64-tools dpkg-dev cmake make zip icoutils
-  "fonts-liberation-sans-narrow|fonts-liberation")
-wine_packages=(wine wine64 xvfb xdotool imagemagick x11-utils unzip icoutils binutils python3)
+  "fonts-liberation-sans-narrow|fonts-liberation" wixl python3 python3-gi gir1.2-libmsi-1.0)
+# msitools reads the installer's tables (msiinfo) in its test.
+wine_packages=(wine wine64 xvfb xdotool imagemagick x11-utils unzip icoutils binutils python3 msitools)
 
 wanted=()
 desktop=yes

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The game for 64-bit Windows, cross-built with Debian's MinGW-w64 from Debian's own packages and sources:
-#   windows.sh            builds rudo.exe and the zip a player unpacks, build-windows/Rudo-windows-x64.zip
-#   windows.sh --test     builds them and plays the unpacked zip under Wine on a private Xvfb, judged by the
-#                         desktop build's checker
+#   windows.sh            builds rudo.exe, the zip a player unpacks, build-windows/Rudo-windows-x64.zip, and the
+#                         installer of the same files for one user, build-windows/Rudo-windows-x64.msi
+#   windows.sh --test     builds them, installs, upgrades and removes the installer under Wine, and plays the
+#                         unpacked zip under Wine on a private Xvfb, judged by the desktop build's checker
 #   windows.sh --timing   builds the loop benchmark for Windows and runs it under Wine (docs/windows.md)
 # SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz are built once from `apt-get source` into a cache:
 # build-windows/cache, or ORVEX_WINDOWS_CACHE (for example /var/cache/orvex-windows, so that CI keeps it outside
@@ -120,6 +121,81 @@ write_zip() {
   say "zip written to $out/Rudo-windows-x64.zip ($(du -k "$out/Rudo-windows-x64.zip" | cut -f1) KiB)"
 }
 
+# Prints the name-based GUID (upper case, without braces) of the text $2 in the namespace of the GUID $1.
+name_guid() {
+  /usr/bin/python3 -c 'import sys, uuid; print(str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' "$1" "$2"
+}
+
+# The zip's folder as the installer's components (WiX), under INSTALLDIR: one component for each file, whose GUID
+# wixl makes from its path, and every Id made from the path too (wixl-heat draws the folders' Ids at random).
+installer_files() {
+  local folder=$out/zip/Rudo path id sub ids=()
+  # The components of the files right in the folder $1 (relative to the zip's folder, '' for itself).
+  components_in() {
+    local file
+    while read -r file; do
+      path=${1:+$1/}$file
+      [[ $path =~ ^[A-Za-z0-9._/-]+$ ]] || { echo "a file name the installer cannot take: $path" >&2; return 1; }
+      id=${path//[^A-Za-z0-9]/_}
+      ids+=("$id")
+      echo "      <Component Id=\"cmp_$id\" Guid=\"*\">"
+      echo "        <File Id=\"fil_$id\" KeyPath=\"yes\" Source=\"\$(var.Source)/$path\" />"
+      echo '      </Component>'
+    done < <(find "$folder/$1" -mindepth 1 -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort)
+  }
+  echo '<?xml version="1.0" encoding="utf-8"?>'
+  echo '<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi"><Fragment>'
+  echo '  <DirectoryRef Id="INSTALLDIR">'
+  components_in '' || return 1
+  # The zip's folders are one deep (fonts, licences).
+  while read -r sub; do
+    [[ $sub =~ ^[A-Za-z0-9._-]+$ ]] || { echo "a folder name the installer cannot take: $sub" >&2; return 1; }
+    echo "    <Directory Id=\"dir_${sub//[^A-Za-z0-9]/_}\" Name=\"$sub\">"
+    components_in "$sub" || return 1
+    echo '    </Directory>'
+  done < <(find "$folder" -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | LC_ALL=C sort)
+  [ -z "$(find "$folder" -mindepth 2 -type d)" ] || { echo "the zip has folders two deep" >&2; return 1; }
+  echo '  </DirectoryRef>'
+  echo '  <ComponentGroup Id="GameFiles">'
+  for id in "${ids[@]}"; do echo "    <ComponentRef Id=\"cmp_$id\" />"; done
+  echo '  </ComponentGroup>'
+  echo '</Fragment></Wix>'
+}
+
+# The installer of the zip's folder (windows/installer/orvex.wxs), built with wixl into $2, for version $1 (the
+# game's own, from the build's installer.vars, when empty). Every version has a ProductCode of its own, made from
+# the version; the package code is made from the contents and the times are SOURCE_DATE_EPOCH, so that the same
+# sources give the same bytes.
+write_msi() {
+  local version=$1 msi=$2 work=$out/msi name value upgrade code
+  local vars=$out/game/windows-resources/installer.vars defines=()
+  [ -f "$vars" ] || die "the game's build wrote no $vars"
+  while IFS='=' read -r name value; do
+    if [ "$name" = Version ]; then
+      [ -n "$version" ] && value=$version
+      version=$value
+    fi
+    defines+=(-D "$name=$value")
+  done <"$vars"
+  upgrade=$(sed -n 's/.*UpgradeCode="\([0-9A-F-]*\)".*/\1/p' "$root/windows/installer/orvex.wxs")
+  [ -n "$upgrade" ] || die "windows/installer/orvex.wxs has no UpgradeCode"
+  [ -n "$version" ] || die "$vars gives no Version"
+  code=$(name_guid "$upgrade" "$version")
+  rm -rf "$work"
+  mkdir -p "$work" "$(dirname "$msi")"
+  installer_files >"$work/files.wxs" || die "the zip's folder could not be listed for the installer"
+  # wixl takes the files' paths as relative ones, from build-windows/.
+  (cd "$out" && wixl -a x64 "${defines[@]}" -D ProductCode="$code" -D Source=zip/Rudo \
+    -D Icon=game/windows-resources/rudo.ico -o "$msi" "$root/windows/installer/orvex.wxs" "$work/files.wxs") \
+    >"$work/wixl.log" 2>&1 || { cat "$work/wixl.log" >&2; die "wixl could not build $msi"; }
+  # wixl goes on past what it does not know (an attribute, an Id it cannot find) with a word on stderr only.
+  [ ! -s "$work/wixl.log" ] || { cat "$work/wixl.log" >&2; die "wixl did not take all of the installer's source"; }
+  code=$(cat "$root/windows/installer/orvex.wxs" "$work/files.wxs" "$out/Rudo-windows-x64.zip" | sha256sum)
+  /usr/bin/python3 "$root/windows/installer/summary.py" "$msi" "{$(name_guid "$upgrade" "${code%% *}")}" \
+    "$SOURCE_DATE_EPOCH" || die "the summary of $msi could not be set"
+  say "installer written to $msi ($(du -k "$msi" | cut -f1) KiB)"
+}
+
 # bench/loop_bench.cpp for Windows, a console program, with the font beside it; run under Wine in a prefix
 # of its own, on SDL's dummy video and audio drivers, at 1 ms and a few other intervals.
 run_timing() {
@@ -158,7 +234,9 @@ check_reproducible() {
     die "rudo.exe built in $copy is not the same file as the one built in $root"
   cmp "$out/Rudo-windows-x64.zip" "$copy/build-windows/Rudo-windows-x64.zip" ||
     die "the zip built in $copy is not the same file as the one built in $root"
-  echo "ok (reproducible): rudo.exe and the zip built in $copy are the same bytes as those built in $root"
+  cmp "$out/Rudo-windows-x64.msi" "$copy/build-windows/Rudo-windows-x64.msi" ||
+    die "the installer built in $copy is not the same file as the one built in $root"
+  echo "ok (reproducible): rudo.exe, the zip and the installer built in $copy are the same bytes as those built in $root"
 }
 
 started=$(date +%s)
@@ -169,6 +247,7 @@ if [ "$mode" = --timing ]; then
 fi
 build_game
 write_zip
+write_msi "" "$out/Rudo-windows-x64.msi"
 say "built in $(seconds_since "$started")"
 
 case "$mode" in
@@ -176,6 +255,12 @@ case "$mode" in
     started=$(date +%s)
     "$root/windows/test/check_exe.sh" "$out/zip/Rudo/rudo.exe" || die "rudo.exe's resources or imports are not right"
     check_reproducible
+    # The installer under Wine: installed, run again, replaced by the next version, the older refused, removed.
+    next=$(sed -n 's/^Version=//p' "$out/game/windows-resources/installer.vars")
+    next=${next%.*}.$((${next##*.} + 1))
+    write_msi "$next" "$out/msi-next/Rudo-windows-x64.msi"
+    "$root/windows/test/msi_under_wine.sh" "$out/Rudo-windows-x64.msi" "$out/msi-next/Rudo-windows-x64.msi" \
+      "$out/Rudo-windows-x64.zip" "$out/wine-msi"
     # The checker of the desktop build plays the test's scripts against the off-screen game's pictures.
     cmake -S "$root" -B "$out/desktop" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_TESTS=ON -DORVEX_BENCH=OFF \
       >"$out/desktop-configure.log" 2>&1 || die "configuring the desktop build failed: $out/desktop-configure.log"

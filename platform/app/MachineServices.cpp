@@ -6,6 +6,8 @@
 #include "platform/sound/MixerSoundDevice.h"
 
 FormServices MachineServices() {
+  // Said in the system's box, where a program started from the desktop has no stderr to read.
+  Application.ShowWhenOpen(TextRenderer::Shared().MissingFont());
   return {TextRenderer::Shared(), Application.LoopClock(), MakeMixerSoundDevice(),
           std::make_unique<ClockSeededRandom>()};
 }

@@ -268,6 +268,7 @@ void TApplication::Run() {
     return loop.TakeDuringBox(*static_cast<const SDL_Event*>(event));
   });
   loop.FirstPaint();
+  if (!whenOpen_.empty() && ShowErrorBox(Title, whenOpen_).quitRequested) Terminate();
   while (!terminated_) {
     loop.window.SettleFullscreen(clock_->NowNs());
     loop.RunDueTimers();

@@ -66,6 +66,10 @@ class TApplication {
   // The clock the loop waits on; the form's timers must use the same one.
   const Clock& LoopClock() const { return *clock_; }
 
+  // A message for the error box once the main window is open and painted (a font file missing from beside
+  // the program); empty for none. Called before Run.
+  void ShowWhenOpen(const std::string& message) { whenOpen_ = message; }
+
  private:
   void Adopt(std::unique_ptr<TForm> form);
   struct Loop;              // the running loop's state and steps (MessageLoop.cpp)
@@ -78,6 +82,7 @@ class TApplication {
   const Clock* clock_ = &Clock::Steady();
   std::vector<std::uint32_t> icon_;
   int iconSize_ = 0;
+  std::string whenOpen_;  // ShowWhenOpen
 };
 
 // The process's application object.

@@ -7,5 +7,5 @@ constexpr const char* kPageFontFile = "/fonts/LiberationSansNarrow-Regular.ttf";
 }  // namespace
 
 FontFile FindFont(const std::string& pattern) {
-  return {kPageFontFile, pattern.substr(0, pattern.find(':'))};
+  return {kPageFontFile, pattern.substr(0, pattern.find(':')), {}};
 }

@@ -10,12 +10,18 @@ constexpr const char* kBesideProgramFontFile = "fonts\\LiberationSansNarrow-Regu
 
 FontFile FindFont(const std::string& pattern) {
   char* base = SDL_GetBasePath();
-  FontFile found{std::string(base ? base : "") + kBesideProgramFontFile,
-                 pattern.substr(0, pattern.find(':'))};
+  const std::string folder = base ? base : "";
   SDL_free(base);
+  FontFile found{folder + kBesideProgramFontFile, pattern.substr(0, pattern.find(':')), {}};
   if (SDL_RWops* file = SDL_RWFromFile(found.path.c_str(), "rb")) {
     SDL_RWclose(file);
     return found;
   }
-  return {};
+  // A player who copied only rudo.exe, or an antivirus program that took the file.
+  return {{},
+          {},
+          std::string("The game's font is missing: the file ") + kBesideProgramFontFile +
+              " is not in the game's folder " + (folder.empty() ? "(unknown)" : folder) +
+              ". The texts stay blank until it is back: install Orvex again, or unpack its zip again "
+              "and start rudo.exe from there."};
 }

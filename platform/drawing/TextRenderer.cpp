@@ -86,6 +86,7 @@ struct TextRenderer::Impl {
   std::string path;
   std::string family;
   bool requestedFound = false;
+  std::string missing;  // MissingFont()
   bool ttfReady = false;
   std::map<int, TTF_Font*> fonts;
   std::unordered_map<std::string, Glyphs> cells;
@@ -159,6 +160,8 @@ TextRenderer::TextRenderer(const std::string& pattern) : impl_(std::make_unique<
     std::fprintf(
         stderr, "Orvex: cannot look for the font \"%s\": %s. %s\n", wanted.c_str(), NoMoreFiles().c_str(),
         font.path.empty() ? "Texts stay blank." : ("Using \"" + font.family + "\" instead.").c_str());
+  } else if (font.path.empty() && !font.missing.empty()) {
+    impl_->missing = font.missing;  // for the system's box, which says it on stderr too
   } else if (font.path.empty()) {
     std::fprintf(stderr,
                  "Orvex: no font found for \"%s\"; install the Debian package %s. Texts stay blank.\n",
@@ -194,6 +197,10 @@ TextSize TextRenderer::Measure(int pixelHeight, std::string_view text) {
 
 const std::string& TextRenderer::Family() const {
   return impl_->family;
+}
+
+const std::string& TextRenderer::MissingFont() const {
+  return impl_->missing;
 }
 
 bool TextRenderer::FoundRequestedFamily() const {

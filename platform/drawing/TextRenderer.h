@@ -64,6 +64,9 @@ class TextRenderer {
   const std::string& Family() const;
   // Whether the family asked for is the one used (false: a nearest match stands in, or no font at all).
   bool FoundRequestedFamily() const;
+  // Where the font comes with the program (Windows) and its file is missing: what the system's box is to say
+  // (which file, from where, how to restore it), which is then not written to stderr here; else empty.
+  const std::string& MissingFont() const;
 
  private:
   struct Impl;

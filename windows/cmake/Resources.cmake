@@ -48,6 +48,9 @@ add_custom_command(OUTPUT ${ORVEX_ICON}
 set(ORVEX_MANIFEST ${_res}/rudo.exe.manifest)
 configure_file(${CMAKE_SOURCE_DIR}/windows/resources/rudo.exe.manifest ${ORVEX_MANIFEST} @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/windows/resources/rudo.rc.in ${_res}/rudo.rc @ONLY)
+# The same names and version for the installer (scripts/windows.sh gives them to wixl).
+file(CONFIGURE OUTPUT ${_res}/installer.vars CONTENT
+  "Version=${ORVEX_VERSION_DOTS}\nCompany=${ORVEX_COMPANY}\nDescription=${ORVEX_DESCRIPTION}\nProduct=${PROJECT_NAME}\n")
 set_source_files_properties(${_res}/rudo.rc PROPERTIES OBJECT_DEPENDS "${ORVEX_ICON};${ORVEX_MANIFEST}")
 target_sources(rudo PRIVATE ${_res}/rudo.rc)
 

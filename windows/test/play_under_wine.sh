@@ -11,7 +11,8 @@
 # The cases, in turn: the title screen (title.replay) and Esc; one game (wine-game.replay: clicks on the sound
 # and level boxes, Space, a free fall to the verdict, Space for a new game, Esc) with Wine's audio switched off
 # (no sound device: silence, no box, and the game goes on); the game started from a copy of the folder without
-# qor0.bmp (the system's message box with its text and icon, Return, the game's window).
+# qor0.bmp (the system's message box with its text and icon, Return, the game's window); the game started from
+# a copy without its font (the system's box naming the file and the folder, Return, the game with blank texts).
 set -u
 zip=$(realpath -e "$1") || exit 1
 checker=$(realpath -e "$2") || exit 1
@@ -229,8 +230,44 @@ missing_picture() {
   quit_with_escape
 }
 
+box_gone() {
+  ! box_exists
+}
+missing_font() {
+  case_name=missing-font
+  local folder_w message
+  rm -rf "$dir/no-font"
+  if ! cp -r "$folder" "$dir/no-font" || ! rm "$dir/no-font/fonts/LiberationSansNarrow-Regular.ttf"; then
+    fail "cannot copy the folder without fonts\\LiberationSansNarrow-Regular.ttf"
+  fi
+  folder_w=$(wine winepath -w "$dir/no-font" 2>/dev/null | tr -d '\r')
+  [ -n "$folder_w" ] || fail "winepath gives no Windows path for $dir/no-font"
+  message="Rudo: The game's font is missing: the file fonts\\LiberationSansNarrow-Regular.ttf is not in the game's"
+  message+=" folder ${folder_w%\\}\\. The texts stay blank until it is back: install Orvex again, or unpack its"
+  message+=" zip again and start rudo.exe from there."
+  start_wine_game "$dir/no-font"
+  poll "$WAIT" "no message box named Rudo appeared" box_exists_while_running
+  ok "the system's message box named Rudo is open"
+  last=
+  check message-box --window "$box" --timeout "$WAIT" --keep "$dir/font-box.ppm" text icon ||
+    fail "the box does not show its text and its error icon"
+  ok "the box shows its message and the error icon: $(tail -n 1 "$dir/checker.out")"
+  : >"$dir/checker.out"
+  poll "$WAIT" "stderr does not say \"$message\"" stderr_says "$message"
+  ok "the box's message names the file, the game's folder and how to restore it (on stderr too)"
+  xdotool key --window "$box" Return 2>>"$dir/xdotool.log" || true  # the box may be gone before the release
+  poll "$WAIT" "the box is still open after Return" box_gone
+  place_window
+  check wait --window "$win" --timeout "$WAIT" --keep "$dir/no-font.png" all-yellow:frame_top all-yellow:frame_bottom \
+    no-yellow:title_line1_beside_ship no-yellow:title_line2_beside_ship no-ink:status_text ||
+    fail "the game's window does not show its frame lines with blank texts"
+  ok "Return closed the box and the game goes on: its frame lines drawn, its texts blank"
+  quit_with_escape
+}
+
 title_screen
 one_game
 missing_picture
+missing_font
 
 echo "$passed passed, 0 failed"
