@@ -1,11 +1,13 @@
 // This machine's services for a game window: the shared font, the loop's clock, SDL_mixer, seeded random.
 #include "platform/app/MachineServices.h"
 
+#include "platform/app/LoopWatcher.h"
 #include "platform/app/TApplication.h"
 #include "platform/drawing/TextRenderer.h"
 #include "platform/sound/MixerSoundDevice.h"
 
 FormServices MachineServices() {
-  return {TextRenderer::Shared(), Application.LoopClock(), MakeMixerSoundDevice(),
-          std::make_unique<ClockSeededRandom>()};
+  std::unique_ptr<RandomSource> random = std::make_unique<ClockSeededRandom>();
+  if (WatchingLoop()) random = std::make_unique<WatchedRandom>(std::move(random));
+  return {TextRenderer::Shared(), Application.LoopClock(), MakeMixerSoundDevice(), std::move(random)};
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/LoopWatcher.h"
 #include "platform/app/TApplication.h"
 #include "platform/app/TForm.h"
 #include "platform/app/TTimer.h"
@@ -223,8 +224,10 @@ struct TApplication::Loop {
           if (!event.key.repeat) window.ToggleFullscreen(app.clock_->NowNs());
           break;
         }
-        if (const auto key = VirtualKeyOf(event.key.keysym.sym))
+        if (const auto key = VirtualKeyOf(event.key.keysym.sym)) {
+          if (LoopWatcher* watcher = WatchingLoop(); watcher && watcher->KeyBeyondGame(*key)) break;
           Guarded([&] { form.KeyDown(*key, ShiftStateOf(event.key.keysym.mod)); });
+        }
         break;
       case SDL_MOUSEBUTTONDOWN: {
         const auto button = MouseButtonOf(event.button.button);
@@ -279,4 +282,5 @@ void TApplication::Run() {
     while (!terminated_ && SDL_PollEvent(&event)) loop.Dispatch(event);
   }
   SetErrorBoxOwner(nullptr, {});
+  if (LoopWatcher* watcher = WatchingLoop()) watcher->LoopEnded();
 }

@@ -1,6 +1,7 @@
 // The timer's schedule: deadlines advance by whole intervals, so ticks never drift.
 #include "platform/app/TTimer.h"
 
+#include "platform/app/LoopWatcher.h"
 #include "platform/app/TickCatchUp.h"
 
 namespace {
@@ -38,6 +39,7 @@ int TTimer::RunDue(std::int64_t nowNs) {
     due_ += period;
     ++ran;
     OnTimer(this);
+    if (LoopWatcher* watcher = WatchingLoop()) watcher->Ticked();
   }
   return ran;
 }

@@ -1,0 +1,40 @@
+// What a watcher beyond the game (the kept games) sees of the main window: the draws, keys, clicks, repaints,
+// ticks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/base/Random.h"
+#include "platform/controls/Input.h"
+
+class LoopWatcher {
+ public:
+  virtual ~LoopWatcher() = default;
+  // Called for each random draw the form's generator gives, while the handler that asked runs.
+  virtual void Drawn(double /*r*/) {}
+  // Called after the form handled a key, a mouse press on the picture, a repaint or a timer tick.
+  virtual void KeyHandled(std::uint16_t /*key*/) {}
+  virtual void ClickHandled(TMouseButton /*button*/, int /*x*/, int /*y*/) {}
+  virtual void Repainted() {}
+  virtual void Ticked() {}
+  // Called by the loop for a key the game has none for (F2), before the game sees it; true when it took it.
+  virtual bool KeyBeyondGame(std::uint16_t /*key*/) { return false; }
+  // Called when the message loop ends (Esc, the close button, SIGTERM).
+  virtual void LoopEnded() {}
+};
+
+// The one watcher, or none (the default: nothing is watched).
+void WatchLoop(LoopWatcher* watcher);
+LoopWatcher* WatchingLoop();
+
+// A generator that tells the watcher of each draw of the one it wraps.
+class WatchedRandom final : public RandomSource {
+ public:
+  explicit WatchedRandom(std::unique_ptr<RandomSource> inner) : inner_(std::move(inner)) {}
+  void Randomize() override { inner_->Randomize(); }
+  double Random() override;
+
+ private:
+  std::unique_ptr<RandomSource> inner_;
+};

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
+# The player's kept games in a real X window on a private Xvfb (XDG_DATA_HOME in the session's scratch folder):
+#
+#   records_in_window.sh RUDO ASSETS keep   a free fall lost on the ground (screen/scripts/records-loss.replay),
+#                                           then a game flown onto the pad by keys paced by the clock; each
+#                                           verdict leaves a kept game that says how it ended; Esc
+set -u
+rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; exit 1; }
+assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
+mode=${3:-}
+# shellcheck source=../support/window_session.sh
+source "$(dirname "$(realpath "$0")")/../support/window_session.sh"
+scripts=$(dirname "$(realpath "$0")")/../screen/scripts
+kept=$XDG_DATA_HOME/orvex
+
+# The kept games whose verdict was the outcome given (1 lost, 2 landed): how many.
+kept_count() {
+  local n=0 file
+  for file in "$kept"/*.replay; do
+    [ -f "$file" ] && grep -qx "# outcome $1" "$file" && n=$((n + 1))
+  done
+  echo "$n"
+}
+kept_is() {  # OUTCOME COUNT
+  last="$(kept_count "$1") kept games with outcome $1 in $kept: $(find "$kept" -mindepth 1 -printf "%f " 2>/dev/null)"
+  [ "$(kept_count "$1")" -eq "$2" ]
+}
+
+# Flies the game that Space starts onto the pad under the ship at 99 ms a tick: eight ticks of free fall, then
+# one thrust a tick, which holds the fall at 2 a tick. The keys keep to the clock from the start, so that a
+# key sent late is made up by the next ones; nothing on the screen says when a tick has run.
+fly_onto_pad() {
+  local start next i
+  key space
+  start=$(date +%s%N)
+  for ((i = 8; i < 330; i++)); do
+    next=$((start + i * 99000000 + 50000000))
+    now=$(date +%s%N)
+    [ "$now" -lt "$next" ] && sleep "$(printf '0.%09d' $((next - now)))"
+    send_keys Up || true
+  done
+}
+
+case $mode in
+  keep)
+    start_x_session 1024x768x24
+    ORVEX_RANDOM_SEED=$("$checker" seed "$scripts/records-loss.replay") start_game "$assets"
+    find_and_place_window
+    play_script "$scripts/records-loss.replay"
+    poll "$WAIT" "the lost game was not kept" kept_is 1 1
+    ok "the lost game is kept"
+    fly_onto_pad
+    wait_until "$FALL_WAIT" "the flight to the pad has no verdict" yellow:result_line
+    poll "$WAIT" "the landing was not kept" kept_is 2 1
+    kept_is 1 1 || fail "the lost game is no longer kept as it was"
+    ok "the landing is kept beside the lost game"
+    quit_with_escape
+    ;;
+  *)
+    echo "usage: $0 RUDO ASSETS keep" >&2
+    exit 2
+    ;;
+esac
