@@ -204,3 +204,27 @@ TEST(KeptGames, TheLastHundredAndEveryBestLandingStay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeptGames, AFolderThatCannotBeWrittenIsSaidOnceAndTheGamePlaysOn) {
+  TempFolder data, elsewhere;
+  fs::create_symlink(elsewhere.path, data.path + "/orvex");
+  std::vector<std::string> said;
+  GameFolder folder(data.path + "/orvex", [&](const std::string& s) { said.push_back(s); });
+  Recording original = ReadRecording(std::string(ORVEX_REPLAY_GAMES) + "/new-game-after-crash.replay");
+  const GameState reference = [&] {
+    GameState end;
+    Play(original, [&](const std::string&, Game& played) { end = WithoutImages(played.state()); });
+    return end;
+  }();
+  Recording rest = original;
+  WatchedGame watched(folder, StartDraws(rest));
+  watched.Play(rest);
+  watched.keeper.LoopEnded();
+  EXPECT_EQ(WithoutImages(watched.game->state()), reference);
+  EXPECT_EQ(said.size(), 1u);
+  EXPECT_TRUE(fs::is_empty(elsewhere.path));
+}
+
+}  // namespace
