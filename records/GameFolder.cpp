@@ -69,17 +69,18 @@ void GameFolder::SayOnce(const std::string& sentence) {
   if (say_) say_(sentence);
 }
 
-bool GameFolder::Open() {
+bool GameFolder::Open(bool make) {
   if (dir_ >= 0) return true;
   if (path_.empty()) {
     SayOnce(
         "no data folder to keep the games in (neither XDG_DATA_HOME nor HOME names one); the game plays on");
     return false;
   }
-  MakeParents(path_ + "/");
+  if (make) MakeParents(path_ + "/");
   dir_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (dir_ < 0) {
     const int error = errno;
+    if (!make && error == ENOENT) return false;
     struct stat st {};
     const bool link = lstat(path_.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     SayOnce("cannot keep the games in " + path_ + ": " +
@@ -117,7 +118,7 @@ bool GameFolder::Keep(const std::string& name, const std::string& text) {
 }
 
 std::string GameFolder::ReadText(const std::string& name, std::string& why) {
-  if (!Open()) {
+  if (!Open(false)) {
     why = "the folder " + path_ + " cannot be read";
     return {};
   }
@@ -149,7 +150,7 @@ std::string GameFolder::ReadText(const std::string& name, std::string& why) {
 
 std::vector<GameFolder::Entry> GameFolder::ReadAll() {
   std::vector<Entry> games;
-  if (!Open()) return games;
+  if (!Open(false)) return games;
   const int copy = dup(dir_);
   DIR* listing = copy < 0 ? nullptr : fdopendir(copy);
   if (!listing) {

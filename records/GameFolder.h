@@ -43,7 +43,8 @@ class GameFolder {
   void Prune(const std::vector<Entry>& games, std::size_t last, const std::set<std::string>& alsoKeep);
 
  private:
-  bool Open();
+  // Opens the folder, made first when `make` (to write); a missing folder to read is no fault.
+  bool Open(bool make = true);
   void SayOnce(const std::string& sentence);
 
   std::string path_;

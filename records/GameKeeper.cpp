@@ -117,6 +117,18 @@ void GameKeeper::KeepGame() {
   folder_.Prune(games, kLastGamesKept, BestNames(games));
 }
 
+bool GameKeeper::KeyBeyondGame(std::uint16_t key) {
+  if (panel_) {
+    panel_.reset();
+    return true;
+  }
+  if (key != kBestLandingsKey) return false;
+  panel_ = BestLandingsRows(folder_.ReadAll());
+  panel_->push_back({});
+  panel_->push_back({"Any key goes back to the game."});
+  return true;
+}
+
 void GameKeeper::LoopEnded() {
   if (finishing_) {
     finishing_ = false;

@@ -3,15 +3,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/app/LoopWatcher.h"
 #include "records/GameFolder.h"
+#include "records/RecordsTable.h"
 
 class TForm1;
 
 inline constexpr std::size_t kLastGamesKept = 100;
+// F2's virtual-key code, the key beyond the game's own that shows the best landings over the field.
+inline constexpr std::uint16_t kBestLandingsKey = 113;
 
 class GameKeeper : public LoopWatcher {
  public:
@@ -25,6 +29,9 @@ class GameKeeper : public LoopWatcher {
   void Repainted() override;
   void Ticked() override;
   void LoopEnded() override;
+  // F2 shows the best landings over the field; the next key takes them away, and does nothing else.
+  bool KeyBeyondGame(std::uint16_t key) override;
+  const TableRows* Panel() override { return panel_ ? &*panel_ : nullptr; }
 
   // The script recorded so far, the ticks since the last event included.
   std::vector<std::string> Script() const;
@@ -50,4 +57,5 @@ class GameKeeper : public LoopWatcher {
   KeptGame current_;
   std::string currentName_;
   std::string lastKept_;
+  std::optional<TableRows> panel_;
 };

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/base/Random.h"
 #include "platform/controls/Input.h"
@@ -11,6 +13,9 @@
 class LoopWatcher {
  public:
   virtual ~LoopWatcher() = default;
+  // Called first when the program starts, before the window system: an exit code to end the program with
+  // at once (it has done what it was asked, or cannot), or -1 to go on.
+  virtual int Starting() { return -1; }
   // Called for each random draw the form's generator gives, while the handler that asked runs.
   virtual void Drawn(double /*r*/) {}
   // Called after the form handled a key, a mouse press on the picture, a repaint or a timer tick.
@@ -20,6 +25,8 @@ class LoopWatcher {
   virtual void Ticked() {}
   // Called by the loop for a key the game has none for (F2), before the game sees it; true when it took it.
   virtual bool KeyBeyondGame(std::uint16_t /*key*/) { return false; }
+  // The rows of a panel to show over the field (TextPanel.h), or none; asked at each present.
+  virtual const std::vector<std::vector<std::string>>* Panel() { return nullptr; }
   // Called when the message loop ends (Esc, the close button, SIGTERM).
   virtual void LoopEnded() {}
 };

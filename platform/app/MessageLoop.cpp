@@ -17,6 +17,8 @@
 #include "platform/base/SystemMessages.h"
 #include "platform/controls/Gamepad.h"
 #include "platform/controls/KeyMap.h"
+#include "platform/drawing/TextPanel.h"
+#include "platform/drawing/TextRenderer.h"
 #include "platform/sound/TMediaPlayer.h"
 #include "platform/window/ErrorBox.h"
 #include "platform/window/ExposedArea.h"
@@ -91,6 +93,8 @@ struct TApplication::Loop {
   MeasurementHooks hooks{app};
   const bool headless = IsHeadlessDriver(SDL_GetCurrentVideoDriver());
   std::int64_t nextPresentNs = 0;
+  // Whether the watcher's panel is on screen over the picture.
+  bool panelShown = false;
 
   Loop(TApplication& application, TForm& mainForm) : app(application), form(mainForm) {}
 
@@ -142,7 +146,22 @@ struct TApplication::Loop {
     PictureRect changed = form.Picture().Unshown();
     if (window.WholeStale()) changed = {0, 0, Framebuffer::kWidth, Framebuffer::kHeight};
     if (changed.Empty() || now < nextPresentNs) return false;
-    window.Present(form.Picture(), changed);
+    if (LoopWatcher* watcher = WatchingLoop()) {
+      if (const auto* rows = watcher->Panel()) {
+        // the panel over the picture as it is now; the picture itself stays the game's
+        Framebuffer shown = form.Picture();
+        DrawTextPanel(shown, TextRenderer::Shared(), *rows);
+        window.Present(shown, Framebuffer::kWhole);
+        panelShown = true;
+      } else if (panelShown) {
+        window.Present(form.Picture(), Framebuffer::kWhole);
+        panelShown = false;
+      } else {
+        window.Present(form.Picture(), changed);
+      }
+    } else {
+      window.Present(form.Picture(), changed);
+    }
     form.PictureShown();
     nextPresentNs = now + window.RefreshNs();
     if (hooks.FramePresented()) return true;
@@ -225,7 +244,10 @@ struct TApplication::Loop {
           break;
         }
         if (const auto key = VirtualKeyOf(event.key.keysym.sym)) {
-          if (LoopWatcher* watcher = WatchingLoop(); watcher && watcher->KeyBeyondGame(*key)) break;
+          if (LoopWatcher* watcher = WatchingLoop(); watcher && watcher->KeyBeyondGame(*key)) {
+            window.MarkWholeStale();  // the panel shown or taken away at the next present
+            break;
+          }
           Guarded([&] { form.KeyDown(*key, ShiftStateOf(event.key.keysym.mod)); });
         }
         break;

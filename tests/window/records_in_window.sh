@@ -4,7 +4,10 @@
 #
 #   records_in_window.sh RUDO ASSETS keep   a free fall lost on the ground (screen/scripts/records-loss.replay),
 #                                           then a game flown onto the pad by keys paced by the clock; each
-#                                           verdict leaves a kept game that says how it ended; Esc
+#                                           verdict leaves a kept game that says how it ended; F2 shows the
+#                                           best landings over the field, the next key takes them away and
+#                                           leaves the picture as it was; Esc; the program with
+#                                           ORVEX_RECORDS_TABLE=1 (rudo --records) lists the landing
 set -u
 rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; exit 1; }
 assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
@@ -55,7 +58,21 @@ case $mode in
     poll "$WAIT" "the landing was not kept" kept_is 2 1
     kept_is 1 1 || fail "the lost game is no longer kept as it was"
     ok "the landing is kept beside the lost game"
+    shot
+    cp "$work/area.png" "$work/landed.png"
+    key F2
+    wait_until "$WAIT" "F2 did not show the best landings" all-yellow:best_landings_frame_top \
+      all-yellow:best_landings_frame_bottom yellow:best_landings_title
+    key space
+    wait_until "$WAIT" "the next key did not take the best landings away" "picture=$work/landed.png"
+    ok "F2 shows the best landings until the next key"
     quit_with_escape
+    touchdown=$(sed -n 's/^# touchdown //p' "$(grep -lx '# outcome 2' "$kept"/*.replay)")
+    table=$(ORVEX_RECORDS_TABLE=1 "$rudo" 2>&1) || fail "the table of the best landings was not printed: $table"
+    speed=$(printf '%.2f' "$touchdown")
+    printf '%s\n' "$table" | grep -Eq "^1\.  +$speed  " || fail "the table does not list the landing at $speed: $table"
+    printf '%s\n' "$table" | grep -q "none yet" || fail "the table has landings of level 2: $table"
+    ok "the table lists the landing at $speed"
     ;;
   *)
     echo "usage: $0 RUDO ASSETS keep" >&2
