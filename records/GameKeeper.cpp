@@ -62,7 +62,10 @@ void GameKeeper::Event(const std::string& line) {
     draws_.clear();
   }
   if (!line.empty()) lines_.push_back(line);
-  if (const TForm1* form = form_()) awaiting_ = form->State.AwaitingStart;
+  if (const TForm1* form = form_()) {
+    if (awaiting_ && !form->State.AwaitingStart && !lines_.empty()) gameStart_ = lines_.size() - 1;
+    awaiting_ = form->State.AwaitingStart;
+  }
 }
 
 void GameKeeper::KeyHandled(std::uint16_t key) {
@@ -99,6 +102,7 @@ void GameKeeper::SeeState() {
     current_.touchdown = s.LandingSpeed;
     current_.level = s.Level;
     current_.gameSpeed = s.TickInterval;
+    current_.from = static_cast<int>(gameStart_);
     currentName_ = folder_.NewName(Compact(current_.date));
     KeepGame();
     finishing_ = form->Timer1.Enabled();

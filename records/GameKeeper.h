@@ -52,6 +52,7 @@ class GameKeeper : public LoopWatcher {
   std::vector<double> draws_;
   long ticks_ = 0;
   bool awaiting_ = true;
+  std::size_t gameStart_ = 0;  // the line of the key that started the game being played
   // a verdict reached while its timer still runs (the crash animation): the game is kept again when it stops
   bool finishing_ = false;
   KeptGame current_;

@@ -56,6 +56,7 @@ std::string KeptGameText(const KeptGame& game) {
   text += "# touchdown " + Real(game.touchdown) + "\n";
   text += "# level " + std::to_string(game.level) + "\n";
   text += "# game-speed " + std::to_string(game.gameSpeed) + "\n";
+  text += "# game-from " + std::to_string(game.from) + "\n";
   for (const std::string& line : game.script) text += line + "\n";
   return text + kEnd + std::to_string(text.size()) + " " + Digest(text) + "\n";
 }
@@ -81,7 +82,8 @@ KeptGameRead ReadKeptGame(const std::string& text) {
   std::string line;
   std::getline(lines, line);
   KeptGame& game = read.game;
-  const char* fields[] = {"format", "game-version", "date", "outcome", "touchdown", "level", "game-speed"};
+  const char* fields[] = {"format",    "game-version", "date",       "outcome",
+                          "touchdown", "level",        "game-speed", "game-from"};
   for (const char* field : fields) {
     if (!std::getline(lines, line) || line.rfind(std::string("# ") + field + " ", 0) != 0)
       return damaged(std::string("its ") + field + " line is missing");
@@ -105,12 +107,16 @@ KeptGameRead ReadKeptGame(const std::string& text) {
       ok = !value.empty() && *stop == '\0';
     } else if (name == "level") {
       ok = WholeNumber(value, game.level);
-    } else {
+    } else if (name == "game-speed") {
       ok = WholeNumber(value, game.gameSpeed);
+    } else {
+      ok = WholeNumber(value, game.from);
     }
     if (!ok) return damaged(std::string("its ") + field + " line makes no sense");
   }
   while (std::getline(lines, line)) game.script.push_back(line);
+  if (static_cast<std::size_t>(game.from) >= game.script.size() && game.from != 0)
+    return damaged("its game-from line names no line of its script");
   read.whole = true;
   return read;
 }

@@ -10,12 +10,13 @@ inline constexpr int kKeptGameFormat = 1;
 
 struct KeptGame {
   int format = kKeptGameFormat;
-  std::string gameVersion;          // the game's version that played it
-  std::string date;                 // UTC, 2027-01-02T15:30:00Z
-  int outcome = 0;                  // 1 the ship was lost, 2 it landed
-  double touchdown = 0;             // the touchdown speed
-  int level = 0;                    // the thrust level, 1 or 2
-  int gameSpeed = 0;                // milliseconds a tick
+  std::string gameVersion;  // the game's version that played it
+  std::string date;         // UTC, 2027-01-02T15:30:00Z
+  int outcome = 0;          // 1 the ship was lost, 2 it landed
+  double touchdown = 0;     // the touchdown speed
+  int level = 0;            // the thrust level, 1 or 2
+  int gameSpeed = 0;        // milliseconds a tick
+  int from = 0;             // the script's line (from 0) where this game begins: the key that started it
   std::vector<std::string> script;  // the recorded game's lines (tests/replay's format)
 };
 

@@ -27,6 +27,18 @@ class LoopWatcher {
   virtual bool KeyBeyondGame(std::uint16_t /*key*/) { return false; }
   // The rows of a panel to show over the field (TextPanel.h), or none; asked at each present.
   virtual const std::vector<std::vector<std::string>>* Panel() { return nullptr; }
+  // A replayed game: the generator the form draws with in place of the machine's (asked when the form is
+  // built), or none for the machine's.
+  virtual std::unique_ptr<RandomSource> ReplacementRandom() { return nullptr; }
+  // True while the watcher drives the form itself (a replay): the player's keys and clicks reach only
+  // KeyBeyondGame, and the loop leaves the repaints to the watcher, showing the picture again when exposed.
+  virtual bool DrivesForm() { return false; }
+  // Called by a timer before each tick it would run: false holds the tick back (the timers then set no
+  // deadline of the loop).
+  virtual bool TickMayRun() { return true; }
+  // Called by the loop at each pass, before the due timers; Busy says it has work for the next pass at once.
+  virtual void Idle() {}
+  virtual bool Busy() { return false; }
   // Called when the message loop ends (Esc, the close button, SIGTERM).
   virtual void LoopEnded() {}
 };

@@ -8,6 +8,11 @@
 
 FormServices MachineServices() {
   std::unique_ptr<RandomSource> random = std::make_unique<ClockSeededRandom>();
-  if (WatchingLoop()) random = std::make_unique<WatchedRandom>(std::move(random));
+  if (LoopWatcher* watcher = WatchingLoop()) {
+    if (auto replacement = watcher->ReplacementRandom())
+      random = std::move(replacement);
+    else
+      random = std::make_unique<WatchedRandom>(std::move(random));
+  }
   return {TextRenderer::Shared(), Application.LoopClock(), MakeMixerSoundDevice(), std::move(random)};
 }

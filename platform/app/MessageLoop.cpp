@@ -118,7 +118,22 @@ struct TApplication::Loop {
   // mapping the window always brings; elsewhere it is made at once. Both would paint twice, which shows
   // where one paint does not (a failed start-up leaves the window's font black, and the paint yellow).
   void FirstPaint() {
-    if (!exposesTold) Guarded([&] { form.Repaint(); });
+    if (!exposesTold && !Driven()) Guarded([&] { form.Repaint(); });
+  }
+
+  // Whether a watcher drives the form (a replay): the player's input and the exposes then repaint nothing.
+  static bool Driven() {
+    LoopWatcher* watcher = WatchingLoop();
+    return watcher && watcher->DrivesForm();
+  }
+  // An exposed part: repainted by the form, or, while a watcher drives it, shown again as the picture is.
+  template <class Parts>
+  void RepaintExposed(const Parts& parts) {
+    if (Driven()) {
+      window.MarkWholeStale();
+      return;
+    }
+    Guarded([&] { form.Repaint(parts); });
   }
 
   // Every handler runs to its end; an error that leaves one is shown and the game goes on.
@@ -177,8 +192,11 @@ struct TApplication::Loop {
   // none.
   std::int64_t NextDeadline() {
     std::int64_t deadline = kNever;
-    for (TTimer* timer : form.Timers())
-      if (const auto due = timer->NextDueNs()) deadline = std::min(deadline, *due);
+    LoopWatcher* watcher = WatchingLoop();
+    if (watcher && watcher->Busy()) return 0;
+    if (!watcher || watcher->TickMayRun())
+      for (TTimer* timer : form.Timers())
+        if (const auto due = timer->NextDueNs()) deadline = std::min(deadline, *due);
     if (!form.Picture().Unshown().Empty() || window.WholeStale())
       deadline = std::min(deadline, nextPresentNs);
     if (padsAsked) deadline = std::min(deadline, gamepads.PollIfDue(app.clock_->NowNs()));
@@ -226,13 +244,12 @@ struct TApplication::Loop {
         break;
       case SDL_SYSWMEVENT:
         if (const auto part = exposed.RectangleOf(&event)) {
-          if (const auto full = exposed.Add(window.AreaOf(*part), part->more))
-            Guarded([&] { form.Repaint(*full); });
+          if (const auto full = exposed.Add(window.AreaOf(*part), part->more)) RepaintExposed(*full);
         }
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          if (const auto part = exposed.WindowExposed()) Guarded([&] { form.Repaint(*part); });
+          if (const auto part = exposed.WindowExposed()) RepaintExposed(*part);
           window.Exposed();
         }
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) app.Terminate();
@@ -258,7 +275,7 @@ struct TApplication::Loop {
         if (!at) break;  // on a bar beside the picture
         TShiftState shift = ShiftStateOf(SDL_GetModState());
         if (event.button.clicks >= 2) shift |= ssDouble;
-        Guarded([&] { form.MouseDown(*button, shift, at->x, at->y); });
+        if (!Driven()) Guarded([&] { form.MouseDown(*button, shift, at->x, at->y); });
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
@@ -269,11 +286,11 @@ struct TApplication::Loop {
         break;
       case SDL_CONTROLLERBUTTONDOWN:
         if (const auto key = gamepads.ButtonDown(event.cbutton.which, event.cbutton.button))
-          Guarded([&] { form.KeyDown(*key, 0); });
+          if (!Driven()) Guarded([&] { form.KeyDown(*key, 0); });
         break;
       case SDL_CONTROLLERAXISMOTION:
         if (const auto key = gamepads.AxisMoved(event.caxis.which, event.caxis.axis, event.caxis.value))
-          Guarded([&] { form.KeyDown(*key, 0); });
+          if (!Driven()) Guarded([&] { form.KeyDown(*key, 0); });
         break;
       default:
         break;
@@ -295,6 +312,8 @@ void TApplication::Run() {
   loop.FirstPaint();
   while (!terminated_) {
     loop.window.SettleFullscreen(clock_->NowNs());
+    if (LoopWatcher* watcher = WatchingLoop()) loop.Guarded([&] { watcher->Idle(); });
+    if (terminated_) break;
     loop.RunDueTimers();
     if (terminated_) break;
     if (loop.PresentIfDue()) break;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "records/BestLandings.h"
+#include "records/ReplayDriver.h"
 #include "replay/Replay.h"
 #include "support/GameFixture.h"
 
@@ -225,6 +226,91 @@ TEST(KeptGames, AFolderThatCannotBeWrittenIsSaidOnceAndTheGamePlaysOn) {
   EXPECT_EQ(WithoutImages(watched.game->state()), reference);
   EXPECT_EQ(said.size(), 1u);
   EXPECT_TRUE(fs::is_empty(elsewhere.path));
+}
+
+}  // namespace
+
+namespace {
+
+// The message loop as a replay meets it: the driver's work at each pass, the due ticks when it lets them run,
+// the clock `lateBy` intervals past each deadline (a loop woken late runs the overdue ticks at once).
+void DriveLikeTheLoop(ReplayDriver& driver, Game& game, double lateBy) {
+  TTimer& timer = game.form().Timer1;
+  for (int pass = 0; pass < 1000000 && !driver.Ended(); ++pass) {
+    driver.Idle();
+    if (const auto due = timer.NextDueNs(); due && driver.TickMayRun()) {
+      game.clock.AdvanceNs(*due - game.clock.NowNs() +
+                           static_cast<std::int64_t>(lateBy * timer.Interval() * 1e6));
+      timer.RunDue(game.clock.NowNs());
+    } else if (!driver.Busy()) {
+      break;  // the loop would wait for the player's key
+    }
+  }
+}
+
+class ReplayOfKeptGames : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ReplayOfKeptGames, EndsInEveryValueAndPixelAsThePlayedGame) {
+  TempFolder data;
+  GameFolder folder(data.path + "/orvex", [](const std::string& s) { ADD_FAILURE() << s; });
+  Recording rest = ReadRecording(std::string(ORVEX_REPLAY_GAMES) + "/" + GetParam().name + ".replay");
+  {
+    WatchedGame watched(folder, StartDraws(rest));
+    watched.Play(rest);
+    watched.keeper.LoopEnded();
+  }
+  const std::vector<GameFolder::Entry> kept = folder.ReadAll();
+  ASSERT_FALSE(kept.empty());
+  for (const GameFolder::Entry& entry : kept) {
+    GameState reference;
+    const Ending played =
+        Play(ReadRecording(folder.Path() + "/" + entry.name),
+             [&](const std::string&, Game& game) { reference = WithoutImages(game.state()); });
+    for (const double late : {0.0, 2.5}) {
+      Game* shown = nullptr;
+      ReplayDriver replay(ParseReplay(entry.game.script, static_cast<std::size_t>(entry.game.from)),
+                          [&] { return shown ? &shown->form() : nullptr; }, {});
+      WatchLoop(&replay);
+      Game game(ORVEX_ASSETS_DIR, {}, nullptr, replay.ReplacementRandom());
+      shown = &game;
+      DriveLikeTheLoop(replay, game, late);
+      WatchLoop(nullptr);
+      EXPECT_TRUE(replay.Ended()) << entry.name;
+      EXPECT_EQ(WithoutImages(game.state()), reference) << entry.name << " late by " << late;
+      EXPECT_EQ(game.picture(), played.picture) << entry.name << " late by " << late;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RecordedGames, ReplayOfKeptGames,
+                         ::testing::Values(Case{"landing-novice", true}, Case{"crash-ground", true},
+                                           Case{"crash-pad-edge", true}, Case{"game-speed", false},
+                                           Case{"new-game-after-crash", false}, Case{"sound-cues", true}),
+                         [](const auto& param) {
+                           std::string name = param.param.name;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+TEST(ReplayScripts, ALineThatIsNoEventIsRefusedByItsNumber) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"draws 0.5 0.5", "paint", "key Space", "jump"},
+       "its line 4 (\"jump\") is not a line of a recorded game"},
+      {{"draws 0.5 1.5"}, "its line 1 (\"draws 0.5 1.5\") has a draw that is not a number from 0 up to 1"},
+      {{"paint", "key F2"}, "its line 2 (\"key F2\") names no key of the game"},
+      {{"paint", "tick 0"}, "its line 2 (\"tick 0\") has no count from 1 to 100000"},
+      {{"paint", "seed 4"}, "its line 2 (\"seed 4\") is not a seed before every other line"},
+      {{"click 10"}, "its line 1 (\"click 10\") is not click X Y [left|right|middle]"},
+  };
+  for (const auto& [lines, why] : cases) {
+    try {
+      ParseReplay(lines, 0);
+      ADD_FAILURE() << "not refused: " << why;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), why);
+    }
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #                                           verdict leaves a kept game that says how it ended; F2 shows the
 #                                           best landings over the field, the next key takes them away and
 #                                           leaves the picture as it was; Esc; the program with
-#                                           ORVEX_RECORDS_TABLE=1 (rudo --records) lists the landing
+#                                           ORVEX_RECORDS_TABLE=1 (rudo --records) lists the landing; with
+#                                           ORVEX_REPLAY=last (rudo --replay last) the window plays the landing
+#                                           again and comes to rest on the very picture of its verdict; Esc
 set -u
 rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; exit 1; }
 assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
@@ -73,6 +75,14 @@ case $mode in
     printf '%s\n' "$table" | grep -Eq "^1\.  +$speed  " || fail "the table does not list the landing at $speed: $table"
     printf '%s\n' "$table" | grep -q "none yet" || fail "the table has landings of level 2: $table"
     ok "the table lists the landing at $speed"
+    # The game ended on Esc's press, so its release went to a window already gone and the server still holds
+    # the key down: the next window would be told of it when it takes the focus, and leave at once.
+    xdotool keyup Escape 2>>"$work/xdotool.log" || true
+    ORVEX_REPLAY=last start_game "$assets"
+    find_and_place_window
+    wait_until "$FALL_WAIT" "the replay did not end on the landing's verdict as played" "picture=$work/landed.png"
+    ok "--replay last ends on the picture of the landing's verdict"
+    quit_with_escape
     ;;
   *)
     echo "usage: $0 RUDO ASSETS keep" >&2
