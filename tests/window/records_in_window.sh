@@ -75,9 +75,6 @@ case $mode in
     printf '%s\n' "$table" | grep -Eq "^1\.  +$speed  " || fail "the table does not list the landing at $speed: $table"
     printf '%s\n' "$table" | grep -q "none yet" || fail "the table has landings of level 2: $table"
     ok "the table lists the landing at $speed"
-    # The game ended on Esc's press, so its release went to a window already gone and the server still holds
-    # the key down: the next window would be told of it when it takes the focus, and leave at once.
-    xdotool keyup Escape 2>>"$work/xdotool.log" || true
     ORVEX_REPLAY=last start_game "$assets"
     find_and_place_window
     wait_until "$FALL_WAIT" "the replay did not end on the landing's verdict as played" "picture=$work/landed.png"
