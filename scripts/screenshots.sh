@@ -25,6 +25,8 @@ readonly AREA_X=200 AREA_Y=100 WAIT=45 TICK_MS=99 ATTEMPTS=3
 POLL_SLEEP=0.05
 
 work=$(mktemp -d)
+# the games played for the pictures are kept there, not in the data folder of the one who runs this
+export XDG_DATA_HOME="$work/data"
 xvfb_pid=
 game_pid=
 win=

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/app/LoopWatcher.h"
 #include "platform/app/TApplication.h"
 #include "platform/app/TForm.h"
 #include "platform/app/TTimer.h"
@@ -16,6 +17,8 @@
 #include "platform/base/SystemMessages.h"
 #include "platform/controls/Gamepad.h"
 #include "platform/controls/KeyMap.h"
+#include "platform/drawing/TextPanel.h"
+#include "platform/drawing/TextRenderer.h"
 #include "platform/sound/TMediaPlayer.h"
 #include "platform/window/ErrorBox.h"
 #include "platform/window/ExposedArea.h"
@@ -90,6 +93,8 @@ struct TApplication::Loop {
   MeasurementHooks hooks{app};
   const bool headless = IsHeadlessDriver(SDL_GetCurrentVideoDriver());
   std::int64_t nextPresentNs = 0;
+  // Whether the watcher's panel is on screen over the picture.
+  bool panelShown = false;
 
   Loop(TApplication& application, TForm& mainForm) : app(application), form(mainForm) {}
 
@@ -113,7 +118,22 @@ struct TApplication::Loop {
   // mapping the window always brings; elsewhere it is made at once. Both would paint twice, which shows
   // where one paint does not (a failed start-up leaves the window's font black, and the paint yellow).
   void FirstPaint() {
-    if (!exposesTold) Guarded([&] { form.Repaint(); });
+    if (!exposesTold && !Driven()) Guarded([&] { form.Repaint(); });
+  }
+
+  // Whether a watcher drives the form (a replay): the player's input and the exposes then repaint nothing.
+  static bool Driven() {
+    LoopWatcher* watcher = WatchingLoop();
+    return watcher && watcher->DrivesForm();
+  }
+  // An exposed part: repainted by the form, or, while a watcher drives it, shown again as the picture is.
+  template <class Parts>
+  void RepaintExposed(const Parts& parts) {
+    if (Driven()) {
+      window.MarkWholeStale();
+      return;
+    }
+    Guarded([&] { form.Repaint(parts); });
   }
 
   // Every handler runs to its end; an error that leaves one is shown and the game goes on.
@@ -141,7 +161,22 @@ struct TApplication::Loop {
     PictureRect changed = form.Picture().Unshown();
     if (window.WholeStale()) changed = {0, 0, Framebuffer::kWidth, Framebuffer::kHeight};
     if (changed.Empty() || now < nextPresentNs) return false;
-    window.Present(form.Picture(), changed);
+    if (LoopWatcher* watcher = WatchingLoop()) {
+      if (const auto* rows = watcher->Panel()) {
+        // the panel over the picture as it is now; the picture itself stays the game's
+        Framebuffer shown = form.Picture();
+        DrawTextPanel(shown, TextRenderer::Shared(), *rows);
+        window.Present(shown, Framebuffer::kWhole);
+        panelShown = true;
+      } else if (panelShown) {
+        window.Present(form.Picture(), Framebuffer::kWhole);
+        panelShown = false;
+      } else {
+        window.Present(form.Picture(), changed);
+      }
+    } else {
+      window.Present(form.Picture(), changed);
+    }
     form.PictureShown();
     nextPresentNs = now + window.RefreshNs();
     if (hooks.FramePresented()) return true;
@@ -157,8 +192,11 @@ struct TApplication::Loop {
   // none.
   std::int64_t NextDeadline() {
     std::int64_t deadline = kNever;
-    for (TTimer* timer : form.Timers())
-      if (const auto due = timer->NextDueNs()) deadline = std::min(deadline, *due);
+    LoopWatcher* watcher = WatchingLoop();
+    if (watcher && watcher->Busy()) return 0;
+    if (!watcher || watcher->TickMayRun())
+      for (TTimer* timer : form.Timers())
+        if (const auto due = timer->NextDueNs()) deadline = std::min(deadline, *due);
     if (!form.Picture().Unshown().Empty() || window.WholeStale())
       deadline = std::min(deadline, nextPresentNs);
     if (padsAsked) deadline = std::min(deadline, gamepads.PollIfDue(app.clock_->NowNs()));
@@ -206,13 +244,12 @@ struct TApplication::Loop {
         break;
       case SDL_SYSWMEVENT:
         if (const auto part = exposed.RectangleOf(&event)) {
-          if (const auto full = exposed.Add(window.AreaOf(*part), part->more))
-            Guarded([&] { form.Repaint(*full); });
+          if (const auto full = exposed.Add(window.AreaOf(*part), part->more)) RepaintExposed(*full);
         }
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          if (const auto part = exposed.WindowExposed()) Guarded([&] { form.Repaint(*part); });
+          if (const auto part = exposed.WindowExposed()) RepaintExposed(*part);
           window.Exposed();
         }
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) app.Terminate();
@@ -223,8 +260,13 @@ struct TApplication::Loop {
           if (!event.key.repeat) window.ToggleFullscreen(app.clock_->NowNs());
           break;
         }
-        if (const auto key = VirtualKeyOf(event.key.keysym.sym))
+        if (const auto key = VirtualKeyOf(event.key.keysym.sym)) {
+          if (LoopWatcher* watcher = WatchingLoop(); watcher && watcher->KeyBeyondGame(*key)) {
+            window.MarkWholeStale();  // the panel shown or taken away at the next present
+            break;
+          }
           Guarded([&] { form.KeyDown(*key, ShiftStateOf(event.key.keysym.mod)); });
+        }
         break;
       case SDL_MOUSEBUTTONDOWN: {
         const auto button = MouseButtonOf(event.button.button);
@@ -233,7 +275,7 @@ struct TApplication::Loop {
         if (!at) break;  // on a bar beside the picture
         TShiftState shift = ShiftStateOf(SDL_GetModState());
         if (event.button.clicks >= 2) shift |= ssDouble;
-        Guarded([&] { form.MouseDown(*button, shift, at->x, at->y); });
+        if (!Driven()) Guarded([&] { form.MouseDown(*button, shift, at->x, at->y); });
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:
@@ -244,11 +286,11 @@ struct TApplication::Loop {
         break;
       case SDL_CONTROLLERBUTTONDOWN:
         if (const auto key = gamepads.ButtonDown(event.cbutton.which, event.cbutton.button))
-          Guarded([&] { form.KeyDown(*key, 0); });
+          if (!Driven()) Guarded([&] { form.KeyDown(*key, 0); });
         break;
       case SDL_CONTROLLERAXISMOTION:
         if (const auto key = gamepads.AxisMoved(event.caxis.which, event.caxis.axis, event.caxis.value))
-          Guarded([&] { form.KeyDown(*key, 0); });
+          if (!Driven()) Guarded([&] { form.KeyDown(*key, 0); });
         break;
       default:
         break;
@@ -271,6 +313,8 @@ void TApplication::Run() {
   if (!whenOpen_.empty() && ShowErrorBox(Title, whenOpen_).quitRequested) Terminate();
   while (!terminated_) {
     loop.window.SettleFullscreen(clock_->NowNs());
+    if (LoopWatcher* watcher = WatchingLoop()) loop.Guarded([&] { watcher->Idle(); });
+    if (terminated_) break;
     loop.RunDueTimers();
     if (terminated_) break;
     if (loop.PresentIfDue()) break;
@@ -280,4 +324,5 @@ void TApplication::Run() {
     while (!terminated_ && SDL_PollEvent(&event)) loop.Dispatch(event);
   }
   SetErrorBoxOwner(nullptr, {});
+  if (LoopWatcher* watcher = WatchingLoop()) watcher->LoopEnded();
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/app/LoopWatcher.h"
 #include "platform/app/TForm.h"
 #include "platform/base/FineSleep.h"
 #include "platform/base/StandardStreams.h"
@@ -52,6 +53,8 @@ void TApplication::Initialize(const char* argv0) {
   OpenClosedStandardStreams();
   IgnoreBrokenPipes();
   Title = TitleFromProgramPath(argv0 ? argv0 : "");
+  if (LoopWatcher* watcher = WatchingLoop())
+    if (const int code = watcher->Starting(); code >= 0) std::exit(code);
   const char* requested = std::getenv("SDL_VIDEODRIVER");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "%s: cannot open a display: %s\n", Title.c_str(), Printable(SDL_GetError()).c_str());

@@ -1,6 +1,7 @@
 // The timer's schedule: deadlines advance by whole intervals, so ticks never drift.
 #include "platform/app/TTimer.h"
 
+#include "platform/app/LoopWatcher.h"
 #include "platform/app/TickCatchUp.h"
 
 namespace {
@@ -31,6 +32,7 @@ std::optional<std::int64_t> TTimer::NextDueNs() const {
 int TTimer::RunDue(std::int64_t nowNs) {
   int ran = 0;
   while (enabled_ && interval_ != 0 && OnTimer && due_ <= nowNs) {
+    if (LoopWatcher* watcher = WatchingLoop(); watcher && !watcher->TickMayRun()) break;
     const std::int64_t period = std::int64_t{interval_} * kNsPerMs;
     const std::int64_t overdue = (nowNs - due_) / period + 1;
     const std::int64_t bound = MostTicksCaughtUp(period);
@@ -38,6 +40,7 @@ int TTimer::RunDue(std::int64_t nowNs) {
     due_ += period;
     ++ran;
     OnTimer(this);
+    if (LoopWatcher* watcher = WatchingLoop()) watcher->Ticked();
   }
   return ran;
 }

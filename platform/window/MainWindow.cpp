@@ -135,10 +135,22 @@ struct MainWindow::State {
       SDL_Rect to{view.x + area.x * view.scale, view.y + area.y * view.scale, area.w * view.scale,
                   area.h * view.scale};
       SDL_Rect shown = to;
+      // another picture than the window's own (the platform's panel over it) is seen through a surface of its
+      // own
+      SDL_Surface* other = nullptr;
+      if (from.Data() != picture->pixels) {
+        other = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<Pixel*>(from.Data()), Framebuffer::kWidth, Framebuffer::kHeight, 32,
+            Framebuffer::kWidth * static_cast<int>(sizeof(Pixel)), SDL_PIXELFORMAT_ARGB8888);
+        if (!other) return;
+        SDL_SetSurfaceBlendMode(other, SDL_BLENDMODE_NONE);
+      }
+      SDL_Surface* source = other ? other : picture;
       if (view.scale == 1)
-        SDL_BlitSurface(picture, &area, screen, &to);
+        SDL_BlitSurface(source, &area, screen, &to);
       else
-        SDL_BlitScaled(picture, &area, screen, &to);
+        SDL_BlitScaled(source, &area, screen, &to);
+      if (other) SDL_FreeSurface(other);
       if (fresh && bars) shown = {0, 0, now->w, now->h};
       SDL_UpdateWindowSurfaceRects(window, &shown, 1);
       return;

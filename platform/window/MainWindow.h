@@ -39,8 +39,9 @@ class MainWindow {
   // The window system's handle of the window, for ExposedArea::Listen; null before Open.
   void* Handle() const;
 
-  // Called by the loop at most once a refresh with the picture the window opened for: shows it, trusting
-  // that what lies outside `changed` is already on screen as it is (unless the whole window is stale).
+  // Called by the loop at most once a refresh with the picture the window opened for (or, whole, a copy of it
+  // with the platform's panel over it): shows it, trusting that what lies outside `changed` is already on
+  // screen as it is (unless the whole window is stale).
   void Present(const Framebuffer& from, PictureRect changed);
 
   // Time between two refreshes of the screen the window opened on (60 Hz when it does not say).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The launcher's command line: --help (or -h) and --version print and exit 0, anything else is refused in one
-# line that names the wrong argument as given and --help, with exit code 2, and the game is not started. Without arguments it starts the program in the
+# The launcher's command line: --help (or -h) and --version print and exit 0, --records starts the program with
+# ORVEX_RECORDS_TABLE=1 (it prints the best landings), anything else is refused in one line that names the wrong
+# argument as given and --help, with exit code 2, and the game is not started. Without arguments it starts the program in the
 # data folder with no arguments and the window class of the menu entry. The launcher is put into a scratch tree
 # laid out as installed, with a stand-in program that records how it was started.
 set -u
@@ -16,7 +17,8 @@ cp "$launcher" "$scratch/games/rudo"
 cat >"$scratch/lib/games/orvex/rudo" <<'PROGRAM'
 #!/bin/sh
 { echo "dir=$(pwd)"; echo "args=$#"; echo "x11=${SDL_VIDEO_X11_WMCLASS-unset}"
-  echo "wayland=${SDL_VIDEO_WAYLAND_WMCLASS-unset}"; } >"$STARTED"
+  echo "wayland=${SDL_VIDEO_WAYLAND_WMCLASS-unset}"; echo "records=${ORVEX_RECORDS_TABLE-unset}"
+  echo "replay=${ORVEX_REPLAY-unset}"; } >"$STARTED"
 PROGRAM
 chmod +x "$scratch/lib/games/orvex/rudo"
 rudo=$scratch/games/rudo
@@ -35,9 +37,9 @@ for help in --help -h; do
   [ "$code" -eq 0 ] || fail "$help: exit code $code"
   [ -z "$err" ] || fail "$help wrote to stderr: $err"
   [ ! -e "$STARTED" ] || fail "$help started the game"
-  for want in "Usage: rudo [-h | --help | --version]" "man 6 rudo" ORVEX_DATA_DIR ORVEX_SCALE ORVEX_RANDOM_SEED \
+  for want in "Usage: rudo [-h | --help | --version | --records | --replay FILE|last|best]" "man 6 rudo" ORVEX_DATA_DIR ORVEX_SCALE ORVEX_RANDOM_SEED \
               ORVEX_EXIT_AFTER_FIRST_FRAME SDL_VIDEODRIVER SDL_AUDIODRIVER SDL_WAVE_TRUNCATION Space "Up arrow" \
-              "Page Up" F11 Alt+Enter Esc "<S>ound" Gamepad Start Back shoulder \
+              "Page Up" F11 Alt+Enter F2 --records "--replay FILE|last|best" .local/share/orvex Esc "<S>ound" Gamepad Start Back shoulder \
               "(now: $(cd "$scratch/share/games/orvex" && pwd))"; do
     case $out in *"$want"*) ;; *) fail "$help does not say \"$want\": $out" ;; esac
   done
@@ -79,6 +81,14 @@ play --help|play
 -|-
 |
 play|play
+--records extra|extra
+--records --records|--records
+--record|--record
+--replay|--replay
+--replay last extra|extra
+--replay last --replay|--replay
+--records --replay|--replay
+--replays last|--replays
 CASES
 echo "ok: wrong arguments are refused"
 
@@ -90,9 +100,37 @@ grep -qx "StartupWMClass=$class" "$desktop_file" || fail "$desktop_file has no S
 expected="dir=$(cd "$scratch/share/games/orvex" && pwd -P)
 args=0
 x11=$class
-wayland=$class"
+wayland=$class
+records=unset
+replay=unset"
 [ "$(cat "$STARTED")" = "$expected" ] || fail "the program was started as: $(cat "$STARTED")"
 echo "ok: the program starts in the data folder, with no arguments and the window class $class"
+
+run --records
+[ "$code" -eq 0 ] || fail "--records: exit code $code: $err"
+grep -qx "records=1" "$STARTED" 2>/dev/null || fail "--records did not start the program with ORVEX_RECORDS_TABLE=1"
+grep -qx "args=0" "$STARTED" || fail "--records started the program with arguments"
+echo "ok: --records asks the program for the table"
+
+# --replay names a kept game: last, best, or a file, made absolute from the folder rudo is started in
+mkdir -p "$scratch/games-here"
+while read -r given wanted; do
+  rm -f "$STARTED"
+  (cd "$scratch/games-here" && "$rudo" --replay "$given") >"$scratch/out" 2>"$scratch/err"
+  code=$?
+  [ "$code" -eq 0 ] || fail "--replay $given: exit code $code: $(cat "$scratch/err")"
+  want=${wanted//@here@/$(cd "$scratch/games-here" && pwd)}
+  grep -qxF "replay=$want" "$STARTED" 2>/dev/null ||
+    fail "--replay $given started the program with $(grep replay= "$STARTED" 2>/dev/null), not ORVEX_REPLAY=$want"
+  grep -qx "args=0" "$STARTED" || fail "--replay $given started the program with arguments"
+done <<'REPLAYS'
+last last
+best best
+/tmp/a.replay /tmp/a.replay
+a.replay @here@/a.replay
+sub/-x.replay @here@/sub/-x.replay
+REPLAYS
+echo "ok: --replay names the kept game to the program"
 
 # ORVEX_DATA_DIR names any folder, also one named like an option of cd; relative to where rudo is started.
 mkdir -p "$scratch/here"

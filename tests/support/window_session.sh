@@ -32,6 +32,8 @@ readonly AREA_X=200 AREA_Y=100
 readonly WAIT=45 FALL_WAIT=60 EXIT_WAIT=30
 
 work=$(mktemp -d)
+# the games the tests finish are kept here, never in the data folder of the one who runs them
+export XDG_DATA_HOME="$work/data"
 xvfb_pid=
 game_pid=
 wm_pid=

@@ -77,3 +77,7 @@ add_test(NAME gone_window_errors
   COMMAND ${orvex_window_scripts}/gone_window_errors.sh $<TARGET_FILE:orvex_gone_window_errors>
   WORKING_DIRECTORY ${orvex_window_dir})
 set_tests_properties(gone_window_errors PROPERTIES TIMEOUT 120 LABELS window)
+# The player's kept games: a loss and a landing played in the window, each kept.
+if(TARGET orvex_records)
+  orvex_window_test(rudo_window_records_keep records_in_window.sh keep)
+endif()
