@@ -92,7 +92,8 @@ void BM_LanderBatchStep(benchmark::State& state) {
   for (auto _ : state) {
     for (auto& x : a) x = actions[i++ & 0xFFFF];
     batch.Step(a.data(), obs.data(), rewards.data(), terminated.get(), truncated.get());
-    for (int k = 0; k < n; ++k) games += terminated[static_cast<std::size_t>(k)] || truncated[static_cast<std::size_t>(k)];
+    for (int k = 0; k < n; ++k)
+      games += terminated[static_cast<std::size_t>(k)] || truncated[static_cast<std::size_t>(k)];
   }
   state.SetItemsProcessed(state.iterations() * n);
   // A step that resets a game runs no tick; the steps a game counts them, as the environment does.

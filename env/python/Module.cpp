@@ -141,7 +141,8 @@ PYBIND11_MODULE(_core, m) {
   m.doc() = "The game stepped tick by tick off screen (the orvex package's core).";
   // orvex.ResetNeeded: a RuntimeError, raised for EpisodeNotRunning.
   static PyObject* const resetNeeded = PyErr_NewExceptionWithDoc(
-      "orvex.ResetNeeded", "step() before the first reset() or after the episode ended.", PyExc_RuntimeError, nullptr);
+      "orvex.ResetNeeded", "step() before the first reset() or after the episode ended.", PyExc_RuntimeError,
+      nullptr);
   if (!resetNeeded) throw py::error_already_set();
   m.attr("ResetNeeded") = py::handle(resetNeeded);
   py::register_exception_translator([](std::exception_ptr p) {

@@ -46,7 +46,8 @@ class CMakeBuild(build_ext):
         shutil.copyfile(built[0], target)
         assets = os.path.join(package, "assets")
         os.makedirs(assets, exist_ok=True)
-        for path in sorted(glob.glob(os.path.join(TOP, "assets", "*.bmp")) + glob.glob(os.path.join(TOP, "assets", "*.wav"))):
+        files = [path for pattern in ("*.bmp", "*.wav") for path in glob.glob(os.path.join(TOP, "assets", pattern))]
+        for path in sorted(files):
             shutil.copyfile(path, os.path.join(assets, os.path.basename(path)))
         with open(os.path.join(package, "_assets.py"), "w") as f:
             f.write(ASSETS_PY)

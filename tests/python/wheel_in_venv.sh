@@ -26,10 +26,12 @@ diff "$scratch/files-before" "$scratch/files-after" || fail "the wheel's build l
 
 # From a folder of its own, with no PYTHONPATH: the package the venv has, and no other.
 mkdir "$scratch/elsewhere"
-(cd "$scratch/elsewhere" && env -u PYTHONPATH "$scratch/venv/bin/python" "$source_dir/tests/python/installed_episode.py" \
-  "$source_dir/tests/replay/games" --from "$scratch/venv") >"$scratch/wheel.txt" || fail "the wheel's episodes"
-(cd "$scratch/elsewhere" && PYTHONPATH=$build_python "$python" "$source_dir/tests/python/installed_episode.py" \
-  "$source_dir/tests/replay/games" --from "$build_python") >"$scratch/build.txt" || fail "the build's episodes"
+episode=$source_dir/tests/python/installed_episode.py
+(cd "$scratch/elsewhere" && env -u PYTHONPATH "$scratch/venv/bin/python" "$episode" "$source_dir/tests/replay/games" \
+  --from "$scratch/venv") >"$scratch/wheel.txt" || fail "the wheel's episodes"
+(cd "$scratch/elsewhere" && PYTHONPATH=$build_python "$python" "$episode" "$source_dir/tests/replay/games" \
+  --from "$build_python") >"$scratch/build.txt" || fail "the build's episodes"
 diff "$scratch/build.txt" "$scratch/wheel.txt" >"$scratch/diff" ||
   { head -20 "$scratch/diff"; fail "the wheel's episodes differ from the build's"; }
-echo "the wheel's package plays the build's episodes to the same ends and pictures ($(grep -c '^expect Picture' "$scratch/wheel.txt") episodes)"
+episodes=$(grep -c '^expect Picture' "$scratch/wheel.txt")
+echo "the wheel's package plays the build's episodes to the same ends and pictures ($episodes episodes)"
