@@ -10,10 +10,11 @@
 
 namespace {
 
-// The same actions for every kind of stepping: a random policy, thrust a little more often than not.
+// The same actions for every kind of stepping, and the same policy as bench/env_bench.py's: 30% nothing, 40%
+// thrust, 15% each side.
 std::vector<int> Actions() {
   std::mt19937 rng(1);
-  std::discrete_distribution<int> pick({3, 4, 1, 1});
+  std::discrete_distribution<int> pick({30, 40, 15, 15});
   std::vector<int> actions(1 << 16);
   for (int& a : actions) a = pick(rng);
   return actions;
@@ -34,6 +35,7 @@ void BM_BareGameStep(benchmark::State& state) {
   auto game = start();
   std::size_t i = 0;
   int ticks = 0;
+  std::int64_t games = 0;
   for (auto _ : state) {
     const int a = actions[i++ & 0xFFFF];
     if (a) game->Key(keys[a]);
@@ -41,9 +43,11 @@ void BM_BareGameStep(benchmark::State& state) {
     if (game->State().Outcome != 0 || ++ticks == 1000) {
       game = start();
       ticks = 0;
+      ++games;
     }
   }
   state.SetItemsProcessed(state.iterations());
+  state.counters["steps_a_game"] = static_cast<double>(state.iterations()) / static_cast<double>(games + 1);
 }
 BENCHMARK(BM_BareGameStep);
 
@@ -55,13 +59,18 @@ void BM_LanderStep(benchmark::State& state) {
   std::uint64_t seed = 1;
   lander.Reset(seed++);
   std::size_t i = 0;
+  std::int64_t games = 0;
   for (auto _ : state) {
-    if (lander.Done()) lander.Reset(seed++);
+    if (lander.Done()) {
+      lander.Reset(seed++);
+      ++games;
+    }
     StepResult r = lander.Step(actions[i++ & 0xFFFF]);
     benchmark::DoNotOptimize(r);
     if (render) lander.Render(rgb.data());
   }
   state.SetItemsProcessed(state.iterations());
+  state.counters["steps_a_game"] = static_cast<double>(state.iterations()) / static_cast<double>(games + 1);
 }
 BENCHMARK(BM_LanderStep)->ArgName("render")->Arg(0)->Arg(1);
 
@@ -79,11 +88,16 @@ void BM_LanderBatchStep(benchmark::State& state) {
   batch.Reset(seeds, obs.data());
   std::vector<std::int64_t> a(static_cast<std::size_t>(n));
   std::size_t i = 0;
+  std::int64_t games = n;
   for (auto _ : state) {
     for (auto& x : a) x = actions[i++ & 0xFFFF];
     batch.Step(a.data(), obs.data(), rewards.data(), terminated.get(), truncated.get());
+    for (int k = 0; k < n; ++k)
+      games += terminated[static_cast<std::size_t>(k)] || truncated[static_cast<std::size_t>(k)];
   }
   state.SetItemsProcessed(state.iterations() * n);
+  // A step that resets a game runs no tick; the steps a game counts them, as the environment does.
+  state.counters["steps_a_game"] = static_cast<double>(state.iterations() * n) / static_cast<double>(games);
 }
 BENCHMARK(BM_LanderBatchStep)->ArgName("n")->Arg(64);
 

@@ -1,4 +1,5 @@
-"""Steps per second of the orvex package, one game and 64, with and without the picture copied out each step.
+"""Steps per second of the orvex package, one game and 64, with and without the picture copied out each step,
+and the steps a game lasted (a new game is the dearest part of a step, so only runs of the same length compare).
 
 Usage: PYTHONPATH=build/python taskset -c N /usr/bin/python3 bench/env_bench.py [SECONDS]
 (docs/performance.md, "The Python package"). The actions are a random policy, the same for each kind.
@@ -19,7 +20,7 @@ def single(render, seconds):
     env = orvex.LanderEnv(render_mode="rgb_array" if render else None, max_ticks=1000)
     env.reset(seed=1)
     acts = actions(1 << 16).tolist()
-    steps, i, start = 0, 0, time.perf_counter()
+    steps, games, i, start = 0, 1, 0, time.perf_counter()
     while time.perf_counter() - start < seconds:
         for _ in range(1000):
             _, _, terminated, truncated, _ = env.step(acts[i & 0xFFFF])
@@ -28,31 +29,34 @@ def single(render, seconds):
                 env.render()
             if terminated or truncated:
                 env.reset()
+                games += 1
         steps += 1000
-    return steps / (time.perf_counter() - start)
+    return steps / (time.perf_counter() - start), steps / games
 
 
 def vector(n, render, seconds):
     vec = orvex.VectorEnv(n, render_mode="rgb_array" if render else None, max_ticks=1000)
     vec.reset(seed=1)
     acts = actions(1 << 16)
-    calls, i, start = 0, 0, time.perf_counter()
+    calls, games, i, start = 0, n, 0, time.perf_counter()
     while time.perf_counter() - start < seconds:
         for _ in range(20):
-            vec.step(acts[i:i + n] if i + n <= len(acts) else acts[:n])
+            _, _, terminated, truncated, _ = vec.step(acts[i:i + n] if i + n <= len(acts) else acts[:n])
+            games += int(np.count_nonzero(terminated | truncated))
             i = (i + n) % (len(acts) - n)
             if render:
                 vec.render()
         calls += 20
-    return calls * n / (time.perf_counter() - start)
+    return calls * n / (time.perf_counter() - start), calls * n / games
 
 
 def main():
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 3.0
     for name, run in [("LanderEnv", lambda r: single(r, seconds)), ("VectorEnv n=64", lambda r: vector(64, r, seconds))]:
         for render in (False, True):
-            rate = run(render)
-            print(f"{name:16} render={'yes' if render else 'no ':3} {rate:12.0f} game steps/s  {1e6 / rate:8.2f} us/step")
+            rate, per_game = run(render)
+            print(f"{name:16} render={'yes' if render else 'no ':3} {rate:12.0f} game steps/s  {1e6 / rate:8.2f} us/step"
+                  f"  {per_game:6.1f} steps a game")
 
 
 if __name__ == "__main__":

@@ -63,6 +63,23 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/rudo.6.gz DESTINATION ${CMAKE_INSTAL
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
   DESTINATION ${ORVEX_DOC_DIR})
 
+# The Python package, where ORVEX_PYTHON_INSTALL_DIR says: its modules and the pictures of the installed game,
+# found from the package's own place as the launcher finds them.
+if(ORVEX_PYTHON AND ORVEX_PYTHON_INSTALL_DIR)
+  set(orvex_python_to "${ORVEX_PYTHON_INSTALL_DIR}/orvex")
+  file(RELATIVE_PATH orvex_python_to_data "/${orvex_python_to}" "/${ORVEX_DATA_DIR}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/python-install/_assets.py CONTENT [[
+"""Where the game's pictures are: the installed game's."""
+import os
+
+ASSETS_DIR = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "@orvex_python_to_data@"))
+]] @ONLY)
+  install(TARGETS orvex_python_core LIBRARY DESTINATION ${orvex_python_to})
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/env/python/orvex/ DESTINATION ${orvex_python_to} FILES_MATCHING PATTERN "*.py"
+    PATTERN "__pycache__" EXCLUDE)
+  install(FILES ${CMAKE_BINARY_DIR}/python-install/_assets.py DESTINATION ${orvex_python_to})
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -184,8 +186,8 @@ void Lander::Reset(std::optional<std::uint64_t> seed, const std::vector<double>&
 }
 
 StepResult Lander::Step(int action) {
-  if (!game_) throw std::logic_error("step before reset: call reset() first");
-  if (done_) throw std::logic_error("step after the episode's end: call reset() first");
+  if (!game_) throw EpisodeNotRunning("step() before reset(): call reset() first");
+  if (done_) throw EpisodeNotRunning("step() after the episode ended: call reset() first");
   if (action < 0 || action >= kLanderActions) throw std::out_of_range("an action is 0, 1, 2 or 3");
   const double before = shaping_ != 0 ? Potential(game_->State()) : 0;
   static constexpr std::uint16_t keys[] = {0, VK_UP, VK_LEFT, VK_RIGHT};
@@ -234,7 +236,18 @@ void Lander::Render(std::uint8_t* rgb) const {
   if (!game_) throw std::logic_error("no episode yet: call reset() first");
   const Pixel* p = game_->Picture().Data();
   const std::size_t count = static_cast<std::size_t>(Framebuffer::kWidth) * Framebuffer::kHeight;
-  for (std::size_t i = 0; i < count; ++i) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Two pixels (0xAARRGGBB) a store of 8 bytes: R G B R G B and two bytes that the next store writes over;
+    // the last pair, whose store would pass the end, byte by byte below.
+    for (; i + 2 < count; i += 2) {
+      const std::uint64_t first = __builtin_bswap32(p[i]) >> 8;  // 0x00BBGGRR: R, G, B in memory
+      const std::uint64_t second = __builtin_bswap32(p[i + 1]) >> 8;
+      const std::uint64_t both = first | (second << 24);
+      std::memcpy(rgb + 3 * i, &both, sizeof both);
+    }
+  }
+  for (; i < count; ++i) {
     rgb[3 * i] = static_cast<std::uint8_t>(p[i] >> 16);
     rgb[3 * i + 1] = static_cast<std::uint8_t>(p[i] >> 8);
     rgb[3 * i + 2] = static_cast<std::uint8_t>(p[i]);

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ using Observation = std::array<float, kObservationSize>;
 // names them from the touchdown speed.
 int LandingRank(double landingSpeed);
 const char* RankName(int rank);
+
+// A step before the first reset or after the episode's end (orvex.ResetNeeded in Python).
+class EpisodeNotRunning : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
 
 struct StepResult {
   Observation observation{};
@@ -75,7 +82,7 @@ class Lander {
   Lander(std::string assets, int level, int maxTicks, double shaping);
 
   void Reset(std::optional<std::uint64_t> seed, const std::vector<double>& draws = {});
-  // Throws std::logic_error before a reset or after the episode's end, std::out_of_range for a bad action.
+  // Throws EpisodeNotRunning before a reset or after the episode's end, std::out_of_range for a bad action.
   StepResult Step(int action);
   Observation Observe() const;
   // The picture as 550 rows of 500 RGB pixels.

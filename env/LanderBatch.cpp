@@ -31,7 +31,7 @@ void LanderBatch::Reset(const std::vector<std::uint64_t>& seeds, float* observat
 
 void LanderBatch::Step(const std::int64_t* actions, float* observations, double* rewards, bool* terminated,
                        bool* truncated) {
-  if (!started_) throw std::logic_error("step before reset: call reset() first");
+  if (!started_) throw EpisodeNotRunning("step() before reset(): call reset() first");
   for (std::size_t i = 0; i < landers_.size(); ++i)
     if (actions[i] < 0 || actions[i] >= kLanderActions)
       throw std::out_of_range("action " + std::to_string(actions[i]) + " of game " + std::to_string(i) +

@@ -28,7 +28,8 @@ play_packages=("fonts-liberation-sans-narrow|fonts-liberation")
 # The test build also compiles the benchmarks, so that they keep compiling.
 test_packages=(googletest libgtest-dev libbenchmark-dev libpng-dev libxtst-dev xvfb xdotool imagemagick x11-utils appstream
   desktop-file-utils file dpkg-dev lintian man-db openbox weston shellcheck
-  python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib)
+  python3-dev pybind11-dev python3-numpy python3-pytest python3-matplotlib python3-build python3-setuptools python3-wheel
+  python3-venv)
 # Installing these enables pipewire, pipewire-pulse, wireplumber and pulseaudio as systemd user services: an option
 # of their own, never part of --test.
 sound_server_packages=(pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon pulseaudio pulseaudio-utils

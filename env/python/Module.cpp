@@ -60,18 +60,78 @@ std::uint16_t KeyCode(const std::string& name) {
   throw std::invalid_argument("no such key: " + name);
 }
 
+// The info dict's keys and the values it repeats, made once (never freed, as the module is never unloaded).
+struct InfoWords {
+  py::str outcome{"outcome"}, landingSpeed{"landing_speed"}, rank{"rank"}, score{"score"}, ticks{"ticks"},
+      seed{"seed"};
+  py::str outcomes[3] = {py::str("flying"), py::str("lost"), py::str("landed")};
+  py::str ranks[7];
+  InfoWords() {
+    for (int r = 0; r < 7; ++r) ranks[r] = py::str(RankName(r));
+  }
+};
+
+const InfoWords& Words() {
+  static const InfoWords* const words = new InfoWords();
+  return *words;
+}
+
 // The step's info, as LanderEnv documents it.
 py::dict Info(const Lander& l) {
+  const InfoWords& w = Words();
   const GameState& s = l.State();
-  static const char* const outcomes[] = {"flying", "lost", "landed"};
-  py::dict d;
-  d["outcome"] = outcomes[s.Outcome <= 2 ? s.Outcome : 0];
   const int rank = s.Outcome == 2 ? LandingRank(s.LandingSpeed) : 0;
-  d["landing_speed"] = s.Outcome ? py::object(py::float_(s.LandingSpeed)) : py::none();
-  d["rank"] = rank ? py::object(py::str(RankName(rank))) : py::none();
-  d["score"] = s.Outcome ? py::object(py::int_(s.Score)) : py::none();
-  d["ticks"] = l.Ticks();
-  d["seed"] = l.Seed() ? py::object(py::int_(*l.Seed())) : py::none();
+  py::dict d;
+  d[w.outcome] = w.outcomes[s.Outcome <= 2 ? s.Outcome : 0];
+  d[w.landingSpeed] = s.Outcome ? py::object(py::float_(s.LandingSpeed)) : py::none();
+  d[w.rank] = rank ? py::object(w.ranks[rank]) : py::none();
+  d[w.score] = s.Outcome ? py::object(py::int_(s.Score)) : py::none();
+  d[w.ticks] = py::int_(l.Ticks());
+  d[w.seed] = l.Seed() ? py::object(py::int_(*l.Seed())) : py::none();
+  return d;
+}
+
+using Actions = py::array_t<std::int64_t, py::array::c_style | py::array::forcecast>;
+
+// Steps every game of the batch: (observations, rewards, terminated, truncated) as arrays.
+py::tuple BatchStep(LanderBatch& b, const Actions& actions) {
+  if (actions.ndim() != 1 || actions.shape(0) != b.Size())
+    throw std::invalid_argument("step takes one action for each game, as an array of shape (n,)");
+  const auto n = static_cast<py::ssize_t>(b.Size());
+  py::array_t<float> obs({n, static_cast<py::ssize_t>(kObservationSize)});
+  py::array_t<double> rewards(n);
+  py::array_t<bool> terminated(n);
+  py::array_t<bool> truncated(n);
+  b.Step(actions.data(), obs.mutable_data(), rewards.mutable_data(), terminated.mutable_data(),
+         truncated.mutable_data());
+  return py::make_tuple(obs, rewards, terminated, truncated);
+}
+
+// The vector environment's info: one array per key, of the games as they stand.
+py::dict BatchInfo(const LanderBatch& b) {
+  const InfoWords& w = Words();
+  const auto n = static_cast<py::ssize_t>(b.Size());
+  py::array_t<std::int8_t> outcome(n);
+  py::array_t<double> speed(n);
+  py::array_t<std::int32_t> ticks(n);
+  py::array_t<std::uint64_t> seeds(n);
+  std::int8_t* o = outcome.mutable_data();
+  double* v = speed.mutable_data();
+  std::int32_t* t = ticks.mutable_data();
+  std::uint64_t* e = seeds.mutable_data();
+  for (int i = 0; i < b.Size(); ++i) {
+    const Lander& l = b.At(i);
+    const GameState& s = l.State();
+    o[i] = static_cast<std::int8_t>(s.Outcome);
+    v[i] = s.LandingSpeed;
+    t[i] = l.Ticks();
+    e[i] = b.SeedOf(i);
+  }
+  py::dict d;
+  d[w.outcome] = outcome;
+  d[w.landingSpeed] = speed;
+  d[w.ticks] = ticks;
+  d[w.seed] = seeds;
   return d;
 }
 
@@ -79,6 +139,19 @@ py::dict Info(const Lander& l) {
 
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The game stepped tick by tick off screen (the orvex package's core).";
+  // orvex.ResetNeeded: a RuntimeError, raised for EpisodeNotRunning.
+  static PyObject* const resetNeeded = PyErr_NewExceptionWithDoc(
+      "orvex.ResetNeeded", "step() before the first reset() or after the episode ended.", PyExc_RuntimeError,
+      nullptr);
+  if (!resetNeeded) throw py::error_already_set();
+  m.attr("ResetNeeded") = py::handle(resetNeeded);
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const EpisodeNotRunning& e) {
+      PyErr_SetString(resetNeeded, e.what());
+    }
+  });
   m.attr("OBSERVATION_SIZE") = kObservationSize;
   m.attr("ACTIONS") = kLanderActions;
   m.attr("WIDTH") = Framebuffer::kWidth;
@@ -124,40 +197,13 @@ PYBIND11_MODULE(_core, m) {
              b.Reset(seeds, obs.mutable_data());
              return obs;
            })
-      .def("step",
-           [](LanderBatch& b, py::array_t<std::int64_t, py::array::c_style | py::array::forcecast> actions) {
-             if (actions.ndim() != 1 || actions.shape(0) != b.Size())
-               throw std::invalid_argument("step takes one action for each game, as an array of shape (n,)");
-             const auto n = static_cast<py::ssize_t>(b.Size());
-             py::array_t<float> obs({n, static_cast<py::ssize_t>(kObservationSize)});
-             py::array_t<double> rewards(n);
-             py::array_t<bool> terminated(n);
-             py::array_t<bool> truncated(n);
-             b.Step(actions.data(), obs.mutable_data(), rewards.mutable_data(), terminated.mutable_data(),
-                    truncated.mutable_data());
-             return py::make_tuple(obs, rewards, terminated, truncated);
+      .def("step", [](LanderBatch& b, Actions actions) { return BatchStep(b, actions); })
+      .def("step_info",
+           [](LanderBatch& b, Actions actions) {
+             py::tuple r = BatchStep(b, actions);
+             return py::make_tuple(r[0], r[1], r[2], r[3], BatchInfo(b));
            })
-      .def("info",
-           [](const LanderBatch& b) {
-             const auto n = static_cast<py::ssize_t>(b.Size());
-             py::array_t<std::int8_t> outcome(n);
-             py::array_t<double> speed(n);
-             py::array_t<std::int32_t> ticks(n);
-             py::array_t<std::uint64_t> seeds(n);
-             for (int i = 0; i < b.Size(); ++i) {
-               const GameState& s = b.At(i).State();
-               outcome.mutable_at(i) = static_cast<std::int8_t>(s.Outcome);
-               speed.mutable_at(i) = s.LandingSpeed;
-               ticks.mutable_at(i) = b.At(i).Ticks();
-               seeds.mutable_at(i) = b.SeedOf(i);
-             }
-             py::dict d;
-             d["outcome"] = outcome;
-             d["landing_speed"] = speed;
-             d["ticks"] = ticks;
-             d["seed"] = seeds;
-             return d;
-           })
+      .def("info", &BatchInfo)
       .def("render",
            [](const LanderBatch& b) {
              py::array_t<std::uint8_t> a({b.Size(), Framebuffer::kHeight, Framebuffer::kWidth, 3});

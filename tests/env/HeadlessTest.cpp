@@ -1,6 +1,7 @@
 // The headless game against the tests' off-screen game: the same events give the same state and picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -120,6 +121,28 @@ TEST(Lander, AnEpisodesScriptReplaysToTheSameStateAndPicture) {
   }
 }
 
+// Every pixel as its red, green and blue bytes, row by row, and not a byte past the picture's.
+TEST(Lander, RenderGivesEveryPixelsRgbAndWritesNothingPastThem) {
+  Lander lander(ORVEX_ASSETS_DIR, 1, 0, 0);
+  lander.Reset(std::nullopt, {0.0, 0.5});
+  for (int t = 0; t < 40; ++t) lander.Step(t % 3 == 0 ? 1 : 0);
+  const std::size_t count = static_cast<std::size_t>(Framebuffer::kWidth) * Framebuffer::kHeight;
+  constexpr std::size_t kGuard = 16;
+  std::vector<std::uint8_t> rgb(3 * count + kGuard, 0xA5);
+  lander.Render(rgb.data());
+  const Pixel* p = lander.Picture().Data();
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t expected[3] = {static_cast<std::uint8_t>(p[i] >> 16), static_cast<std::uint8_t>(p[i] >> 8),
+                                      static_cast<std::uint8_t>(p[i])};
+    for (std::size_t c = 0; c < 3; ++c) wrong += rgb[3 * i + c] != expected[c];
+  }
+  EXPECT_EQ(wrong, 0u);
+  for (std::size_t g = 0; g < kGuard; ++g) EXPECT_EQ(rgb[3 * count + g], 0xA5) << "byte " << g << " past the picture";
+  // the picture has more than one colour, so that a swap of red and blue shows
+  EXPECT_NE(std::count(p, p + count, p[0]), static_cast<std::ptrdiff_t>(count));
+}
+
 TEST(Lander, RankFollowsTheResultScreensBounds) {
   const std::pair<double, int> cases[] = {{0.25, 6}, {1.0, 6},  {1.25, 5}, {1.75, 5}, {2.0, 4},
                                           {2.25, 3}, {2.5, 2},  {2.75, 1}, {3.0, 1},  {3.25, 0}};
@@ -128,14 +151,14 @@ TEST(Lander, RankFollowsTheResultScreensBounds) {
 
 TEST(Lander, BadUseIsAnErrorNotACrash) {
   Lander lander(ORVEX_ASSETS_DIR, 1, 3, 0);
-  EXPECT_THROW(lander.Step(0), std::logic_error);
+  EXPECT_THROW(lander.Step(0), EpisodeNotRunning);
   lander.Reset(1);
   EXPECT_THROW(lander.Step(4), std::out_of_range);
   EXPECT_THROW(lander.Step(-1), std::out_of_range);
   EXPECT_FALSE(lander.Step(0).truncated);
   EXPECT_FALSE(lander.Step(0).truncated);
   EXPECT_TRUE(lander.Step(0).truncated);
-  EXPECT_THROW(lander.Step(0), std::logic_error);
+  EXPECT_THROW(lander.Step(0), EpisodeNotRunning);
   EXPECT_THROW(lander.Reset(1, {1.0}), std::invalid_argument);
   EXPECT_THROW(Lander("/nonexistent-orvex-folder", 1, 0, 0).Reset(1), std::runtime_error);
   EXPECT_THROW(Lander(ORVEX_ASSETS_DIR, 3, 0, 0), std::invalid_argument);

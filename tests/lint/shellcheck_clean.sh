@@ -20,7 +20,8 @@ tree_files() {
   else
     # A folder with a CMakeCache.txt is a build, and debian/'s own folders are the package build's.
     (cd "$source" && find . \( -name .git -o -exec test -e '{}/CMakeCache.txt' \; \
-      -o -path ./debian/build -o -path ./debian/tmp -o -path ./debian/.debhelper -o -path ./debian/orvex \) -prune \
+      -o -path ./debian/build -o -path ./debian/tmp -o -path ./debian/.debhelper -o -path ./debian/orvex \
+      -o -path ./debian/python3-orvex \) -prune \
       -o -type f -print | sed 's|^\./||')
   fi
 }

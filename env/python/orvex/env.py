@@ -12,8 +12,8 @@ OBSERVATION = ("ship_x", "ship_y", "vertical_speed", "drift", "pad_x", "pad_y", 
 _SEED_LIMIT = 2**64
 
 
-class ResetNeeded(RuntimeError):
-    """step() before the first reset() or after the episode ended."""
+# step() before the first reset() or after the episode ended: a RuntimeError, raised by the core itself.
+ResetNeeded = _core.ResetNeeded
 
 
 def _assets():
@@ -113,11 +113,7 @@ class LanderEnv:
     def step(self, action):
         if type(action) is not int or not 0 <= action < 4:
             action = check_action(action)
-        lander = self._lander
-        if lander.done or not lander.started:
-            raise ResetNeeded("step() after the episode ended: call reset() first" if lander.started
-                              else "step() before reset(): call reset() first")
-        return lander.step_info(action)
+        return self._lander.step_info(action)  # ResetNeeded before a reset or after the end
 
     def render(self):
         """The window's picture now, 550 rows of 500 RGB pixels (render_mode "rgb_array"; None otherwise)."""

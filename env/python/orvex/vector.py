@@ -93,12 +93,13 @@ class VectorEnv:
         a = np.asarray(actions)
         if a.shape != (self.num_envs,):
             raise ValueError(f"step takes {self.num_envs} actions, as an array of shape ({self.num_envs},), not {a.shape}")
-        if not np.issubdtype(a.dtype, np.integer) or a.dtype == np.bool_:
+        if a.dtype.kind not in "iu":  # whole numbers, not bool
             raise TypeError(f"actions are whole numbers 0 .. 3, not {a.dtype}")
-        if np.any(a < 0) or np.any(a >= len(ACTIONS)):
-            raise ValueError("an action is 0 (nothing), 1 (thrust), 2 (left) or 3 (right)")
-        obs, rewards, terminated, truncated = self._batch.step(a.astype(np.int64, copy=False))
-        return obs, rewards, terminated, truncated, self._batch.info()
+        try:
+            # the core checks every action before any game moves
+            return self._batch.step_info(a)
+        except IndexError:
+            raise ValueError("an action is 0 (nothing), 1 (thrust), 2 (left) or 3 (right)") from None
 
     def render(self):
         """The n pictures, (n, 550, 500, 3) uint8, with render_mode "rgb_array"; None otherwise."""
