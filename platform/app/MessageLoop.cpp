@@ -16,7 +16,6 @@
 #include "platform/base/SystemMessages.h"
 #include "platform/controls/Gamepad.h"
 #include "platform/controls/KeyMap.h"
-#include "platform/sound/TMediaPlayer.h"
 #include "platform/window/ErrorBox.h"
 #include "platform/window/ExposedArea.h"
 #include "platform/window/MainWindow.h"
@@ -166,36 +165,36 @@ struct TApplication::Loop {
     return deadline;
   }
 
-  // Called by an error box for each event of another window while it is open: the game window's exposed parts
-  // are repainted and shown at once, as a modal box's owner window is; true when it took the event.
-  bool TakeDuringBox(const SDL_Event& event) {
-    if (event.type == SDL_SYSWMEVENT) {
-      if (const auto part = exposed.RectangleOf(&event)) {
-        if (const auto full = exposed.Add(window.AreaOf(*part), part->more)) RepaintDuringBox(*full);
-      }
-      return true;
-    }
-    if (event.type != SDL_WINDOWEVENT || event.window.event != SDL_WINDOWEVENT_EXPOSED) return false;
-    if (const auto part = exposed.WindowExposed()) RepaintDuringBox(*part);
-    window.Exposed();
-    return true;
-  }
-  // A repaint of the parts and their present while a box is open. The box may have come up in the middle of a
-  // handler (a verdict whose cue failed): the repaint then draws what the state shows without playing a cue,
-  // and an error is only written to stderr, as a second box cannot open over the first.
-  void RepaintDuringBox(const std::vector<PictureRect>& parts) {
-    TMediaPlayer::Silenced = true;
-    try {
-      form.Repaint(parts);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "%s: %s\n", app.Title.c_str(), error.what());
-    }
-    TMediaPlayer::Silenced = false;
+  // Called as an error box comes up, in the middle of the handler that raised it: what that handler has drawn
+  // so far goes on screen, as nothing of the game runs again until the box is closed.
+  void ShowBeforeBox() {
     PictureRect changed = form.Picture().Unshown();
     if (window.WholeStale()) changed = Framebuffer::kWhole;
     if (changed.Empty()) return;
     window.Present(form.Picture(), changed);
     form.PictureShown();
+  }
+  // Called by an error box for each event of another window while it is open: the game window's exposed parts
+  // are shown from the picture as drawn, as a modal box's owner window is; true when it took the event. No
+  // handler runs: the one that raised the box is suspended in the middle of its drawing, with its font.
+  bool TakeDuringBox(const SDL_Event& event) {
+    if (event.type == SDL_SYSWMEVENT) {
+      if (const auto part = exposed.RectangleOf(&event)) {
+        if (const auto full = exposed.Add(window.AreaOf(*part), part->more)) ShowDuringBox(*full);
+      }
+      return true;
+    }
+    if (event.type != SDL_WINDOWEVENT || event.window.event != SDL_WINDOWEVENT_EXPOSED) return false;
+    window.Exposed();
+    if (const auto part = exposed.WindowExposed()) ShowDuringBox(*part);
+    return true;
+  }
+  void ShowDuringBox(const std::vector<PictureRect>& parts) {
+    if (window.WholeStale()) {
+      window.Present(form.Picture(), Framebuffer::kWhole);
+      return;
+    }
+    for (const PictureRect& part : parts) window.Present(form.Picture(), part);
   }
 
   // Hands one event to the window, the pads or the form's handlers.
@@ -264,9 +263,11 @@ void TApplication::Run() {
                  Printable(SDL_GetError()).c_str());
     std::exit(1);
   }
-  SetErrorBoxOwner(loop.window.Handle(), [&loop](const void* event) {
-    return loop.TakeDuringBox(*static_cast<const SDL_Event*>(event));
-  });
+  SetErrorBoxOwner(
+      {.window = loop.window.Handle(),
+       .opening = [&loop] { loop.ShowBeforeBox(); },
+       .events =
+           [&loop](const void* event) { return loop.TakeDuringBox(*static_cast<const SDL_Event*>(event)); }});
   loop.FirstPaint();
   while (!terminated_) {
     loop.window.SettleFullscreen(clock_->NowNs());
@@ -278,5 +279,5 @@ void TApplication::Run() {
     loop.Dispatch(event);
     while (!terminated_ && SDL_PollEvent(&event)) loop.Dispatch(event);
   }
-  SetErrorBoxOwner(nullptr, {});
+  SetErrorBoxOwner({});
 }

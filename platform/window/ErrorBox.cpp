@@ -145,6 +145,7 @@ class ScopedHint {
 // The window the box is modal to, and whether a box took the keyboard focus that no owner got back yet.
 struct Owner {
   SDL_Window* window = nullptr;
+  std::function<void()> opening;
   std::function<bool(const void*)> events;
   bool focusOwed = false;
 };
@@ -166,7 +167,7 @@ void GiveFocusBack() {
 }
 
 // An event of another window that comes while the box is open: true when the owner took it (its exposed
-// parts, repainted now), false when it is to be handed back once the box is closed.
+// parts, shown now), false when it is to be handed back once the box is closed.
 bool OwnerTakes(const SDL_Event& event) {
   const Owner& owner = BoxOwner();
   return owner.events && owner.events(&event);
@@ -253,6 +254,7 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1024, 768};
   const ErrorBoxLayout layout = LayOut(text, message, usable.h);
   BoxPicture picture = Draw(text, layout);
+  if (BoxOwner().opening) BoxOwner().opening();
 
   // Closing the box must not end the program, even when it is the only window.
   const ScopedHint keepRunning(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -328,10 +330,11 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
   return result;
 }
 
-void SetErrorBoxOwner(void* window, std::function<bool(const void* event)> events) {
+void SetErrorBoxOwner(ErrorBoxOwner named) {
   Owner& owner = BoxOwner();
-  owner.window = static_cast<SDL_Window*>(window);
-  owner.events = std::move(events);
+  owner.window = static_cast<SDL_Window*>(named.window);
+  owner.opening = std::move(named.opening);
+  owner.events = std::move(named.events);
   GiveFocusBack();
 }
 
@@ -340,7 +343,7 @@ ErrorBoxResult ShowErrorBox(const std::string& caption, const std::string& messa
   std::fflush(stderr);
   ErrorBoxResult box;
   if (BoxOpen()) {
-    box.why = "another error box is open";  // an error of what runs while it is (a repaint): stderr only
+    box.why = "another error box is open";  // a second box cannot open over the first: stderr only
     return box;
   }
   if (!DisplayCanShowBox()) {

@@ -45,11 +45,17 @@ class ErrorBoxCloser {
   bool pressedOnButton_ = false;        // the left button went down on OK and has not come up yet
 };
 
-// The window the box is modal to, while the loop runs it: `window` (the loop's window handle) gets the
-// keyboard focus back when a box closes, and `events` is offered every event of another window that comes
-// while a box is open (the loop repaints the exposed parts of its window with it), true when it took it.
-// Cleared with nullptr. A box shown while there is none owes the focus to the next window named here.
-void SetErrorBoxOwner(void* window, std::function<bool(const void* event)> events);
+// The window the box is modal to, while the loop runs it: `window` (the loop's window handle) gets the keyboard
+// focus back when a box closes; `opening` is called as a box comes up (the loop puts what its handler has
+// drawn so far on screen); `events` is offered every event of another window that comes while a box is open
+// (the loop shows its window's exposed parts from the picture as drawn), true when it took it. Cleared with
+// an owner of no window. A box shown while there is none owes the focus to the next window named here.
+struct ErrorBoxOwner {
+  void* window = nullptr;
+  std::function<void()> opening;
+  std::function<bool(const void* event)> events;
+};
+void SetErrorBoxOwner(ErrorBoxOwner owner);
 
 // Shows the box over the open display and waits, handling no other window's input meanwhile, until it is
 // closed. Window events of other windows that the owner does not take are handed back to the event queue
