@@ -14,6 +14,7 @@
 #include "platform/base/SystemMessages.h"
 #include "platform/drawing/TextRenderer.h"
 #include "platform/window/SystemErrorBox.h"
+#include "platform/window/SystemKeyboardState.h"
 #include "platform/window/VideoDriver.h"
 
 namespace {
@@ -185,14 +186,23 @@ bool IsCloseKey(SDL_Keycode key) {
 
 }  // namespace
 
-ErrorBoxCloser::ErrorBoxCloser(std::uint32_t window, BoxButton ok, std::uint32_t shownAt)
+ErrorBoxCloser::ErrorBoxCloser(std::uint32_t window, BoxButton ok, std::uint32_t shownAt,
+                               const std::optional<std::vector<std::int32_t>>& system)
     : window_(window), ok_(ok), shownAt_(shownAt) {
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   for (const SDL_Keycode key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE}) {
     const SDL_Scancode code = SDL_GetScancodeFromKey(key);
-    if (state && code > SDL_SCANCODE_UNKNOWN && code < count && state[code]) held_.push_back(key);
+    const bool sdl = state && code > SDL_SCANCODE_UNKNOWN && code < count && state[code];
+    const bool elsewhere = system && std::find(system->begin(), system->end(), key) != system->end();
+    if (sdl || elsewhere) held_.push_back(key);
   }
+}
+
+void ErrorBoxCloser::StillDown(const std::vector<std::int32_t>& down) {
+  std::erase_if(held_,
+                [&down](std::int32_t key) { return std::find(down.begin(), down.end(), key) == down.end(); });
+  std::erase_if(released_, [this](std::int32_t key) { return !Held(key); });
 }
 
 bool ErrorBoxCloser::Held(std::int32_t key) const {
@@ -295,14 +305,25 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
   BoxOwner().focusOwed = true;
   result.shown = true;
   const Uint32 id = SDL_GetWindowID(window);
-  ErrorBoxCloser closer(id, layout.ok, shownAt);
+  // Where the window system can say which keys are down, a key held from before the box is looked at until it
+  // is released: SDL tells no release of a key it never heard go down.
+  const auto systemDown = CloseKeysDownInWindowSystem(window);
+  const bool systemTells = systemDown.has_value();
+  ErrorBoxCloser closer(id, layout.ok, shownAt, systemDown);
   BoxOpen() = true;
   std::vector<SDL_Event> handBack;
   bool open = true;
   while (open) {
     SDL_Event event;
-    if (!SDL_WaitEvent(&event)) break;  // the event queue is broken: nothing could close the box
-    if (closer.Closes(&event)) break;
+    const bool looking = systemTells && closer.Holding();
+    const int came =
+        looking ? SDL_WaitEventTimeout(&event, ErrorBoxCloser::kHeldLookMs) : SDL_WaitEvent(&event);
+    if (!came && !looking) break;  // the event queue is broken: nothing could close the box
+    const bool closes = came && closer.Closes(&event);
+    if (looking)
+      if (const auto down = CloseKeysDownInWindowSystem(window)) closer.StillDown(*down);
+    if (closes) break;
+    if (!came) continue;
     switch (event.type) {
       case SDL_QUIT:
         result.quitRequested = true;

@@ -8,6 +8,11 @@
 #                                                    the box is open, and after Return the window shows the
 #                                                    off-screen game's verdict
 #   error_box_in_window.sh RUDO ASSETS box-repaint-openbox   the same under openbox
+#   error_box_in_window.sh RUDO ASSETS box-held-keys no window manager: Return, the keypad's Enter, Space and
+#                                                    Esc, each pressed while another program has the keyboard
+#                                                    and held through the verdict, leave its box open; the key
+#                                                    pressed again after its release closes it
+#   error_box_in_window.sh RUDO ASSETS box-held-keys-openbox  the same under openbox
 #   error_box_in_window.sh RUDO ASSETS box-openbox   under openbox: the box moved over the game window and
 #                                                    away leaves no image of it there; after Return the last
 #                                                    game's smoke is still there
@@ -96,6 +101,69 @@ box_repaint() {
     fail "after Return the window does not show the off-screen game's verdict and last explosion frame"
   ok "after Return the window shows the verdict and the crash animation's end as the off-screen game does"
   quit_with_escape
+}
+
+# Another program's window (xmessage, of x11-utils), which gets the keyboard before each held key goes down.
+other=
+other_window_exists() {
+  other=$(xdotool search --class Xmessage 2>>"$work/xdotool.log" | head -n 1)
+  last="no window of xmessage yet"
+  [ -n "$other" ]
+}
+other_has_keyboard() {
+  last="the keyboard is on $(xdotool getwindowfocus 2>>"$work/xdotool.log"), not on $other"
+  [ "$(xdotool getwindowfocus 2>>"$work/xdotool.log")" = "$other" ] && return 0
+  if [ -n "$wm_pid" ]; then
+    xdotool windowactivate "$other" 2>>"$work/xdotool.log"
+  else
+    xdotool windowfocus "$other" 2>>"$work/xdotool.log"
+  fi
+  return 1
+}
+# One verdict with KEY held from before it: the key goes down (the X server's own press, which repeats) while
+# the other program has the keyboard, Space starts the game, the ship is lost and the missing cue's box opens
+# and takes the keyboard; the key is held on, released, then pressed again in the box, which closes it.
+held_through_a_box() {
+  poll "$WAIT" "the other program did not get the keyboard" other_has_keyboard
+  xdotool keydown "$1" 2>>"$work/xdotool.log" || fail "xdotool could not press $1"
+  key space
+  [ -n "$box" ] || find_box "$FALL_WAIT"  # the first box; its window is kept for the next ones
+  poll "$FALL_WAIT" "no error box came up with $1 held" box_on_screen
+  box_text_shown || fail "the box shows no text"
+  # Nothing to wait for: the held key's repeats (the X server's, from 660 ms after the press on) must come
+  # and go while the box stays open.
+  sleep 1.5
+  box_on_screen || { last=; fail "the box closed by itself while $1 was held from before it"; }
+  xdotool keyup "$1" 2>>"$work/xdotool.log" || fail "xdotool could not release $1"
+  box_on_screen || { last=; fail "the box closed as $1 was released"; }
+  xdotool key --window "$box" "$1" 2>>"$work/xdotool.log" || fail "xdotool could not press $1 in the box"
+  poll "$WAIT" "$1 pressed after its release did not close the box" no_box
+  see "text:verdict_text:18=The ship was lost." || fail "the verdict did not go on after the box ($1)"
+  kill -0 "$game_pid" 2>/dev/null || { last=; fail "the game ended with the box closed by $1"; }
+  ok "$1 held from before the verdict left its box open; pressed again, it closed it"
+}
+box_held_keys() {
+  command -v xmessage >/dev/null || fail "xmessage is missing; scripts/install-deps.sh --test installs it"
+  [ "$mode" = box-held-keys-openbox ] && start_openbox
+  mkdir "$work/game"
+  cp "$assets"/*.bmp "$assets/rudo00.wav" "$assets/rudo01.wav" "$work/game/"
+  start_game "$work/game"
+  if [ -n "$wm_pid" ]; then
+    find_window
+    poll "$WAIT" "openbox did not put the drawing area at ($AREA_X,$AREA_Y)" placed_at_area
+    see all-yellow:frame_top all-yellow:frame_bottom || fail "the frame lines are not drawn"
+  else
+    find_and_place_window
+  fi
+  play_script "$scripts/box-sound-on.replay"
+  xmessage -geometry +750+10 "another program" 2>>"$work/xdotool.log" &
+  local other_pid=$!
+  poll "$WAIT" "the other program's window did not appear" other_window_exists
+  local held
+  for held in Escape KP_Enter space Return; do held_through_a_box "$held"; done
+  # The game is stopped with the session: an Esc sent within about a second of these boxes closing is not
+  # always taken (a fault of its own, not of the held keys).
+  kill "$other_pid" 2>/dev/null
 }
 
 # Under openbox: the first game's ship is lost in column 180 and the next game draws its smoke there again;
@@ -229,6 +297,7 @@ first_paint() {
 ended=no
 case $mode in
   box-repaint | box-repaint-openbox) box_repaint && ended=yes ;;
+  box-held-keys | box-held-keys-openbox) box_held_keys && ended=yes ;;
   box-openbox) box_openbox && ended=yes ;;
   box-focus) box_focus && ended=yes ;;
   ring-repaint) ring_repaint && ended=yes ;;

@@ -55,7 +55,7 @@ set_tests_properties(rudo_window_attack_box-flood PROPERTIES TIMEOUT 600)
 add_executable(orvex_cover_window window/cover_window.cpp)
 target_link_libraries(orvex_cover_window PRIVATE X11::X11 X11::Xext)
 set_target_properties(orvex_cover_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_window_dir})
-foreach(case box-repaint box-repaint-openbox box-openbox box-focus ring-repaint first-paint)
+foreach(case box-repaint box-repaint-openbox box-held-keys box-held-keys-openbox box-openbox box-focus ring-repaint first-paint)
   orvex_window_test(rudo_window_${case} error_box_in_window.sh ${case})
   set_tests_properties(rudo_window_${case} PROPERTIES
     ENVIRONMENT "ORVEX_COVER_WINDOW=$<TARGET_FILE:orvex_cover_window>")
