@@ -19,6 +19,7 @@
 #include "platform/window/ErrorBox.h"
 #include "platform/window/ExposedArea.h"
 #include "platform/window/MainWindow.h"
+#include "platform/window/SystemWindowState.h"
 #include "platform/window/VideoDriver.h"
 #include "platform/window/ViewScale.h"
 
@@ -179,6 +180,7 @@ struct TApplication::Loop {
   // handler runs: the one that raised the box is suspended in the middle of its drawing, with its font.
   bool TakeDuringBox(const SDL_Event& event) {
     if (event.type == SDL_SYSWMEVENT) {
+      EndIfWindowDestroyed(event);
       if (const auto part = exposed.RectangleOf(&event)) {
         if (const auto full = exposed.Add(window.AreaOf(*part), part->more)) ShowDuringBox(*full);
       }
@@ -197,6 +199,16 @@ struct TApplication::Loop {
     for (const PictureRect& part : parts) window.Present(form.Picture(), part);
   }
 
+  // Called for each of the window system's own events: when another program destroyed the game's window, no
+  // one can see or play the game any more, and it ends as it does when its display goes away.
+  void EndIfWindowDestroyed(const SDL_Event& event) {
+    if (!TellsWindowDestroyed(&event, window.Handle())) return;
+    std::fprintf(stderr, "%s: the game's window was destroyed by another program; the game ends.\n",
+                 app.Title.c_str());
+    std::fflush(stderr);
+    std::exit(1);
+  }
+
   // Hands one event to the window, the pads or the form's handlers.
   void Dispatch(const SDL_Event& event) {
     switch (event.type) {
@@ -204,6 +216,7 @@ struct TApplication::Loop {
         app.Terminate();
         break;
       case SDL_SYSWMEVENT:
+        EndIfWindowDestroyed(event);
         if (const auto part = exposed.RectangleOf(&event)) {
           if (const auto full = exposed.Add(window.AreaOf(*part), part->more))
             Guarded([&] { form.Repaint(*full); });

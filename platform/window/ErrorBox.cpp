@@ -15,6 +15,7 @@
 #include "platform/drawing/TextRenderer.h"
 #include "platform/window/SystemErrorBox.h"
 #include "platform/window/SystemKeyboardState.h"
+#include "platform/window/SystemWindowState.h"
 #include "platform/window/VideoDriver.h"
 
 namespace {
@@ -310,6 +311,8 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
   const auto systemDown = CloseKeysDownInWindowSystem(window);
   const bool systemTells = systemDown.has_value();
   ErrorBoxCloser closer(id, layout.ok, shownAt, systemDown);
+  // The window system's own events say when another program destroys the box.
+  const Uint8 wmEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   BoxOpen() = true;
   std::vector<SDL_Event> handBack;
   bool open = true;
@@ -330,6 +333,13 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
         open = false;
         break;
       case SDL_SYSWMEVENT:
+        if (TellsWindowDestroyed(&event, window)) {
+          // Another program destroyed the box: it counts as closed, and the next box gets a window anew.
+          SDL_DestroyWindow(window);
+          window = nullptr;
+          open = false;
+          break;
+        }
         OwnerTakes(event);  // the window system's own events: the exposed rectangles of the owner's window
         break;
       case SDL_WINDOWEVENT:
@@ -345,8 +355,9 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
     }
   }
   BoxOpen() = false;
-  SDL_HideWindow(window);
+  if (window) SDL_HideWindow(window);
   GiveFocusBack();
+  if (wmEvents != SDL_ENABLE) SDL_EventState(SDL_SYSWMEVENT, wmEvents);
   for (SDL_Event& event : handBack) SDL_PushEvent(&event);
   return result;
 }

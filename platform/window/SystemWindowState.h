@@ -1,4 +1,5 @@
-// What the window system itself says of a window right now, past what SDL last heard of it.
+// What the window system itself says of a window right now, past what SDL last heard of it, and whether it is
+// gone.
 #pragma once
 
 #include <optional>
@@ -13,3 +14,8 @@ struct SystemWindowState {
 // and for the window manager's fullscreen flag on it; none where the window system is not X11 or the window
 // is gone.
 std::optional<SystemWindowState> ReadSystemWindowState(void* window);
+
+// Whether a window system event (the loop's event record) says that `window` (an SDL window) was destroyed,
+// by this program or another one (X11's DestroyNotify, passed on as the window system's own event); false
+// where the window system's own events say no such thing.
+bool TellsWindowDestroyed(const void* event, void* window);

@@ -4,3 +4,7 @@
 std::optional<SystemWindowState> ReadSystemWindowState(void* /*window*/) {
   return std::nullopt;
 }
+
+bool TellsWindowDestroyed(const void* /*event*/, void* /*window*/) {
+  return false;
+}

@@ -1,4 +1,5 @@
-// The X server's answer on a window's size and its window manager's fullscreen flag (_NET_WM_STATE).
+// The X server's answer on a window's size and its window manager's fullscreen flag (_NET_WM_STATE), and its
+// notice that a window was destroyed.
 #include "platform/window/SystemWindowState.h"
 
 #include <SDL.h>
@@ -34,4 +35,16 @@ std::optional<SystemWindowState> ReadSystemWindowState(void* handle) {
     XFree(data);
   }
   return state;
+}
+
+bool TellsWindowDestroyed(const void* record, void* handle) {
+  const auto& event = *static_cast<const SDL_Event*>(record);
+  auto* window = static_cast<SDL_Window*>(handle);
+  if (!window || event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr) return false;
+  const SDL_SysWMmsg& message = *event.syswm.msg;
+  if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != DestroyNotify) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+  return message.msg.x11.event.xdestroywindow.window == info.info.x11.window;
 }

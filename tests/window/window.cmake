@@ -44,9 +44,17 @@ foreach(case fullscreen fullscreen-flood scale)
 endforeach()
 set_tests_properties(rudo_window_fullscreen-flood PROPERTIES
   ENVIRONMENT "ORVEX_PRESS_KEYS=$<TARGET_FILE:orvex_press_keys>")
-# What other programs and the player do to the game's window: unmapping it, boxes one after another, the scale.
-foreach(case remap box-flood scale)
+# What other programs and the player do to the game's window: unmapping it, boxes one after another, the scale,
+# its window or its box destroyed by another X client (destroy_window.cpp).
+add_executable(orvex_destroy_window window/destroy_window.cpp)
+target_link_libraries(orvex_destroy_window PRIVATE X11::X11)
+set_target_properties(orvex_destroy_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_window_dir})
+foreach(case remap box-flood scale destroy-window destroy-box)
   orvex_window_test(rudo_window_attack_${case} attack_in_window.sh ${case})
+endforeach()
+foreach(case destroy-window destroy-box)
+  set_tests_properties(rudo_window_attack_${case} PROPERTIES
+    ENVIRONMENT "ORVEX_DESTROY_WINDOW=$<TARGET_FILE:orvex_destroy_window>")
 endforeach()
 # 500 boxes take about a minute here, several on two busy cores under the sanitizers.
 set_tests_properties(rudo_window_attack_box-flood PROPERTIES TIMEOUT 600)
