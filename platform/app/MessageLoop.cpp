@@ -226,6 +226,7 @@ struct TApplication::Loop {
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           if (const auto part = exposed.WindowExposed()) Guarded([&] { form.Repaint(*part); });
           window.Exposed();
+          window.TakeKeyboardIfNowhere();
         }
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) app.Terminate();
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window.MarkWholeStale();

@@ -270,6 +270,10 @@ void MainWindow::Exposed() {
   if (HasBars()) MarkWholeStale();
 }
 
+void MainWindow::TakeKeyboardIfNowhere() {
+  if (KeyboardFocusIsNowhere(s_->window)) SDL_SetWindowInputFocus(s_->window);
+}
+
 std::optional<PicturePoint> MainWindow::MapToArea(int x, int y) const {
   return WindowToPicture(s_->Sizes(), x, y);
 }

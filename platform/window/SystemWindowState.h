@@ -19,3 +19,9 @@ std::optional<SystemWindowState> ReadSystemWindowState(void* window);
 // by this program or another one (X11's DestroyNotify, passed on as the window system's own event); false
 // where the window system's own events say no such thing.
 bool TellsWindowDestroyed(const void* event, void* window);
+
+// Whether no window has the keyboard focus now and no window manager runs to give it to one (X11: the focus
+// is None and the root names no _NET_SUPPORTING_WM_CHECK window), as after another program unmapped the
+// window that had it: no key reaches any program then. False where the window system cannot be asked.
+// `window` (an SDL window) names the display.
+bool KeyboardFocusIsNowhere(void* window);

@@ -8,3 +8,7 @@ std::optional<SystemWindowState> ReadSystemWindowState(void* /*window*/) {
 bool TellsWindowDestroyed(const void* /*event*/, void* /*window*/) {
   return false;
 }
+
+bool KeyboardFocusIsNowhere(void* /*window*/) {
+  return false;
+}

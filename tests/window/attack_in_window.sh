@@ -10,6 +10,10 @@
 #                                                without a GL driver loaded, also under an address-space
 #                                                limit of 1 GB (not in a sanitizer build, whose shadow
 #                                                memory needs terabytes of it)
+#   attack_in_window.sh RUDO ASSETS remap-no-wm  no window manager, the pointer over the game's window: another
+#                                                program unmaps and maps it once, reparents it away and back
+#                                                once, then 500 times: each time the game takes the keyboard
+#                                                back and Page Up typed changes its speed
 #   attack_in_window.sh RUDO ASSETS destroy-window  no window manager: another program destroys the game's
 #                                                window: the game ends with exit code 1 and says why
 #   attack_in_window.sh RUDO ASSETS destroy-box  no window manager: another program destroys the open error
@@ -154,6 +158,48 @@ scale() {
   stop_game
 }
 
+# Page Up typed as the keyboard sends it, to whichever window has the focus, reaches the game: the speed shown
+# changes.
+page_up_reaches_game() {
+  poll "$WAIT" "the game window did not take the keyboard back $1" game_has_focus
+  keep_picture speed
+  xdotool key Prior 2>>"$work/xdotool.log" || fail "xdotool could not type Page Up"
+  see yellow:speed_number "differs:speed_number=$work/speed.png" || fail "Page Up typed $1 did not reach the game"
+  ok "Page Up typed $1 reached the game"
+}
+away_and_back() {  # reparented into the other program's window and back onto the root, at the area's place
+  xdotool windowreparent "$win" "$other" windowreparent "$win" "$root" 2>>"$work/xdotool.log"
+}
+remap_without_wm() {
+  command -v xmessage >/dev/null || fail "xmessage is missing; scripts/install-deps.sh --test installs it"
+  start_game "$assets"
+  find_and_place_window
+  xdotool mousemove $((AREA_X + 250)) $((AREA_Y + 300)) 2>>"$work/xdotool.log" || fail "xdotool could not move the pointer"
+  page_up_reaches_game "at the start"
+  xdotool windowunmap --sync "$win" windowmap --sync "$win" 2>>"$work/xdotool.log" || fail "xdotool could not unmap and map the window"
+  page_up_reaches_game "after the window was unmapped and mapped"
+  xmessage -geometry +800+10 "another program" 2>>"$work/xdotool.log" &
+  local other_pid=$! root
+  root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+  poll "$WAIT" "the other program's window did not appear" other_window_exists
+  away_and_back || fail "xdotool could not reparent the window away and back"
+  move_window "$AREA_X" "$AREA_Y"
+  page_up_reaches_game "after the window was reparented away and back"
+  local n
+  for ((n = 0; n < 500; n++)); do away_and_back || fail "xdotool could not reparent the window ($n)"; done
+  move_window "$AREA_X" "$AREA_Y"
+  game_running
+  page_up_reaches_game "after the window was reparented away and back 500 times"
+  quit_with_escape
+  kill "$other_pid" 2>/dev/null
+}
+other=
+other_window_exists() {
+  other=$(xdotool search --class Xmessage 2>>"$work/xdotool.log" | head -n 1)
+  last="no window of xmessage yet"
+  [ -n "$other" ]
+}
+
 destroy_window() {
   [ -x "$destroyer" ] || fail "no program to destroy a window with (ORVEX_DESTROY_WINDOW)"
   start_game "$assets"
@@ -204,9 +250,10 @@ case $mode in
   remap) remap && ended=yes ;;
   box-flood) box_flood && ended=yes ;;
   scale) scale && ended=yes ;;
+  remap-no-wm) remap_without_wm && ended=yes ;;
   destroy-window) destroy_window && ended=yes ;;
   destroy-box) destroy_box && ended=yes ;;
-  *) fail "unknown case $mode (remap, box-flood, scale, destroy-window or destroy-box)" ;;
+  *) fail "unknown case $mode (remap, box-flood, scale, remap-no-wm, destroy-window or destroy-box)" ;;
 esac
 [ "$ended" = yes ] || { last=; fail "the case $mode stopped before its end"; }
 echo "all checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"

@@ -49,7 +49,7 @@ set_tests_properties(rudo_window_fullscreen-flood PROPERTIES
 add_executable(orvex_destroy_window window/destroy_window.cpp)
 target_link_libraries(orvex_destroy_window PRIVATE X11::X11)
 set_target_properties(orvex_destroy_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_window_dir})
-foreach(case remap box-flood scale destroy-window destroy-box)
+foreach(case remap box-flood scale remap-no-wm destroy-window destroy-box)
   orvex_window_test(rudo_window_attack_${case} attack_in_window.sh ${case})
 endforeach()
 foreach(case destroy-window destroy-box)
