@@ -136,7 +136,9 @@ held_through_a_box() {
   box_on_screen || { last=; fail "the box closed by itself while $1 was held from before it"; }
   xdotool keyup "$1" 2>>"$work/xdotool.log" || fail "xdotool could not release $1"
   box_on_screen || { last=; fail "the box closed as $1 was released"; }
-  xdotool key --window "$box" "$1" 2>>"$work/xdotool.log" || fail "xdotool could not press $1 in the box"
+  # Released through XTest too, as send_keys does: the box closes on the press, and a release sent to it as an
+  # event of its own once it no longer has the keyboard would leave the key held in the X server.
+  xdotool key --window "$box" "$1" keyup "$1" 2>>"$work/xdotool.log" || fail "xdotool could not press $1 in the box"
   poll "$WAIT" "$1 pressed after its release did not close the box" no_box
   see "text:verdict_text:18=The ship was lost." || fail "the verdict did not go on after the box ($1)"
   kill -0 "$game_pid" 2>/dev/null || { last=; fail "the game ended with the box closed by $1"; }
@@ -160,9 +162,8 @@ box_held_keys() {
   local other_pid=$!
   poll "$WAIT" "the other program's window did not appear" other_window_exists
   local held
-  for held in Escape KP_Enter space Return; do held_through_a_box "$held"; done
-  # The game is stopped with the session: an Esc sent within about a second of these boxes closing is not
-  # always taken (a fault of its own, not of the held keys).
+  for held in Return KP_Enter space Escape; do held_through_a_box "$held"; done
+  quit_with_escape
   kill "$other_pid" 2>/dev/null
 }
 
