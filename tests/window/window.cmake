@@ -72,7 +72,7 @@ endforeach()
 add_executable(orvex_lazy_window_manager window/lazy_window_manager.cpp)
 target_link_libraries(orvex_lazy_window_manager PRIVATE X11::X11)
 set_target_properties(orvex_lazy_window_manager PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_window_dir})
-foreach(case no-restore flag-first)
+foreach(case no-restore flag-first never no-wm)
   orvex_window_test(rudo_window_fullscreen_${case} fullscreen_answers_in_window.sh ${case})
   set_tests_properties(rudo_window_fullscreen_${case} PROPERTIES
     ENVIRONMENT "ORVEX_LAZY_WM=$<TARGET_FILE:orvex_lazy_window_manager>;ORVEX_PRESS_KEYS=$<TARGET_FILE:orvex_press_keys>")
