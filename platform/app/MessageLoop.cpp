@@ -19,10 +19,10 @@
 #include "platform/controls/KeyMap.h"
 #include "platform/drawing/TextPanel.h"
 #include "platform/drawing/TextRenderer.h"
-#include "platform/sound/TMediaPlayer.h"
 #include "platform/window/ErrorBox.h"
 #include "platform/window/ExposedArea.h"
 #include "platform/window/MainWindow.h"
+#include "platform/window/SystemWindowState.h"
 #include "platform/window/VideoDriver.h"
 #include "platform/window/ViewScale.h"
 
@@ -204,36 +204,47 @@ struct TApplication::Loop {
     return deadline;
   }
 
-  // Called by an error box for each event of another window while it is open: the game window's exposed parts
-  // are repainted and shown at once, as a modal box's owner window is; true when it took the event.
-  bool TakeDuringBox(const SDL_Event& event) {
-    if (event.type == SDL_SYSWMEVENT) {
-      if (const auto part = exposed.RectangleOf(&event)) {
-        if (const auto full = exposed.Add(window.AreaOf(*part), part->more)) RepaintDuringBox(*full);
-      }
-      return true;
-    }
-    if (event.type != SDL_WINDOWEVENT || event.window.event != SDL_WINDOWEVENT_EXPOSED) return false;
-    if (const auto part = exposed.WindowExposed()) RepaintDuringBox(*part);
-    window.Exposed();
-    return true;
-  }
-  // A repaint of the parts and their present while a box is open. The box may have come up in the middle of a
-  // handler (a verdict whose cue failed): the repaint then draws what the state shows without playing a cue,
-  // and an error is only written to stderr, as a second box cannot open over the first.
-  void RepaintDuringBox(const std::vector<PictureRect>& parts) {
-    TMediaPlayer::Silenced = true;
-    try {
-      form.Repaint(parts);
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "%s: %s\n", app.Title.c_str(), error.what());
-    }
-    TMediaPlayer::Silenced = false;
+  // Called as an error box comes up, in the middle of the handler that raised it: what that handler has drawn
+  // so far goes on screen, as nothing of the game runs again until the box is closed.
+  void ShowBeforeBox() {
     PictureRect changed = form.Picture().Unshown();
     if (window.WholeStale()) changed = Framebuffer::kWhole;
     if (changed.Empty()) return;
     window.Present(form.Picture(), changed);
     form.PictureShown();
+  }
+  // Called by an error box for each event of another window while it is open: the game window's exposed parts
+  // are shown from the picture as drawn, as a modal box's owner window is; true when it took the event. No
+  // handler runs: the one that raised the box is suspended in the middle of its drawing, with its font.
+  bool TakeDuringBox(const SDL_Event& event) {
+    if (event.type == SDL_SYSWMEVENT) {
+      EndIfWindowDestroyed(event);
+      if (const auto part = exposed.RectangleOf(&event)) {
+        if (const auto full = exposed.Add(window.AreaOf(*part), part->more)) ShowDuringBox(*full);
+      }
+      return true;
+    }
+    if (event.type != SDL_WINDOWEVENT || event.window.event != SDL_WINDOWEVENT_EXPOSED) return false;
+    window.Exposed();
+    if (const auto part = exposed.WindowExposed()) ShowDuringBox(*part);
+    return true;
+  }
+  void ShowDuringBox(const std::vector<PictureRect>& parts) {
+    if (window.WholeStale()) {
+      window.Present(form.Picture(), Framebuffer::kWhole);
+      return;
+    }
+    for (const PictureRect& part : parts) window.Present(form.Picture(), part);
+  }
+
+  // Called for each of the window system's own events: when another program destroyed the game's window, no
+  // one can see or play the game any more, and it ends as it does when its display goes away.
+  void EndIfWindowDestroyed(const SDL_Event& event) {
+    if (!TellsWindowDestroyed(&event, window.Handle())) return;
+    std::fprintf(stderr, "%s: the game's window was destroyed by another program; the game ends.\n",
+                 app.Title.c_str());
+    std::fflush(stderr);
+    std::exit(1);
   }
 
   // Hands one event to the window, the pads or the form's handlers.
@@ -243,6 +254,7 @@ struct TApplication::Loop {
         app.Terminate();
         break;
       case SDL_SYSWMEVENT:
+        EndIfWindowDestroyed(event);
         if (const auto part = exposed.RectangleOf(&event)) {
           if (const auto full = exposed.Add(window.AreaOf(*part), part->more)) RepaintExposed(*full);
         }
@@ -251,6 +263,7 @@ struct TApplication::Loop {
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           if (const auto part = exposed.WindowExposed()) RepaintExposed(*part);
           window.Exposed();
+          window.TakeKeyboardIfNowhere();
         }
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) app.Terminate();
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window.MarkWholeStale();
@@ -306,9 +319,11 @@ void TApplication::Run() {
                  Printable(SDL_GetError()).c_str());
     std::exit(1);
   }
-  SetErrorBoxOwner(loop.window.Handle(), [&loop](const void* event) {
-    return loop.TakeDuringBox(*static_cast<const SDL_Event*>(event));
-  });
+  SetErrorBoxOwner(
+      {.window = loop.window.Handle(),
+       .opening = [&loop] { loop.ShowBeforeBox(); },
+       .events =
+           [&loop](const void* event) { return loop.TakeDuringBox(*static_cast<const SDL_Event*>(event)); }});
   loop.FirstPaint();
   if (!whenOpen_.empty() && ShowErrorBox(Title, whenOpen_).quitRequested) Terminate();
   while (!terminated_) {
@@ -323,6 +338,6 @@ void TApplication::Run() {
     loop.Dispatch(event);
     while (!terminated_ && SDL_PollEvent(&event)) loop.Dispatch(event);
   }
-  SetErrorBoxOwner(nullptr, {});
+  SetErrorBoxOwner({});
   if (LoopWatcher* watcher = WatchingLoop()) watcher->LoopEnded();
 }

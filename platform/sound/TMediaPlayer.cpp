@@ -10,7 +10,6 @@ TMediaPlayer::~TMediaPlayer() {
 }
 
 void TMediaPlayer::Open() {
-  if (Silenced) return;
   if (open_) {
     device_->Unload();
     open_ = false;
@@ -20,5 +19,5 @@ void TMediaPlayer::Open() {
 }
 
 void TMediaPlayer::Play() {
-  if (!Silenced && open_) static_cast<void>(device_->Start());
+  if (open_) static_cast<void>(device_->Start());
 }

@@ -21,9 +21,6 @@ class TMediaPlayer : public TObject {
   void Open();
   // Starts the open file from its beginning and returns at once; a failure to start is ignored.
   void Play();
-  // While true, Open and Play do nothing: the loop sets it for a repaint made while an error box is open,
-  // which must not play the cue of the verdict that the box interrupted.
-  static inline bool Silenced = false;
 
   // Whether the last Open succeeded.
   bool IsOpen() const { return open_; }

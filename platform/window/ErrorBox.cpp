@@ -14,6 +14,8 @@
 #include "platform/base/SystemMessages.h"
 #include "platform/drawing/TextRenderer.h"
 #include "platform/window/SystemErrorBox.h"
+#include "platform/window/SystemKeyboardState.h"
+#include "platform/window/SystemWindowState.h"
 #include "platform/window/VideoDriver.h"
 
 namespace {
@@ -145,6 +147,7 @@ class ScopedHint {
 // The window the box is modal to, and whether a box took the keyboard focus that no owner got back yet.
 struct Owner {
   SDL_Window* window = nullptr;
+  std::function<void()> opening;
   std::function<bool(const void*)> events;
   bool focusOwed = false;
 };
@@ -166,7 +169,7 @@ void GiveFocusBack() {
 }
 
 // An event of another window that comes while the box is open: true when the owner took it (its exposed
-// parts, repainted now), false when it is to be handed back once the box is closed.
+// parts, shown now), false when it is to be handed back once the box is closed.
 bool OwnerTakes(const SDL_Event& event) {
   const Owner& owner = BoxOwner();
   return owner.events && owner.events(&event);
@@ -184,14 +187,23 @@ bool IsCloseKey(SDL_Keycode key) {
 
 }  // namespace
 
-ErrorBoxCloser::ErrorBoxCloser(std::uint32_t window, BoxButton ok, std::uint32_t shownAt)
+ErrorBoxCloser::ErrorBoxCloser(std::uint32_t window, BoxButton ok, std::uint32_t shownAt,
+                               const std::optional<std::vector<std::int32_t>>& system)
     : window_(window), ok_(ok), shownAt_(shownAt) {
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   for (const SDL_Keycode key : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_SPACE, SDLK_ESCAPE}) {
     const SDL_Scancode code = SDL_GetScancodeFromKey(key);
-    if (state && code > SDL_SCANCODE_UNKNOWN && code < count && state[code]) held_.push_back(key);
+    const bool sdl = state && code > SDL_SCANCODE_UNKNOWN && code < count && state[code];
+    const bool elsewhere = system && std::find(system->begin(), system->end(), key) != system->end();
+    if (sdl || elsewhere) held_.push_back(key);
   }
+}
+
+void ErrorBoxCloser::StillDown(const std::vector<std::int32_t>& down) {
+  std::erase_if(held_,
+                [&down](std::int32_t key) { return std::find(down.begin(), down.end(), key) == down.end(); });
+  std::erase_if(released_, [this](std::int32_t key) { return !Held(key); });
 }
 
 bool ErrorBoxCloser::Held(std::int32_t key) const {
@@ -253,6 +265,7 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 1024, 768};
   const ErrorBoxLayout layout = LayOut(text, message, usable.h);
   BoxPicture picture = Draw(text, layout);
+  if (BoxOwner().opening) BoxOwner().opening();
 
   // Closing the box must not end the program, even when it is the only window.
   const ScopedHint keepRunning(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -293,20 +306,40 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
   BoxOwner().focusOwed = true;
   result.shown = true;
   const Uint32 id = SDL_GetWindowID(window);
-  ErrorBoxCloser closer(id, layout.ok, shownAt);
+  // Where the window system can say which keys are down, a key held from before the box is looked at until it
+  // is released: SDL tells no release of a key it never heard go down.
+  const auto systemDown = CloseKeysDownInWindowSystem(window);
+  const bool systemTells = systemDown.has_value();
+  ErrorBoxCloser closer(id, layout.ok, shownAt, systemDown);
+  // The window system's own events say when another program destroys the box.
+  const Uint8 wmEvents = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   BoxOpen() = true;
   std::vector<SDL_Event> handBack;
   bool open = true;
   while (open) {
     SDL_Event event;
-    if (!SDL_WaitEvent(&event)) break;  // the event queue is broken: nothing could close the box
-    if (closer.Closes(&event)) break;
+    const bool looking = systemTells && closer.Holding();
+    const int came =
+        looking ? SDL_WaitEventTimeout(&event, ErrorBoxCloser::kHeldLookMs) : SDL_WaitEvent(&event);
+    if (!came && !looking) break;  // the event queue is broken: nothing could close the box
+    const bool closes = came && closer.Closes(&event);
+    if (looking)
+      if (const auto down = CloseKeysDownInWindowSystem(window)) closer.StillDown(*down);
+    if (closes) break;
+    if (!came) continue;
     switch (event.type) {
       case SDL_QUIT:
         result.quitRequested = true;
         open = false;
         break;
       case SDL_SYSWMEVENT:
+        if (TellsWindowDestroyed(&event, window)) {
+          // Another program destroyed the box: it counts as closed, and the next box gets a window anew.
+          SDL_DestroyWindow(window);
+          window = nullptr;
+          open = false;
+          break;
+        }
         OwnerTakes(event);  // the window system's own events: the exposed rectangles of the owner's window
         break;
       case SDL_WINDOWEVENT:
@@ -322,16 +355,18 @@ ErrorBoxResult RunErrorBox(const std::string& caption, const std::string& messag
     }
   }
   BoxOpen() = false;
-  SDL_HideWindow(window);
+  if (window) SDL_HideWindow(window);
   GiveFocusBack();
+  if (wmEvents != SDL_ENABLE) SDL_EventState(SDL_SYSWMEVENT, wmEvents);
   for (SDL_Event& event : handBack) SDL_PushEvent(&event);
   return result;
 }
 
-void SetErrorBoxOwner(void* window, std::function<bool(const void* event)> events) {
+void SetErrorBoxOwner(ErrorBoxOwner named) {
   Owner& owner = BoxOwner();
-  owner.window = static_cast<SDL_Window*>(window);
-  owner.events = std::move(events);
+  owner.window = static_cast<SDL_Window*>(named.window);
+  owner.opening = std::move(named.opening);
+  owner.events = std::move(named.events);
   GiveFocusBack();
 }
 
@@ -340,7 +375,7 @@ ErrorBoxResult ShowErrorBox(const std::string& caption, const std::string& messa
   std::fflush(stderr);
   ErrorBoxResult box;
   if (BoxOpen()) {
-    box.why = "another error box is open";  // an error of what runs while it is (a repaint): stderr only
+    box.why = "another error box is open";  // a second box cannot open over the first: stderr only
     return box;
   }
   if (!DisplayCanShowBox()) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,17 +23,27 @@ struct ErrorBoxResult {
 // the left button pressed and released on OK; the box's close button. Nothing else closes it. A close key
 // already down when the box came up closes it only once it has been released: SDL forgets the keys held
 // when the focus moves to the box (it sends their key-ups just before the old window's focus-lost), and
-// the held key's next repeat then comes as a fresh press, so those key-ups do not count as a release.
+// the held key's next repeat then comes as a fresh press, so those key-ups do not count as a release. A key
+// the window system holds down though SDL never heard of it (pressed while another program had the keyboard)
+// is held too; SDL sends no key-up for it, so it counts as released once the window system has it up.
 class ErrorBoxCloser {
  public:
   // For the box's window (the window system's id), OK at `ok`, put on screen at `shownAt` (milliseconds of
-  // the clock that stamps the events), the keys down as SDL's keyboard state has them now.
-  ErrorBoxCloser(std::uint32_t window, BoxButton ok, std::uint32_t shownAt);
+  // the clock that stamps the events), the keys down as SDL's keyboard state has them now, and `system`,
+  // those the window system has down (where it can say).
+  ErrorBoxCloser(std::uint32_t window, BoxButton ok, std::uint32_t shownAt,
+                 const std::optional<std::vector<std::int32_t>>& system);
   // The same with the keys (the window system's key codes) that were down when the box came up.
   ErrorBoxCloser(std::uint32_t window, BoxButton ok, std::uint32_t shownAt, std::vector<std::int32_t> down)
       : window_(window), ok_(ok), shownAt_(shownAt), held_(std::move(down)) {}
   // True when the event closes the box.
   bool Closes(const void* event);
+  // Whether a key down from before the box has not been released yet.
+  bool Holding() const { return !held_.empty(); }
+  // Called after each event, and at least every kHeldLookMs while Holding(), with the keys the window system
+  // has down now: a held key that is not among them has been released.
+  void StillDown(const std::vector<std::int32_t>& down);
+  static constexpr int kHeldLookMs = 10;
 
  private:
   bool OnButton(int x, int y) const;
@@ -46,10 +57,17 @@ class ErrorBoxCloser {
 };
 
 // The window the box is modal to, while the loop runs it: `window` (the loop's window handle) gets the
-// keyboard focus back when a box closes, and `events` is offered every event of another window that comes
-// while a box is open (the loop repaints the exposed parts of its window with it), true when it took it.
-// Cleared with nullptr. A box shown while there is none owes the focus to the next window named here.
-void SetErrorBoxOwner(void* window, std::function<bool(const void* event)> events);
+// keyboard focus back when a box closes; `opening` is called as a box comes up (the loop puts what its
+// handler has drawn so far on screen); `events` is offered every event of another window that comes while a
+// box is open (the loop shows its window's exposed parts from the picture as drawn), true when it took it.
+// Cleared with an owner of no window. A box shown while there is none owes the focus to the next window named
+// here.
+struct ErrorBoxOwner {
+  void* window = nullptr;
+  std::function<void()> opening;
+  std::function<bool(const void* event)> events;
+};
+void SetErrorBoxOwner(ErrorBoxOwner owner);
 
 // Shows the box over the open display and waits, handling no other window's input meanwhile, until it is
 // closed. Window events of other windows that the owner does not take are handed back to the event queue

@@ -126,10 +126,18 @@ struct MainWindow::State {
       screen = now;
       wholeStale = false;
       if (!now) return;
-      // Fullscreen, the picture is scaled up and centred on black bars.
-      const PictureView view = FitPicture(now->w, now->h);
-      const bool bars =
-          now->w != Framebuffer::kWidth * view.scale || now->h != Framebuffer::kHeight * view.scale;
+      // Fullscreen, the picture is scaled up and centred on black bars. While a change of it is on its way,
+      // SDL's framebuffer already has the size asked for, the window not yet (or never, where nobody
+      // answers): the picture is drawn for the window as the window system has it.
+      int outW = now->w;
+      int outH = now->h;
+      if (fullscreen.Deadline())
+        if (const auto state = ReadSystemWindowState(window)) {
+          outW = std::min(outW, state->w);
+          outH = std::min(outH, state->h);
+        }
+      const PictureView view = FitPicture(outW, outH);
+      const bool bars = outW != Framebuffer::kWidth * view.scale || outH != Framebuffer::kHeight * view.scale;
       if (fresh && bars) SDL_FillRect(now, nullptr, SDL_MapRGB(now->format, 0, 0, 0));
       SDL_Rect area{changed.x1, changed.y1, changed.x2 - changed.x1, changed.y2 - changed.y1};
       SDL_Rect to{view.x + area.x * view.scale, view.y + area.y * view.scale, area.w * view.scale,
@@ -190,7 +198,12 @@ struct MainWindow::State {
   void SettleFullscreen(std::int64_t now) {
     if (!fullscreen.Deadline()) return;
     const bool leaving = !fullscreen.Fullscreen();
-    const FullscreenSwitch::Step step = fullscreen.Look(Arrived(), now);
+    const bool arrived = Arrived();
+    if (!leaving && !arrived && now >= *fullscreen.Deadline()) {
+      GiveUp();
+      return;
+    }
+    const FullscreenSwitch::Step step = fullscreen.Look(arrived, now);
     if (!step.settled) return;
     // SDL takes the window manager's answers in now (they came before the server's reply to Arrived), so
     // that it knows the window's place before another change.
@@ -207,6 +220,17 @@ struct MainWindow::State {
     }
     wholeStale = true;
     Start(step.start);
+  }
+
+  // Fullscreen asked for and never come (no window manager, or one that does not answer): the window stays
+  // as it was, and the next toggle asks for it again. (Leaving that does not come is finished by the settle,
+  // which puts the window back at its size and place.)
+  void GiveUp() {
+    fullscreen.Refused();
+    SDL_SetWindowFullscreen(window, 0);
+    // SDL counted the window as covering the screen from the moment it asked; it gets its own size back.
+    SDL_SetWindowSize(window, windowedW, windowedH);
+    wholeStale = true;
   }
 
   void Start(FullscreenSwitch::Change change) {
@@ -280,6 +304,10 @@ bool MainWindow::HasBars() const {
 
 void MainWindow::Exposed() {
   if (HasBars()) MarkWholeStale();
+}
+
+void MainWindow::TakeKeyboardIfNowhere() {
+  if (KeyboardFocusIsNowhere(s_->window)) SDL_SetWindowInputFocus(s_->window);
 }
 
 std::optional<PicturePoint> MainWindow::MapToArea(int x, int y) const {

@@ -67,6 +67,10 @@ class MainWindow {
   // Called when the window system exposed the window: with bars beside the picture, which are no part of
   // it, the whole output is shown again at the next present.
   void Exposed();
+  // Called when the window system exposed the window outside an error box, as it does once the window is
+  // mapped again after another program unmapped or reparented it: with no window manager, it takes the
+  // keyboard focus when no window has it, so that keys reach the game again.
+  void TakeKeyboardIfNowhere();
 
   // The whole output is to be shown again at the next present (resized, exposed bars); cleared by Present.
   void MarkWholeStale() { wholeStale_ = true; }

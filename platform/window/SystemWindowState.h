@@ -1,4 +1,5 @@
-// What the window system itself says of a window right now, past what SDL last heard of it.
+// What the window system itself says of a window right now, past what SDL last heard of it, and whether it is
+// gone.
 #pragma once
 
 #include <optional>
@@ -13,3 +14,14 @@ struct SystemWindowState {
 // and for the window manager's fullscreen flag on it; none where the window system is not X11 or the window
 // is gone.
 std::optional<SystemWindowState> ReadSystemWindowState(void* window);
+
+// Whether a window system event (the loop's event record) says that `window` (an SDL window) was destroyed,
+// by this program or another one (X11's DestroyNotify, passed on as the window system's own event); false
+// where the window system's own events say no such thing.
+bool TellsWindowDestroyed(const void* event, void* window);
+
+// Whether no window has the keyboard focus now and no window manager runs to give it to one (X11: the focus
+// is None and the root names no _NET_SUPPORTING_WM_CHECK window), as after another program unmapped the
+// window that had it: no key reaches any program then. False where the window system cannot be asked.
+// `window` (an SDL window) names the display.
+bool KeyboardFocusIsNowhere(void* window);

@@ -4,3 +4,11 @@
 std::optional<SystemWindowState> ReadSystemWindowState(void* /*window*/) {
   return std::nullopt;
 }
+
+bool TellsWindowDestroyed(const void* /*event*/, void* /*window*/) {
+  return false;
+}
+
+bool KeyboardFocusIsNowhere(void* /*window*/) {
+  return false;
+}

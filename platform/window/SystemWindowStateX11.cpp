@@ -1,4 +1,5 @@
-// The X server's answer on a window's size and its window manager's fullscreen flag (_NET_WM_STATE).
+// The X server's answer on a window's size and its window manager's fullscreen flag (_NET_WM_STATE), and its
+// notice that a window was destroyed.
 #include "platform/window/SystemWindowState.h"
 
 #include <SDL.h>
@@ -34,4 +35,48 @@ std::optional<SystemWindowState> ReadSystemWindowState(void* handle) {
     XFree(data);
   }
   return state;
+}
+
+namespace {
+// The X11 event of the window system's own event record when it is of `type` and about `window`.
+bool IsEventOfWindow(const void* record, void* handle, int type) {
+  const auto& event = *static_cast<const SDL_Event*>(record);
+  auto* window = static_cast<SDL_Window*>(handle);
+  if (!window || event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr) return false;
+  const SDL_SysWMmsg& message = *event.syswm.msg;
+  if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != type) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& x = message.msg.x11.event;
+  return x.xdestroywindow.window == info.info.x11.window;
+}
+}  // namespace
+
+bool TellsWindowDestroyed(const void* event, void* window) {
+  return IsEventOfWindow(event, window, DestroyNotify);
+}
+
+bool KeyboardFocusIsNowhere(void* handle) {
+  auto* window = static_cast<SDL_Window*>(handle);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  Display* display = info.info.x11.display;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus != None) return false;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long rest = 0;
+  unsigned char* data = nullptr;
+  const bool manager = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &rest, &data) == Success &&
+                       data && count > 0;
+  if (data) XFree(data);
+  return !manager;
 }

@@ -10,12 +10,23 @@
 #                                                without a GL driver loaded, also under an address-space
 #                                                limit of 1 GB (not in a sanitizer build, whose shadow
 #                                                memory needs terabytes of it)
+#   attack_in_window.sh RUDO ASSETS remap-no-wm  no window manager, the pointer over the game's window: another
+#                                                program unmaps and maps it once, reparents it away and back
+#                                                once, then 500 times: each time the game takes the keyboard
+#                                                back and Page Up typed changes its speed
+#   attack_in_window.sh RUDO ASSETS destroy-window  no window manager: another program destroys the game's
+#                                                window: the game ends with exit code 1 and says why
+#   attack_in_window.sh RUDO ASSETS destroy-box  no window manager: another program destroys the open error
+#                                                box: it counts as closed, the verdict goes on, the next
+#                                                box is shown and closes with Return
 #
-# Each flood is a fixed count, within a deadline.
+# Each flood is a fixed count, within a deadline. ORVEX_DESTROY_WINDOW names the program that destroys a
+# window of another program (destroy_window.cpp).
 set -u
 rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; exit 1; }
 assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
 mode=${3:-remap}
+destroyer=${ORVEX_DESTROY_WINDOW:-}
 
 # The floods' own limit, in seconds, beside window_session.sh's WAIT: a working game never reaches it.
 readonly FLOOD_WAIT=400
@@ -145,13 +156,102 @@ scale() {
   quit_with_escape
 }
 
+# Page Up typed as the keyboard sends it, to whichever window has the focus, reaches the game: the speed shown
+# changes.
+page_up_reaches_game() {
+  poll "$WAIT" "the game window did not take the keyboard back $1" game_has_focus
+  keep_picture speed
+  xdotool key Prior 2>>"$work/xdotool.log" || fail "xdotool could not type Page Up"
+  see yellow:speed_number "differs:speed_number=$work/speed.png" || fail "Page Up typed $1 did not reach the game"
+  ok "Page Up typed $1 reached the game"
+}
+away_and_back() {  # reparented into the other program's window and back onto the root, at the area's place
+  xdotool windowreparent "$win" "$other" windowreparent "$win" "$root" 2>>"$work/xdotool.log"
+}
+remap_without_wm() {
+  command -v xmessage >/dev/null || fail "xmessage is missing; scripts/install-deps.sh --test installs it"
+  start_game "$assets"
+  find_and_place_window
+  xdotool mousemove $((AREA_X + 250)) $((AREA_Y + 300)) 2>>"$work/xdotool.log" || fail "xdotool could not move the pointer"
+  page_up_reaches_game "at the start"
+  xdotool windowunmap --sync "$win" windowmap --sync "$win" 2>>"$work/xdotool.log" || fail "xdotool could not unmap and map the window"
+  page_up_reaches_game "after the window was unmapped and mapped"
+  xmessage -geometry +800+10 "another program" 2>>"$work/xdotool.log" &
+  local other_pid=$! root
+  root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
+  poll "$WAIT" "the other program's window did not appear" other_window_exists
+  away_and_back || fail "xdotool could not reparent the window away and back"
+  move_window "$AREA_X" "$AREA_Y"
+  page_up_reaches_game "after the window was reparented away and back"
+  local n
+  for ((n = 0; n < 500; n++)); do away_and_back || fail "xdotool could not reparent the window ($n)"; done
+  move_window "$AREA_X" "$AREA_Y"
+  game_running
+  page_up_reaches_game "after the window was reparented away and back 500 times"
+  quit_with_escape
+  kill "$other_pid" 2>/dev/null
+}
+other=
+other_window_exists() {
+  other=$(xdotool search --class Xmessage 2>>"$work/xdotool.log" | head -n 1)
+  last="no window of xmessage yet"
+  [ -n "$other" ]
+}
+
+destroy_window() {
+  [ -x "$destroyer" ] || fail "no program to destroy a window with (ORVEX_DESTROY_WINDOW)"
+  start_game "$assets"
+  find_and_place_window
+  "$destroyer" "$win" 2>>"$work/xdotool.log" || fail "the game's window could not be destroyed"
+  wait_for_end "$EXIT_WAIT"
+  last=
+  [ "$code" != running ] || fail "the game still runs $EXIT_WAIT s after its window was destroyed"
+  [ "$code" = 1 ] || fail "the game whose window was destroyed ended with exit code $code, not 1"
+  grep -q "window was destroyed by another program" "$work/err" || fail "stderr does not say the window was destroyed"
+  ok "the game whose window another program destroyed ended with exit code 1, saying why"
+}
+destroy_box() {
+  [ -x "$destroyer" ] || fail "no program to destroy a window with (ORVEX_DESTROY_WINDOW)"
+  mkdir "$work/folder"
+  cp "$assets"/*.bmp "$assets/rudo00.wav" "$assets/rudo01.wav" "$work/folder/"
+  start_game "$work/folder"
+  find_and_place_window
+  key s
+  xdotool key --window "$win" --repeat 60 --delay 1 Next 2>>"$work/xdotool.log" || fail "xdotool could not send Page Down"
+  key space
+  find_box "$WAIT"
+  box_text_shown || fail "the box shows no text"
+  "$destroyer" "$box" 2>>"$work/xdotool.log" || fail "the box could not be destroyed"
+  see "text:verdict_text:18=The ship was lost." yellow:press_space_line ||
+    fail "the destroyed box did not count as closed: the verdict did not go on"
+  game_running
+  ok "the box another program destroyed counted as closed: the verdict went on"
+  local gone=$box
+  key space
+  poll "$WAIT" "no new box came for the next verdict" new_box_shown "$gone"
+  box_text_shown || fail "the next box shows no text"
+  close_box
+  see yellow:press_space_line || fail "after the next box the game does not ask for Space"
+  ok "the next verdict's box was shown and closed with Return"
+  quit_with_escape
+}
+new_box_shown() {  # a box other than the destroyed one $1, on screen
+  game_running
+  box=$(xwininfo -name Rudo 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\) "Rudo"$/\1/p')
+  last="the box found: ${box:-none}"
+  [ -n "$box" ] && [ "$box" != "$1" ] && box_on_screen
+}
+
 # A case that stops before its end (a shell error in it) must not pass.
 ended=no
 case $mode in
   remap) remap && ended=yes ;;
   box-flood) box_flood && ended=yes ;;
   scale) scale && ended=yes ;;
-  *) fail "unknown case $mode (remap, box-flood or scale)" ;;
+  remap-no-wm) remap_without_wm && ended=yes ;;
+  destroy-window) destroy_window && ended=yes ;;
+  destroy-box) destroy_box && ended=yes ;;
+  *) fail "unknown case $mode (remap, box-flood, scale, remap-no-wm, destroy-window or destroy-box)" ;;
 esac
 [ "$ended" = yes ] || { last=; fail "the case $mode stopped before its end"; }
 echo "all checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"

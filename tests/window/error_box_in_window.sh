@@ -3,9 +3,16 @@
 # The game window beside its error box, and its repaints, in a real X window on a private Xvfb:
 #
 #   error_box_in_window.sh RUDO ASSETS box-repaint   no window manager: rudo02.wav missing, the free fall's box
-#                                                    open; a window mapped and taken away over the game window
-#                                                    is repainted while the box is open, and Return leaves the
-#                                                    rest of the window as it was
+#                                                    open; a window mapped and taken away over each region of
+#                                                    the screen in turn leaves the game window as it was while
+#                                                    the box is open, and after Return the window shows the
+#                                                    off-screen game's verdict
+#   error_box_in_window.sh RUDO ASSETS box-repaint-openbox   the same under openbox
+#   error_box_in_window.sh RUDO ASSETS box-held-keys no window manager: Return, the keypad's Enter, Space and
+#                                                    Esc, each pressed while another program has the keyboard
+#                                                    and held through the verdict, leave its box open; the key
+#                                                    pressed again after its release closes it
+#   error_box_in_window.sh RUDO ASSETS box-held-keys-openbox  the same under openbox
 #   error_box_in_window.sh RUDO ASSETS box-openbox   under openbox: the box moved over the game window and
 #                                                    away leaves no image of it there; after Return the last
 #                                                    game's smoke is still there
@@ -45,7 +52,13 @@ play_to_the_missing_cue() {
   mkdir "$work/game"
   cp "$assets"/*.bmp "$assets/rudo00.wav" "$assets/rudo01.wav" "$work/game/"
   start_game "$work/game"
-  find_and_place_window
+  if [ -n "$wm_pid" ]; then
+    find_window
+    poll "$WAIT" "openbox did not put the drawing area at ($AREA_X,$AREA_Y)" placed_at_area
+    see all-yellow:frame_top all-yellow:frame_bottom || fail "the frame lines are not drawn"
+  else
+    find_and_place_window
+  fi
   play_script "$scripts/box-sound-on.replay"
   key space
   find_box "$FALL_WAIT"
@@ -53,26 +66,105 @@ play_to_the_missing_cue() {
   ok "the free fall's missing cue brought the error box"
 }
 
-box_repaint() {
-  play_to_the_missing_cue
-  # The box lies over the middle of the screen; the cover goes left of it, over the field's black.
+# The regions uncovered one at a time while the box is open: the status line's texts and boxes, the title
+# texts and picture, the speed indicator, the field and the ground.
+readonly UNCOVERED="status_text sound_box level1_box level2_box title_line1 title_line2 title_picture
+  speed_number speed_labels field ground"
+
+# A window mapped over each region and taken away again, while the box is open: the whole game window must
+# show what it showed before, the box included (it lies over the field).
+uncover_each_region() {
   keep_picture before
-  local left top width height
-  read -r left top width height <<<"$("$checker" region cover_left)"
-  "$cover" $((AREA_X + left)) $((AREA_Y + top)) "$width" "$height" || fail "the cover window could not be mapped and taken away"
-  see "same:cover_left=$work/before.png" || fail "the part the window covered is not repainted while the box is open"
-  box_on_screen || fail "the box closed by itself"
-  ok "the game window was repainted where another window covered it, while the box is open"
-  # The repaint plays no cue: the missing one is not tried again, so its message is on stderr once.
+  local region left top width height
+  for region in $UNCOVERED; do
+    read -r left top width height <<<"$("$checker" region "$region")"
+    "$cover" $((AREA_X + left)) $((AREA_Y + top)) "$width" "$height" ||
+      fail "the cover window could not be mapped over $region and taken away"
+    see "picture=$work/before.png" || fail "the window uncovered over $region does not show what it showed before"
+    box_on_screen || fail "the box closed by itself"
+  done
+  ok "each region uncovered while the box is open shows what it showed before"
+}
+
+box_repaint() {
+  [ "$mode" = box-repaint-openbox ] && start_openbox
+  play_to_the_missing_cue
+  uncover_each_region
+  # Nothing of the game runs while the box is open: the missing cue is not tried again, so its message is on
+  # stderr once.
   local told
   told=$(grep -c "rudo02.wav" "$work/err")
   [ "$told" = 1 ] || { last=; fail "the missing cue was reported $told times, not once: the repaint tried it again"; }
-  ok "the repaint while the box is open did not try the cue again"
+  ok "nothing uncovered while the box is open tried the cue again"
   close_box
-  see "$SMOKE" || fail "the ship's last explosion frame is not drawn"
-  seen_now "same:cover_left=$work/before.png" || fail "the covered part changed after the box closed"
-  ok "after Return the crash animation went on and the covered part stayed as repainted"
+  see "picture=$scripts/box-sound-on-lost.replay" ||
+    fail "after Return the window does not show the off-screen game's verdict and last explosion frame"
+  ok "after Return the window shows the verdict and the crash animation's end as the off-screen game does"
   quit_with_escape
+}
+
+# Another program's window (xmessage, of x11-utils), which gets the keyboard before each held key goes down.
+other=
+other_window_exists() {
+  other=$(xdotool search --class Xmessage 2>>"$work/xdotool.log" | head -n 1)
+  last="no window of xmessage yet"
+  [ -n "$other" ]
+}
+other_has_keyboard() {
+  last="the keyboard is on $(xdotool getwindowfocus 2>>"$work/xdotool.log"), not on $other"
+  [ "$(xdotool getwindowfocus 2>>"$work/xdotool.log")" = "$other" ] && return 0
+  if [ -n "$wm_pid" ]; then
+    xdotool windowactivate "$other" 2>>"$work/xdotool.log"
+  else
+    xdotool windowfocus "$other" 2>>"$work/xdotool.log"
+  fi
+  return 1
+}
+# One verdict with KEY held from before it: the key goes down (the X server's own press, which repeats) while
+# the other program has the keyboard, Space starts the game, the ship is lost and the missing cue's box opens
+# and takes the keyboard; the key is held on, released, then pressed again in the box, which closes it.
+held_through_a_box() {
+  poll "$WAIT" "the other program did not get the keyboard" other_has_keyboard
+  xdotool keydown "$1" 2>>"$work/xdotool.log" || fail "xdotool could not press $1"
+  key space
+  [ -n "$box" ] || find_box "$FALL_WAIT"  # the first box; its window is kept for the next ones
+  poll "$FALL_WAIT" "no error box came up with $1 held" box_on_screen
+  box_text_shown || fail "the box shows no text"
+  # Nothing to wait for: the held key's repeats (the X server's, from 660 ms after the press on) must come
+  # and go while the box stays open.
+  sleep 1.5
+  box_on_screen || { last=; fail "the box closed by itself while $1 was held from before it"; }
+  xdotool keyup "$1" 2>>"$work/xdotool.log" || fail "xdotool could not release $1"
+  box_on_screen || { last=; fail "the box closed as $1 was released"; }
+  # Released through XTest too, as send_keys does: the box closes on the press, and a release sent to it as an
+  # event of its own once it no longer has the keyboard would leave the key held in the X server.
+  xdotool key --window "$box" "$1" keyup "$1" 2>>"$work/xdotool.log" || fail "xdotool could not press $1 in the box"
+  poll "$WAIT" "$1 pressed after its release did not close the box" no_box
+  see "text:verdict_text:18=The ship was lost." || fail "the verdict did not go on after the box ($1)"
+  kill -0 "$game_pid" 2>/dev/null || { last=; fail "the game ended with the box closed by $1"; }
+  ok "$1 held from before the verdict left its box open; pressed again, it closed it"
+}
+box_held_keys() {
+  command -v xmessage >/dev/null || fail "xmessage is missing; scripts/install-deps.sh --test installs it"
+  [ "$mode" = box-held-keys-openbox ] && start_openbox
+  mkdir "$work/game"
+  cp "$assets"/*.bmp "$assets/rudo00.wav" "$assets/rudo01.wav" "$work/game/"
+  start_game "$work/game"
+  if [ -n "$wm_pid" ]; then
+    find_window
+    poll "$WAIT" "openbox did not put the drawing area at ($AREA_X,$AREA_Y)" placed_at_area
+    see all-yellow:frame_top all-yellow:frame_bottom || fail "the frame lines are not drawn"
+  else
+    find_and_place_window
+  fi
+  play_script "$scripts/box-sound-on.replay"
+  xmessage -geometry +750+10 "another program" 2>>"$work/xdotool.log" &
+  local other_pid=$!
+  poll "$WAIT" "the other program's window did not appear" other_window_exists
+  local held
+  for held in Return KP_Enter space Escape; do held_through_a_box "$held"; done
+  quit_with_escape
+  kill "$other_pid" 2>/dev/null
 }
 
 # Under openbox: the first game's ship is lost in column 180 and the next game draws its smoke there again;
@@ -205,7 +297,8 @@ first_paint() {
 # A case that stops before its end (a shell error in it) must not pass.
 ended=no
 case $mode in
-  box-repaint) box_repaint && ended=yes ;;
+  box-repaint | box-repaint-openbox) box_repaint && ended=yes ;;
+  box-held-keys | box-held-keys-openbox) box_held_keys && ended=yes ;;
   box-openbox) box_openbox && ended=yes ;;
   box-focus) box_focus && ended=yes ;;
   ring-repaint) ring_repaint && ended=yes ;;

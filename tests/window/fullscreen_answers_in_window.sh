@@ -11,6 +11,11 @@
 #                                                            second asked before the first's size followed),
 #                                                            then F11: the window comes back 500 x 550 where it
 #                                                            was, showing the title screen; Esc
+#   fullscreen_answers_in_window.sh RUDO ASSETS never        one that says it supports fullscreen and never
+#                                                            answers: F11, and F11 again once the game gave the
+#                                                            first up: the window stays 500 x 550 where it was,
+#                                                            showing the title screen as it was; Esc
+#   fullscreen_answers_in_window.sh RUDO ASSETS no-wm        the same with no window manager at all
 set -u
 rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; exit 1; }
 assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
@@ -42,6 +47,7 @@ reading() {
 at_rest_as() {  # READING
   local now before=$rest_seen pending
   pending=$(xprop -root LAZY_WM_PENDING 2>/dev/null | sed -n 's/.* = //p')
+  [ -n "$wm_pid" ] || pending=0  # no window manager: nothing can be on its way
   now=$(reading)
   rest_seen=$now
   last="the drawing area and fullscreen flag are $now (x y w h flag), not $1"
@@ -99,9 +105,29 @@ flag_first() {
   quit_with_escape
 }
 
+# F11 where nobody answers it: at once and once the change has been given up (1 s), the window is as it was.
+unanswered_f11() {  # WHICH
+  key F11
+  wait_until "$WAIT" "after the $1 F11, before any answer, the picture is not drawn for the window as it is" \
+    "picture=$TITLE"
+  # Nothing to wait for: a change nobody answers is given up after 1 s, and nothing may move meanwhile.
+  sleep 1.5
+  rests_as "after the $1 F11, unanswered, the window is not at its place as a window" "$AT_PLACE"
+  wait_until "$WAIT" "after the $1 F11, unanswered, the window does not show the title screen" "picture=$TITLE"
+  ok "the $1 F11, unanswered: the window is 500 x 550 at ($AREA_X,$AREA_Y), showing the title screen"
+}
+never_answered() {
+  [ "$mode" = never ] && start_lazy_wm never
+  start_at_place
+  unanswered_f11 first
+  unanswered_f11 second
+  quit_with_escape
+}
+
 case $mode in
   no-restore) no_restore ;;
   flag-first) flag_first ;;
-  *) fail "unknown case $mode (no-restore or flag-first)" ;;
+  never | no-wm) never_answered ;;
+  *) fail "unknown case $mode (no-restore, flag-first, never or no-wm)" ;;
 esac
 echo "all window checks of \"$mode\" passed in $((($(date +%s%N) - started_ns) / 1000000)) ms"

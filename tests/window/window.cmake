@@ -44,9 +44,17 @@ foreach(case fullscreen fullscreen-flood scale)
 endforeach()
 set_tests_properties(rudo_window_fullscreen-flood PROPERTIES
   ENVIRONMENT "ORVEX_PRESS_KEYS=$<TARGET_FILE:orvex_press_keys>")
-# What other programs and the player do to the game's window: unmapping it, boxes one after another, the scale.
-foreach(case remap box-flood scale)
+# What other programs and the player do to the game's window: unmapping it, boxes one after another, the scale,
+# its window or its box destroyed by another X client (destroy_window.cpp).
+add_executable(orvex_destroy_window window/destroy_window.cpp)
+target_link_libraries(orvex_destroy_window PRIVATE X11::X11)
+set_target_properties(orvex_destroy_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_window_dir})
+foreach(case remap box-flood scale remap-no-wm destroy-window destroy-box)
   orvex_window_test(rudo_window_attack_${case} attack_in_window.sh ${case})
+endforeach()
+foreach(case destroy-window destroy-box)
+  set_tests_properties(rudo_window_attack_${case} PROPERTIES
+    ENVIRONMENT "ORVEX_DESTROY_WINDOW=$<TARGET_FILE:orvex_destroy_window>")
 endforeach()
 # 500 boxes take about a minute here, several on two busy cores under the sanitizers.
 set_tests_properties(rudo_window_attack_box-flood PROPERTIES TIMEOUT 600)
@@ -55,7 +63,7 @@ set_tests_properties(rudo_window_attack_box-flood PROPERTIES TIMEOUT 600)
 add_executable(orvex_cover_window window/cover_window.cpp)
 target_link_libraries(orvex_cover_window PRIVATE X11::X11 X11::Xext)
 set_target_properties(orvex_cover_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_window_dir})
-foreach(case box-repaint box-openbox box-focus ring-repaint first-paint)
+foreach(case box-repaint box-repaint-openbox box-held-keys box-held-keys-openbox box-openbox box-focus ring-repaint first-paint)
   orvex_window_test(rudo_window_${case} error_box_in_window.sh ${case})
   set_tests_properties(rudo_window_${case} PROPERTIES
     ENVIRONMENT "ORVEX_COVER_WINDOW=$<TARGET_FILE:orvex_cover_window>")
@@ -64,7 +72,7 @@ endforeach()
 add_executable(orvex_lazy_window_manager window/lazy_window_manager.cpp)
 target_link_libraries(orvex_lazy_window_manager PRIVATE X11::X11)
 set_target_properties(orvex_lazy_window_manager PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_window_dir})
-foreach(case no-restore flag-first)
+foreach(case no-restore flag-first never no-wm)
   orvex_window_test(rudo_window_fullscreen_${case} fullscreen_answers_in_window.sh ${case})
   set_tests_properties(rudo_window_fullscreen_${case} PROPERTIES
     ENVIRONMENT "ORVEX_LAZY_WM=$<TARGET_FILE:orvex_lazy_window_manager>;ORVEX_PRESS_KEYS=$<TARGET_FILE:orvex_press_keys>")

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -146,6 +147,56 @@ TEST(ErrorBoxCloserTest, ReturnEnterSpaceEscAClickOnOkAndTheCloseButtonCloseItAn
       EXPECT_EQ(closer.Closes(&c.events[i]), c.closes && last) << c.name << ", event " << i;
     }
   }
+}
+
+// A key the window system holds down though SDL never heard it go down (pressed while another program had the
+// keyboard): its repeats come to SDL as fresh presses and no key-up ever comes; it closes the box only once
+// the window system has it up, after which a new press closes.
+TEST(ErrorBoxCloserTest, AKeyHeldWhereSdlDidNotHearItClosesTheBoxOnlyOnceTheWindowSystemHasItUp) {
+  struct Step {
+    SDL_Event event;
+    bool closes;
+    std::vector<std::int32_t> down;  // what the window system has down after the event
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> system;  // down in the window system when the box came up
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"Return held: its repeats, then released and pressed",
+       {SDLK_RETURN},
+       {{KeyDown(SDLK_RETURN, kBox), false, {SDLK_RETURN}},
+        {KeyDown(SDLK_RETURN, kBox, 1), false, {}},
+        {KeyDown(SDLK_RETURN, kBox), true, {SDLK_RETURN}}}},
+      {"Esc held: a fresh press to SDL while it is still down",
+       {SDLK_ESCAPE},
+       {{KeyDown(SDLK_ESCAPE, kBox), false, {SDLK_ESCAPE}},
+        {KeyDown(SDLK_ESCAPE, kBox), false, {SDLK_ESCAPE}}}},
+      {"the keypad's Enter held, Space pressed",
+       {SDLK_KP_ENTER},
+       {{KeyDown(SDLK_KP_ENTER, kBox), false, {SDLK_KP_ENTER}},
+        {KeyDown(SDLK_SPACE, kBox), true, {SDLK_KP_ENTER}}}},
+      {"Space and Return held, Return released: Return closes, Space does not",
+       {SDLK_SPACE, SDLK_RETURN},
+       {{KeyDown(SDLK_SPACE, kBox), false, {SDLK_SPACE}}, {KeyDown(SDLK_RETURN, kBox), true, {SDLK_SPACE}}}},
+      {"Space and Return held, Return released: Space still does not close",
+       {SDLK_SPACE, SDLK_RETURN},
+       {{KeyDown(SDLK_SPACE, kBox), false, {SDLK_SPACE}}, {KeyDown(SDLK_SPACE, kBox), false, {SDLK_SPACE}}}},
+      {"nothing held: the first press closes", {}, {{KeyDown(SDLK_ESCAPE, kBox), true, {SDLK_ESCAPE}}}},
+  };
+  for (const Case& c : cases) {
+    ErrorBoxCloser closer(kBox, kOk, kShownAt, std::optional<std::vector<std::int32_t>>(c.system));
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      EXPECT_EQ(closer.Closes(&c.steps[i].event), c.steps[i].closes) << c.name << ", event " << i;
+      closer.StillDown(c.steps[i].down);
+    }
+  }
+  ErrorBoxCloser held(kBox, kOk, kShownAt,
+                      std::optional<std::vector<std::int32_t>>(std::vector<std::int32_t>{SDLK_RETURN}));
+  EXPECT_TRUE(held.Holding());
+  held.StillDown({});
+  EXPECT_FALSE(held.Holding());
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// The X server's own word on which of the error box's close keys are down (XQueryKeymap).
+#include "platform/window/SystemKeyboardState.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <utility>
+
+std::optional<std::vector<std::int32_t>> CloseKeysDownInWindowSystem(void* handle) {
+  auto* window = static_cast<SDL_Window*>(handle);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return std::nullopt;
+  Display* display = info.info.x11.display;
+  char keys[32] = {};
+  XQueryKeymap(display, keys);
+  constexpr std::pair<SDL_Keycode, KeySym> kCloseKeys[] = {{SDLK_RETURN, XK_Return},
+                                                           {SDLK_KP_ENTER, XK_KP_Enter},
+                                                           {SDLK_SPACE, XK_space},
+                                                           {SDLK_ESCAPE, XK_Escape}};
+  std::vector<std::int32_t> down;
+  for (const auto& [key, symbol] : kCloseKeys) {
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    if (code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0) down.push_back(key);
+  }
+  return down;
+}
