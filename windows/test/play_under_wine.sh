@@ -8,11 +8,12 @@
 # script; it judges the message box's picture too. DIR keeps Wine's prefix, the unpacked zip, the pictures the
 # checker kept when a wait gave up, and the logs.
 #
-# The cases, in turn: the title screen (title.replay) and Esc; one game (wine-game.replay: clicks on the sound
-# and level boxes, Space, a free fall to the verdict, Space for a new game, Esc) with Wine's audio switched off
-# (no sound device: silence, no box, and the game goes on); the game started from a copy of the folder without
-# qor0.bmp (the system's message box with its text and icon, Return, the game's window); the game started from
-# a copy without its font (the system's box naming the file and the folder, Return, the game with blank texts).
+# The cases, in turn: the title screen (title.replay), Page Down and Page Up on it (title-speed.replay) and Esc;
+# one game (wine-game.replay: clicks on the sound and level boxes, Space, a free fall to the verdict, Space for a
+# new game, Esc) with Wine's audio switched off (no sound device: silence, no box, and the game goes on); the
+# game started from a copy of the folder without qor0.bmp (the system's message box with its text and icon,
+# Return, the game's window); the game started from a copy without its font (the system's box naming the file
+# and the folder, Return, the game with blank texts).
 set -u
 zip=$(realpath -e "$1") || exit 1
 checker=$(realpath -e "$2") || exit 1
@@ -167,6 +168,8 @@ title_screen() {
   place_window
   ok "rudo.exe opened its window under Wine, wholly on the screen"
   play title.replay
+  case_name=title-speed
+  play title-speed.replay
   quit_with_escape
 }
 
