@@ -10,10 +10,11 @@
 #
 # The cases, in turn: the title screen (title.replay), Page Down and Page Up on it (title-speed.replay) and Esc;
 # one game (wine-game.replay: clicks on the sound and level boxes, Space, a free fall to the verdict, Space for a
-# new game, Esc) with Wine's audio switched off (no sound device: silence, no box, and the game goes on); the
-# game started from a copy of the folder without qor0.bmp (the system's message box with its text and icon,
-# Return, the game's window); the game started from a copy without its font (the system's box naming the file
-# and the folder, Return, the game with blank texts).
+# new game, Esc) with Wine's audio switched off (no sound device: silence, no box, and the game goes on); thrust
+# with Up at level 1 and at level 2 (wine-thrust-level1.replay, wine-thrust-level2.replay); the game started
+# from a copy of the folder without qor0.bmp (the system's message box with its text and icon, Return, the
+# game's window); the game started from a copy without its font (the system's box naming the file and the
+# folder, Return, the game with blank texts).
 set -u
 zip=$(realpath -e "$1") || exit 1
 checker=$(realpath -e "$2") || exit 1
@@ -202,6 +203,18 @@ one_game() {
   ok "with the sound on and no sound device no box opened: the game went on to a new game"
 }
 
+# A flight of the slowest game at each level, Up turning the falling ship back up (the scripts end with Esc).
+thrust() {
+  local level
+  for level in 1 2; do
+    case_name=thrust-level$level
+    start_wine_game "$folder" "wine-thrust-level$level.replay"
+    place_window
+    play "wine-thrust-level$level.replay"
+    ended_with_zero
+  done
+}
+
 stderr_says() { tr -d '\r' <"$dir/rudo.err" | grep -qxF "$1"; }
 box_exists_while_running() {
   kill -0 "$game_pid" 2>/dev/null || { last=; fail "the game ended without showing a box"; }
@@ -270,6 +283,7 @@ missing_font() {
 
 title_screen
 one_game
+thrust
 missing_picture
 missing_font
 
