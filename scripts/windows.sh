@@ -259,13 +259,13 @@ case "$mode" in
     next=$(sed -n 's/^Version=//p' "$out/game/windows-resources/installer.vars")
     next=${next%.*}.$((${next##*.} + 1))
     write_msi "$next" "$out/msi-next/Rudo-windows-x64.msi"
-    "$root/windows/test/msi_under_wine.sh" "$out/Rudo-windows-x64.msi" "$out/msi-next/Rudo-windows-x64.msi" \
-      "$out/Rudo-windows-x64.zip" "$out/wine-msi"
     # The checker of the desktop build plays the test's scripts against the off-screen game's pictures.
     cmake -S "$root" -B "$out/desktop" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_TESTS=ON -DORVEX_BENCH=OFF \
       >"$out/desktop-configure.log" 2>&1 || die "configuring the desktop build failed: $out/desktop-configure.log"
     cmake --build "$out/desktop" --target orvex_screen -j"$jobs" >"$out/desktop-build.log" 2>&1 ||
       die "building the checker failed; its log: $out/desktop-build.log"
+    "$root/windows/test/msi_under_wine.sh" "$out/Rudo-windows-x64.msi" "$out/msi-next/Rudo-windows-x64.msi" \
+      "$out/Rudo-windows-x64.zip" "$out/desktop/tests/screen/orvex_screen" "$out/wine-msi"
     "$root/windows/test/play_under_wine.sh" "$out/Rudo-windows-x64.zip" "$out/desktop/tests/screen/orvex_screen" \
       "$out/wine-test"
     say "Wine test took $(seconds_since "$started")"

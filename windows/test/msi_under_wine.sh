@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Installs, upgrades and removes the Windows installer under Wine with msiexec, as a player's Windows would:
-#   msi_under_wine.sh MSI NEXT_MSI ZIP DIR
+#   msi_under_wine.sh MSI NEXT_MSI ZIP ORVEX_SCREEN DIR
 # MSI is the game's installer, NEXT_MSI the same game as the next version (the same UpgradeCode, a version one
-# higher), ZIP the zip whose folder the installer must put in place. DIR keeps Wine's prefix and the logs.
+# higher), ZIP the zip whose folder the installer must put in place, ORVEX_SCREEN the checker of the desktop
+# build (tests/screen/orvex_screen), which plays a script in the installed game's window. DIR keeps Wine's
+# prefix and the logs.
 #
 # The cases, in turn: what the installer's tables declare (per user, no administrator, the shortcut, the upgrade
 # rules); a silent install (the zip's files under %LOCALAPPDATA%\Programs\Orvex, the Start menu shortcut, the
-# uninstall entry with name, version, publisher and icon); the same installer run a second time; the upgrade to
+# uninstall entry with name, version, publisher and icon); the game started from the Start menu's shortcut on a
+# private Xvfb (its title screen, title.replay, and Esc); the same installer run a second time; the upgrade to
 # NEXT_MSI, which replaces it; the older one refused over it; the removal, after which no file, folder or
 # registry key of the game is left in the prefix.
 set -u
 msi=$(realpath -e "$1") || exit 1
 next_msi=$(realpath -e "$2") || exit 1
 zip=$(realpath -e "$3") || exit 1
-dir=$4
+checker=$(realpath -e "$4") || exit 1
+dir=$5
 root=$(cd "$(dirname "$0")/../.." && pwd)
 mkdir -p "$dir"
 dir=$(realpath "$dir")
@@ -34,9 +38,16 @@ ok() {
   passed=$((passed + 1))
   echo "ok ($case_name): $1"
 }
-trap 'wineserver -k 2>/dev/null' EXIT
+xvfb_pid=
+cleanup() {
+  wineserver -k 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+# Limits, not waits: Wine on two busy cores needs many seconds where a quiet machine needs one.
+readonly WAIT=60 EXIT_WAIT=30
 
-for tool in wine wineserver msiinfo unzip wrestool icotool; do
+for tool in wine wineserver msiinfo unzip wrestool icotool Xvfb xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh --wine installs it"
 done
 
@@ -129,6 +140,9 @@ case_name=install
 rm -rf "$dir/prefix" "$dir/unpacked"
 unzip -q "$zip" -d "$dir/unpacked" || fail "the zip does not unpack"
 wine wineboot -i >"$dir/wineboot.log" 2>&1 || { cat "$dir/wineboot.log"; fail "wineboot could not make the prefix"; }
+# No sound device, before the prefix is noted: the game started from the shortcut would have Wine note this
+# machine's audio devices in the registry, which the removal's check would take for the game's.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d '' /f >"$dir/reg.log" 2>&1 || fail "wine reg add failed"
 snapshot "$dir/before"
 local_appdata=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -path '*/AppData/Local' ! -path '*/Public/*' | head -n 1)
 [ -d "$local_appdata" ] || fail "the prefix has no AppData/Local"
@@ -179,6 +193,44 @@ ok "%LOCALAPPDATA%\\Programs\\Orvex holds exactly the zip's $(wc -l <"$dir/zip.l
 ok "the Start menu has the shortcut Orvex"
 entry_is "$code" "$version"
 ok "the uninstall entry says Orvex $version by $company, with the game's icon"
+
+# The game started as a player starts it from the Start menu: Wine's start opens the shortcut, which starts
+# rudo.exe in the folder it names, where the game finds its pictures; its title screen must be the off-screen
+# game's (title.replay, whose seed goes to the game through Wine's environment).
+case_name=shortcut
+scripts=$root/tests/screen/scripts
+# shellcheck source=SCRIPTDIR/../../tests/support/xvfb.sh
+source "$root/tests/support/xvfb.sh"
+display=
+start_xvfb "$dir" 1024x768x24 || fail "no Xvfb could be started"
+seed=$(cd "$scripts" && "$checker" seed title.replay) || fail "title.replay has no seed"
+# Wine's start returns once the program is started (its /wait does not wait for a shortcut's program). The
+# prefix's programs started by msiexec, without a display, have ended first: one left would open the game's
+# window on no display.
+wineserver -w
+(cd / && DISPLAY=$display ORVEX_RANDOM_SEED=$seed wine start /unix "$start_menu/Orvex.lnk") >"$dir/shortcut.out" 2>&1 ||
+  fail "wine start of the shortcut ended with exit code $?"
+win=
+orvex_window_exists() {
+  win=$(DISPLAY=$display xdotool search --name '^Orvex$' 2>/dev/null | head -n 1)
+  [ -n "$win" ]
+}
+end=$(($(date +%s) + WAIT))
+until orvex_window_exists; do
+  [ "$(date +%s)" -lt "$end" ] || fail "no window named Orvex appeared after the shortcut was started"
+  sleep 0.1
+done
+(cd "$scripts" && DISPLAY=$display "$checker" play title.replay --window "$win" --timeout "$WAIT") \
+  >"$dir/checker.out" 2>&1 || fail "the game from the shortcut does not show the title screen: $(tr '\n' ' ' <"$dir/checker.out")"
+ok "the Start menu's shortcut started the game in its folder: $(tail -n 1 "$dir/checker.out")"
+DISPLAY=$display xdotool key --window "$win" Escape 2>/dev/null || true  # the window may be gone before the release
+# The game's end: its window gone and every program of the prefix ended (wineserver -w returns then).
+timeout "$EXIT_WAIT" wineserver -w || fail "the game or Wine was still running $EXIT_WAIT s after Esc"
+orvex_window_exists && fail "the game's window is still there after Esc"
+ok "Esc ended it: its window gone, no program of the prefix left running"
+kill "$xvfb_pid" 2>/dev/null
+wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=
 
 case_name=again
 msiexec /i "$(wine winepath -w "$msi" 2>/dev/null | tr -d '\r')" || fail "the second msiexec /i /qn ended with exit code $?"

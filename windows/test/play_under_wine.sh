@@ -8,11 +8,14 @@
 # script; it judges the message box's picture too. DIR keeps Wine's prefix, the unpacked zip, the pictures the
 # checker kept when a wait gave up, and the logs.
 #
-# The cases, in turn: the title screen (title.replay) and Esc; one game (wine-game.replay: clicks on the sound
-# and level boxes, Space, a free fall to the verdict, Space for a new game, Esc) with Wine's audio switched off
-# (no sound device: silence, no box, and the game goes on); the game started from a copy of the folder without
-# qor0.bmp (the system's message box with its text and icon, Return, the game's window); the game started from
-# a copy without its font (the system's box naming the file and the folder, Return, the game with blank texts).
+# The cases, in turn: the title screen (title.replay), Page Down and Page Up on it (title-speed.replay) and Esc;
+# one game (wine-game.replay: clicks on the sound and level boxes, Space, a free fall to the verdict, Space for a
+# new game, Esc) with Wine's audio switched off (no sound device: silence, no box, and the game goes on); thrust
+# with Up at level 1 and at level 2 (wine-thrust-level1.replay, wine-thrust-level2.replay); the game started
+# from a copy of the folder without qor0.bmp (the system's message box with its text and icon, Return, the
+# game's window); the game started from a copy without the loss's cue (the box after the verdict, Return, the
+# game going on); the game started from a copy without its font (the system's box naming the file and the
+# folder, Return, the game with blank texts).
 set -u
 zip=$(realpath -e "$1") || exit 1
 checker=$(realpath -e "$2") || exit 1
@@ -167,6 +170,8 @@ title_screen() {
   place_window
   ok "rudo.exe opened its window under Wine, wholly on the screen"
   play title.replay
+  case_name=title-speed
+  play title-speed.replay
   quit_with_escape
 }
 
@@ -197,6 +202,18 @@ one_game() {
   last=
   [ -e "$dir/box-seen" ] && fail "a box named Rudo opened during the game (the silent cue must not bring one)"
   ok "with the sound on and no sound device no box opened: the game went on to a new game"
+}
+
+# A flight of the slowest game at each level, Up turning the falling ship back up (the scripts end with Esc).
+thrust() {
+  local level
+  for level in 1 2; do
+    case_name=thrust-level$level
+    start_wine_game "$folder" "wine-thrust-level$level.replay"
+    place_window
+    play "wine-thrust-level$level.replay"
+    ended_with_zero
+  done
 }
 
 stderr_says() { tr -d '\r' <"$dir/rudo.err" | grep -qxF "$1"; }
@@ -233,6 +250,45 @@ missing_picture() {
 box_gone() {
   ! box_exists
 }
+# The game started from a copy of the folder without the loss's cue, rudo02.wav: with the sound on and the
+# fastest speed (box-sound-on.replay), Space, and the ship lost in a free fall tries the cue: the system's box
+# says so; Return closes it and the game goes on, its crash to the last frame, Page Up answered, Esc.
+missing_cue() {
+  case_name=missing-cue
+  local folder_w message
+  rm -rf "$dir/no-cue"
+  if ! cp -r "$folder" "$dir/no-cue" || ! rm "$dir/no-cue/rudo02.wav"; then
+    fail "cannot copy the folder without rudo02.wav"
+  fi
+  folder_w=$(wine winepath -w "$dir/no-cue" 2>/dev/null | tr -d '\r')
+  [ -n "$folder_w" ] || fail "winepath gives no Windows path for $dir/no-cue"
+  message="Rudo: Couldn't open ${folder_w%\\}\\rudo02.wav."
+  start_wine_game "$dir/no-cue" box-sound-on.replay
+  place_window
+  play box-sound-on.replay
+  xdotool key --window "$win" space 2>>"$dir/xdotool.log" || fail "xdotool could not send Space"
+  poll "$WAIT" "no message box named Rudo appeared after the loss" box_exists_while_running
+  ok "the loss's missing cue brought the system's message box named Rudo"
+  last=
+  check message-box --window "$box" --timeout "$WAIT" --keep "$dir/cue-box.ppm" text icon ||
+    fail "the box does not show its text and its error icon"
+  ok "the box shows its message and the error icon: $(tail -n 1 "$dir/checker.out")"
+  : >"$dir/checker.out"
+  poll "$WAIT" "stderr does not say \"$message\"" stderr_says "$message"
+  ok "the message \"$message\" went to stderr too"
+  xdotool key --window "$box" Return 2>>"$dir/xdotool.log" || true  # the box may be gone before the release
+  poll "$WAIT" "the box is still open after Return" box_gone
+  game_running
+  check wait --window "$win" --timeout "$WAIT" --keep "$dir/no-cue.png" "text:verdict_text:18=The ship was lost." \
+    bitmap:ship_on_ground=qor7.bmp ||
+    fail "after Return the verdict and the crash's last frame are not drawn"
+  ok "Return closed the box and the game went on: the verdict drawn, the crash at its last frame"
+  xdotool key --window "$win" Prior 2>>"$dir/xdotool.log" || fail "xdotool could not send Page Up"
+  check wait --window "$win" --timeout "$WAIT" --keep "$dir/no-cue.png" "text:speed_number:23=    2" ||
+    fail "Page Up after the box did not make the speed number 2"
+  ok "Page Up after the box made the speed number 2"
+  quit_with_escape
+}
 missing_font() {
   case_name=missing-font
   local folder_w message
@@ -267,7 +323,9 @@ missing_font() {
 
 title_screen
 one_game
+thrust
 missing_picture
+missing_cue
 missing_font
 
 echo "$passed passed, 0 failed"
