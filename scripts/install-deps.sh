@@ -7,7 +7,8 @@
 #   install-deps.sh --stress   the same as --test and stress-ng, for scripts/stress-tests.sh --load stress-ng
 #   install-deps.sh --web      only what scripts/web.sh needs to build the page (Emscripten, and the tools that
 #                              build the libraries from Debian's sources), not the desktop build's packages
-#   install-deps.sh --browser  only Chromium, in which web.sh --test and --timing play the page
+#   install-deps.sh --browser  only the browsers web.sh --test plays the page in (Chromium, Firefox ESR, WebKitGTK
+#                              with its WebDriver, and Xvfb, PulseAudio and node-ws to run them), and --timing
 #   install-deps.sh --windows  only what scripts/windows.sh needs to cross-build for Windows (MinGW-w64, and the
 #                              tools that build the libraries from Debian's sources)
 #   install-deps.sh --wine     only Wine and the X tools, in which windows.sh --test and --timing run the game
@@ -30,7 +31,7 @@ fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
 bench_packages=(ninja-build libbenchmark-dev libpng-dev time xvfb)
 stress_packages=(stress-ng util-linux)
 web_packages=(emscripten dpkg-dev python3 cmake make "fonts-liberation-sans-narrow|fonts-liberation" gzip brotli)
-browser_packages=(chromium)
+browser_packages=(chromium firefox-esr webkit2gtk-driver xvfb pulseaudio node-ws)
 windows_packages=(g++-mingw-w64-x86-64 mingw-w64-tools dpkg-dev cmake make zip icoutils
   "fonts-liberation-sans-narrow|fonts-liberation")
 wine_packages=(wine wine64 xvfb xdotool imagemagick x11-utils unzip icoutils binutils python3)
@@ -47,7 +48,7 @@ for option in "$@"; do
     --browser) wanted+=("${browser_packages[@]}") ;;
     --windows) wanted+=("${windows_packages[@]}") ;;
     --wine) wanted+=("${wine_packages[@]}") ;;
-    *) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 [ -n "$desktop" ] && wanted=("${build_packages[@]}" "${play_packages[@]}" "${wanted[@]}")

@@ -3,23 +3,30 @@
 // the same seed, the keys kept from scrolling and the browser's own keys left to it, the sound and level
 // switches and a free fall to the verdict played from scripts, the speed keys, Esc and the way back in; a phone
 // played with taps only; the site compressed, installable and offline; the plain sentences of a broken site.
-//   ORVEX_SCREEN=orvex_screen node play.mjs SITE DESKTOP_TITLE.bmp SHOTS_DIR
+// The same tests run in each engine named (all three by default); what only Chromium's DevTools can do (touch,
+// density, network, installability) runs in Chromium alone.
+//   ORVEX_SCREEN=orvex_screen node play.mjs SITE DESKTOP_TITLE.bmp SHOTS_DIR [chromium] [firefox] [webkit]
 import { cpSync, mkdtempSync, mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { Browser, Screen, kCtrl, serveSite } from './browser.mjs';
+import { Firefox, WebKit } from './webdriver.mjs';
 
-const [siteArg, referenceArg, shotsArg] = process.argv.slice(2);
-if (!siteArg || !referenceArg || !shotsArg || !process.env.ORVEX_SCREEN) {
-  console.error('usage: ORVEX_SCREEN=orvex_screen node play.mjs SITE DESKTOP_TITLE.bmp SHOTS_DIR');
+const kEngines = { chromium: Browser, firefox: Firefox, webkit: WebKit };
+const [siteArg, referenceArg, shotsArg, ...engineArgs] = process.argv.slice(2);
+const engines = engineArgs.length > 0 ? engineArgs : Object.keys(kEngines);
+if (!siteArg || !referenceArg || !shotsArg || !process.env.ORVEX_SCREEN || engines.some((e) => !kEngines[e])) {
+  console.error('usage: ORVEX_SCREEN=orvex_screen node play.mjs SITE DESKTOP_TITLE.bmp SHOTS_DIR ' +
+    '[chromium] [firefox] [webkit]');
   process.exit(2);
 }
 const site = resolve(siteArg);
-const shots = resolve(shotsArg);
-mkdirSync(shots, { recursive: true });
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const screen = new Screen(resolve(process.env.ORVEX_SCREEN), root, join(shots, 'pictures'));
+// The engine under test, its folder of pictures and its screen checker.
+let engine = engines[0];
+let shots;
+let screen;
 const scripts = 'tests/screen/scripts';
 const title = `${scripts}/title.replay`;
 // The title screen: the off-screen game's with the title script's seed, and the desktop build's first frame.
@@ -33,7 +40,7 @@ let failed = 0;
 const started = Date.now();
 function ok(what) {
   ++passed;
-  console.log(`ok: ${what} (at ${Date.now() - started} ms)`);
+  console.log(`ok: ${engine}: ${what} (at ${Date.now() - started} ms)`);
 }
 function fail(what) {
   ++failed;
@@ -75,7 +82,8 @@ async function play(page, name, what, options = {}) {
   ok(what);
 }
 
-const seed = (await screen.words('seed', title))[0];
+const seed = (await new Screen(resolve(process.env.ORVEX_SCREEN), root, join(resolve(shotsArg), 'seed'))
+  .words('seed', title))[0];
 // A region's middle, where a click or tap on it goes.
 const pointOf = async (region) => (await screen.words('point', region)).map(Number);
 
@@ -180,34 +188,37 @@ async function playOnPhone(browser, url) {
   check(await inView(phone, ['#canvas', ...buttons]), 'on a phone on its side the buttons lie left and right of ' +
     'the picture, all in view');
   writeFileSync(join(shots, 'phone-landscape.png'), await phone.screenshot());
-  await browser.send('Target.closeTarget', { targetId: phone.targetId });
+  await browser.closePage(phone);
 }
 
 // The browser's own keys reach the browser: F5 and Ctrl+R reload, Ctrl+= zooms (Ctrl+0 undoes it), Tab
-// moves the focus off the canvas; the game keys are still the game's.
+// moves the focus off the canvas; the game keys are still the game's. Keys sent over WebDriver (Firefox,
+// WebKit) are the page's events only, on which those browsers never act, so there only Tab is tried.
 async function browserKeys(browser, url) {
   const page = await browser.newPage();
   await loadGame(page, url);
-  for (const [name, modifiers, label] of [['F5', 0, 'F5'], ['R', kCtrl, 'Ctrl+R']]) {
-    await page.evaluate(`window.beforeReload = true`);
-    const loaded = page.nextLoad();
-    await page.key(name, modifiers);
-    await within(loaded, 15, `${label} did not reload the page`);
-    check(await page.evaluate(`window.beforeReload === undefined`), `${label} reloads the page`);
-    await page.waitFor(`document.body.dataset.state === 'running'`, `after ${label} the game did not start`, 60);
+  if (browser.engine === 'chromium') {
+    for (const [name, modifiers, label] of [['F5', 0, 'F5'], ['R', kCtrl, 'Ctrl+R']]) {
+      await page.evaluate(`window.beforeReload = true`);
+      const loaded = page.nextLoad();
+      await page.key(name, modifiers);
+      await within(loaded, 15, `${label} did not reload the page`);
+      check(await page.evaluate(`window.beforeReload === undefined`), `${label} reloads the page`);
+      await page.waitFor(`document.body.dataset.state === 'running'`, `after ${label} the game did not start`, 60);
+    }
+    const ratio = await page.evaluate('devicePixelRatio');
+    await page.key('Equal', kCtrl);
+    await page.waitFor(`devicePixelRatio > ${ratio}`, 'Ctrl+= did not zoom the page', 10);
+    ok('Ctrl+= zooms the page');
+    await page.key('0', kCtrl);
+    await page.waitFor(`devicePixelRatio === ${ratio}`, 'Ctrl+0 did not undo the zoom', 10);
   }
-  const ratio = await page.evaluate('devicePixelRatio');
-  await page.key('Equal', kCtrl);
-  await page.waitFor(`devicePixelRatio > ${ratio}`, 'Ctrl+= did not zoom the page', 10);
-  ok('Ctrl+= zooms the page');
-  await page.key('0', kCtrl);
-  await page.waitFor(`devicePixelRatio === ${ratio}`, 'Ctrl+0 did not undo the zoom', 10);
   await page.evaluate(`document.getElementById('canvas').focus(), true`);
   await page.key('Tab');
   await page.waitFor(`document.activeElement && document.activeElement.id !== 'canvas' &&
     document.activeElement !== document.body`, 'Tab did not move the focus off the canvas', 10);
   ok('Tab moves the focus from the canvas to the next part of the page');
-  await browser.send('Target.closeTarget', { targetId: page.targetId });
+  await browser.closePage(page);
 }
 
 // After a first visit the site loads and plays with its server gone.
@@ -228,7 +239,7 @@ async function offline(browser) {
   await page.key('Space');
   await see(page, kTitleCleared, 'offline, Space starts the game');
   ok('offline, after the first visit, the site loads and the game plays');
-  await browser.send('Target.closeTarget', { targetId: page.targetId });
+  await browser.closePage(page);
 }
 
 // A site with a file missing, and the page opened as a file: each says in a plain sentence what is wrong.
@@ -259,7 +270,7 @@ async function brokenSites(browser) {
       const said = await page.evaluate(`document.getElementById('status').textContent`);
       check(c.says.test(said) && !/Aborted|RuntimeError|Script error/.test(said),
         `the page ${c.what} says so plainly: "${said}"`);
-      await browser.send('Target.closeTarget', { targetId: page.targetId });
+      await browser.closePage(page);
       if (own) await own.close();
     }
   } finally {
@@ -267,12 +278,12 @@ async function brokenSites(browser) {
   }
 }
 
-const server = await serveSite(site);
-const browser = await Browser.launch({ width: 640, height: 700 });
-try {
+// The tests of one engine.
+async function testEngine(browser, server) {
+  const chromium = browser.engine === 'chromium';
   const page = await browser.newPage();
-  await page.send('Network.enable');
-  const network = watchNetwork(browser, page);
+  const network = chromium ? watchNetwork(browser, page) : null;
+  if (chromium) await page.send('Network.enable');
   await loadGame(page, server.url);
 
   // The title screen, pad included, as the off-screen game and the desktop build draw it with the same seed,
@@ -285,6 +296,25 @@ try {
   check(await page.evaluate(`getComputedStyle(document.getElementById('steer')).display === 'none'`),
     'with a mouse the page shows no touch buttons');
 
+  if (chromium) await chromiumOnly(browser, page, network);
+
+  await commonPlay(browser, page, server);
+  if (chromium) await chromiumDensity(browser, server);
+  await browserKeys(browser, server.url);
+  if (chromium) {
+    await playOnPhone(browser, server.url);
+    await offline(browser);
+    await brokenSites(browser);
+  }
+  // WebKitWebDriver passes on no console messages: the errors are read in Chromium and Firefox.
+  if (browser.engine !== 'webkit') {
+    const errors = page.console.filter((line) => /^(error|assert):|^exception:|^error box:|abort/i.test(line));
+    check(errors.length === 0, 'the game, the verdict\'s sound cue included, showed no error', errors.join(' | '));
+  }
+}
+
+// What Chromium's DevTools alone can see: the bytes on the wire, what the site lacks, installability.
+async function chromiumOnly(browser, page, network) {
   // The big files come compressed through the site's server, which names the encoding.
   const files = [...network.values()];
   for (const name of ['rudo.wasm', 'rudo.data', 'rudo.js']) {
@@ -300,20 +330,29 @@ try {
   const { installabilityErrors } = await page.send('Page.getInstallabilityErrors');
   check(installabilityErrors.length === 0, 'Chromium finds the site installable (manifest, icons, service worker)',
     JSON.stringify(installabilityErrors));
+}
 
-  // The page is taller than the window, yet the game's keys do not scroll it.
-  check(await page.evaluate('document.documentElement.scrollHeight > window.innerHeight'),
-    'the page is taller than the window, so it could scroll');
-  // Browsers start sound only on a user gesture (headless Chromium lets it run at once): held back as a
-  // browser would hold it, the sound output must start with the first key.
+// In every engine: the keys kept from scrolling, the sound started by the first key, the switches, a free fall
+// to its verdict, and Esc with the way back in.
+async function commonPlay(browser, page, server) {
+  // The page is taller than the window, yet the game's keys do not scroll it. Keys sent over WebDriver never
+  // scroll a page (the browser does not act on them), so that is seen in Chromium only.
+  const scrolls = browser.engine === 'chromium';
+  if (scrolls) {
+    check(await page.evaluate('document.documentElement.scrollHeight > window.innerHeight'),
+      'the page is taller than the window, so it could scroll');
+  }
+  // Browsers start sound only on a user gesture (headless Chromium lets it run at once; Firefox and WebKit hold
+  // it themselves): held back as a browser would hold it, the sound output must start with the first key.
   const audio = 'Module.SDL2 && Module.SDL2.audioContext';
-  const held = await page.evaluate(`${audio} ? ${audio}.suspend().then(() => ${audio}.state) : 'no audio'`);
+  const held = await page.evaluate(`!(${audio}) ? 'no audio' : ${audio}.state === 'suspended' ? 'suspended'
+    : ${audio}.suspend().then(() => ${audio}.state)`);
   check(held === 'suspended', 'the sound output can be held until a user gesture', held);
   // Down is no key of the game's (Up would fire the thruster even on the title screen).
   const scrolled = await page.evaluate('window.scrollY');
   await page.key('ArrowDown');
   await sleep(300);
-  check(await page.evaluate('window.scrollY') === scrolled, 'the Down arrow does not scroll the page');
+  if (scrolls) check(await page.evaluate('window.scrollY') === scrolled, 'the Down arrow does not scroll the page');
   await page.waitFor(`${audio}.state === 'running'`, 'the sound output did not start with the first key', 10);
   ok('the sound output starts with the first key');
 
@@ -331,19 +370,18 @@ try {
     'speed left at 60 by Page Up in flight and changed by Page Up after it', { extra: {
     'rest-3.png': [`same:speed_number=${title}`], 'rest-4.png': [`differs:speed_number=${title}`] } });
   writeFileSync(join(shots, 'verdict.png'), await page.screenshot());
-  check(await page.evaluate('window.scrollY') === scrolled, 'Space and Page Up do not scroll the page');
+  if (scrolls) check(await page.evaluate('window.scrollY') === scrolled, 'Space and Page Up do not scroll the page');
 
   // Esc ends the game; the page says so (in view in a 800 x 600 window) and offers a new start, which brings
   // the title screen back.
-  await page.send('Emulation.setDeviceMetricsOverride', { width: 800, height: 600, deviceScaleFactor: 1,
-    mobile: false });
+  await page.setViewport(800, 600);
   await page.key('Escape');
   await page.waitFor(`document.body.dataset.state === 'ended'`, 'Esc did not end the game', 10);
   check(await page.evaluate(`!document.getElementById('ended').hidden &&
     document.getElementById('ended').textContent.includes('The game has ended.')`),
   'after Esc the page says the game has ended');
   check(await inView(page, ['#ended p', '#again']), 'in a 800 x 600 window the notice and "Play again" are in view');
-  await page.send('Emulation.clearDeviceMetricsOverride');
+  await page.setViewport(640, 700);
   const button = await page.evaluate(`(() => { const b = document.getElementById('again');
     b.scrollIntoView({ block: 'center' }); const r = b.getBoundingClientRect();
     return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()`);
@@ -352,7 +390,10 @@ try {
   await within(reloaded, 30, '"Play again" did not load the page again');
   await page.waitFor(`document.body.dataset.state === 'running'`, '"Play again" did not start the game again', 60);
   await see(page, kTitle, '"Play again" starts the game anew on the desktop\'s title screen');
+}
 
+// Density 2 and full screen, which Chromium's DevTools emulate.
+async function chromiumDensity(browser, server) {
   // On a screen of density 2 the picture is scaled by 2: 1000 x 1100 device pixels.
   const dense = await browser.newPage();
   await dense.send('Emulation.setDeviceMetricsOverride',
@@ -376,19 +417,30 @@ try {
     'the full screen button did not put the game in full screen', 10);
   await dense.evaluate(`document.fullscreenElement ? document.exitFullscreen().then(() => true) : true`);
   ok('the full screen button puts the picture and its buttons in full screen');
-
-  await browserKeys(browser, server.url);
-  await playOnPhone(browser, server.url);
-  await offline(browser);
-  await brokenSites(browser);
-  const errors = page.console.filter((line) => /^(error|assert):|^exception:|^error box:|abort/i.test(line));
-  check(errors.length === 0, 'the game, the verdict\'s sound cue included, showed no error', errors.join(' | '));
-} catch (error) {
-  if (failed === 0) ++failed;
-  console.log(`FAIL: ${error.message}`);
-} finally {
-  await browser.close();
-  server.close();
+  await browser.closePage(dense);
 }
+
+const server = await serveSite(site);
+let failedEngines = 0;
+for (engine of engines) {
+  shots = join(resolve(shotsArg), engine);
+  mkdirSync(shots, { recursive: true });
+  screen = new Screen(resolve(process.env.ORVEX_SCREEN), root, join(shots, 'pictures'));
+  const before = failed;
+  const beganAt = Date.now();
+  let browser = null;
+  try {
+    browser = await kEngines[engine].launch({ width: 640, height: 700 });
+    await testEngine(browser, server);
+  } catch (error) {
+    if (failed === before) ++failed;
+    console.log(`FAIL: ${engine}: ${error.message}`);
+  } finally {
+    if (browser) await browser.close();
+  }
+  if (failed > before) ++failedEngines;
+  console.log(`${engine}: ${failed > before ? 'failed' : 'passed'} in ${Math.round((Date.now() - beganAt) / 1000)} s`);
+}
+server.close();
 console.log(`web: ${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);
