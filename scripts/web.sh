@@ -115,12 +115,13 @@ write_site() {
     "$(stat -c %s "$site/rudo.data")" "$(stat -c %s "$site/fonts/$(basename "$font")")")
   sed -e "s|@SIZES@|$sizes|" "$root/web/site/index.html" >"$site/index.html"
   # The service worker keeps every file of the site (the folders by their own addresses), under a name that
-  # changes with their contents.
+  # changes with their contents: the build's version, which the page also names on every file it asks for.
   local files version
   files=$(cd "$site" && find . -type f ! -name sw.js | sort | sed -e 's#^\./##' -e 's#\(^\|/\)index\.html$#\1#' \
     -e 's#^$#./#' -e 's#.*#"&"#' | paste -sd, -)
   version=$(cd "$site" && find . -type f -print0 | sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)
   sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$files|" "$root/web/site/sw.js" >"$site/sw.js"
+  sed -i -e "s|@VERSION@|$version|g" "$site/index.html"
   # Each file also compressed, for servers that send the compressed file to a browser that takes it.
   local file
   while IFS= read -r -d '' file; do

@@ -13,6 +13,9 @@
   const kFont = 'LiberationSansNarrow-Regular.ttf';
   // Where the desktop package keeps the pictures and sounds; the program runs there, as the desktop's does.
   const kDataDir = '/usr/share/games/orvex';
+  // The build this page is of: every file it asks for names it, so that no other build's file is used.
+  const kBuild = body.dataset.version;
+  const ofBuild = (file) => `${file}?v=${encodeURIComponent(kBuild)}`;
   const touchScreen = window.matchMedia ? window.matchMedia('(pointer: coarse)') : { matches: false };
 
   function say(text) { status.textContent = text; }
@@ -174,7 +177,7 @@
     say(`Loading the game... ${Math.floor(got * 100 / total)}% of ${(total / 1e6).toFixed(1)} MB`);
   }
   function fetched(file) {
-    return fetch(file).then((response) => {
+    return fetch(ofBuild(file)).then((response) => {
       if (!response.ok) throw Object.assign(new Error(`${file}: HTTP ${response.status}`), { status: response.status });
       return response;
     });
@@ -189,6 +192,7 @@
     canvas: canvas,
     arguments: [],
     thisProgram: 'rudo',  // the program's name, whose title the error boxes carry, as on the desktop
+    locateFile: ofBuild,  // rudo.data, of this page's build
     // The program compiled while it downloads, its bytes counted as they come.
     instantiateWasm: function (imports, receiveInstance) {
       wasm.then((response) => {
@@ -231,9 +235,7 @@
       canvas.focus({ preventScroll: true });
       // Offline after the first visit: a service worker keeps the site's files, fetched once the game runs
       // so that they do not slow its first start.
-      if ('serviceWorker' in navigator) {
-        navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no offline copy: ' + error));
-      }
+      if ('serviceWorker' in navigator) keepOffline();
     },
     onExit: showEnded,
     onAbort: function (what) {
@@ -254,8 +256,31 @@
     }
   });
 
+  // The service worker, asked for past the HTTP cache. When a new build has been served, it takes its place
+  // while this page goes on with the build it started with; the page says once that a new version is ready.
+  // The server is asked for a new build whenever the page comes back into view, and every half hour.
+  function keepOffline() {
+    let told = false;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      const worker = navigator.serviceWorker.controller;
+      if (!worker) return;
+      const channel = new MessageChannel();
+      channel.port1.onmessage = (event) => {
+        if (event.data === kBuild || told || body.dataset.state === 'failed') return;
+        told = true;
+        say('A new version of the game is ready: reload the page to play it.');
+      };
+      worker.postMessage('version', [channel.port2]);
+    });
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then((registration) => {
+      const check = () => registration.update().catch(() => {});
+      document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') check(); });
+      setInterval(check, 30 * 60 * 1000);
+    }, (error) => console.warn('no offline copy: ' + error));
+  }
+
   const program = document.createElement('script');
-  program.src = 'rudo.js';
+  program.src = ofBuild('rudo.js');
   program.async = true;
   program.onerror = () => downloadFailed('rudo.js', null);
   document.body.appendChild(program);

@@ -40,10 +40,12 @@ export function serve(folder) {
 }
 
 // Serves the folder with the site's own server (web/serve.py, what scripts/web.sh --serve runs), which sends
-// the precompressed files; resolves to { url, close }. With plain, it sends only the files as they are.
-export function serveSite(folder, { plain = false } = {}) {
+// the precompressed files; resolves to { url, close }. With plain, it sends only the files as they are; with
+// cacheControl, that Cache-Control header ('' none) instead of no-cache.
+export function serveSite(folder, { plain = false, cacheControl = undefined } = {}) {
   const script = join(dirname(fileURLToPath(import.meta.url)), '..', 'serve.py');
-  const child = spawn('python3', [script, '--port', '0', ...(plain ? ['--plain'] : []), folder],
+  const child = spawn('/usr/bin/python3', [script, '--port', '0', ...(plain ? ['--plain'] : []),
+    ...(cacheControl !== undefined ? [`--cache-control=${cacheControl}`] : []), folder],
     { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     let said = '';

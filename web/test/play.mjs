@@ -6,7 +6,9 @@
 // The same tests run in each engine named (all three by default); what only Chromium's DevTools can do (touch,
 // density, network, installability) runs in Chromium alone.
 //   ORVEX_SCREEN=orvex_screen node play.mjs SITE DESKTOP_TITLE.bmp SHOTS_DIR [chromium] [firefox] [webkit]
-import { cpSync, mkdtempSync, mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { appendFileSync, cpSync, mkdtempSync, mkdirSync, readFileSync, rmSync, statSync, symlinkSync,
+  writeFileSync } from 'node:fs';
+import { brotliCompressSync, constants as zlibConstants, gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -242,6 +244,121 @@ async function offline(browser) {
   await browser.closePage(page);
 }
 
+// Build B of the site: build A's files with another version string, and a mark at the end of its program's
+// JavaScript (which sets window.orvexBuildMark), of its .wasm (a custom section) and of its data, so that the
+// page shows which build each came from; the compressed twins made anew. Resolves to B's version.
+const kMark = 'orvex-build-B';
+function buildB(a, b) {
+  cpSync(a, b, { recursive: true });
+  const versionA = /data-version="([^"]+)"/.exec(readFileSync(join(a, 'index.html'), 'utf8'))[1];
+  const versionB = `b${versionA}`;
+  for (const file of ['index.html', 'sw.js']) {
+    writeFileSync(join(b, file), readFileSync(join(b, file), 'utf8').replaceAll(versionA, versionB));
+  }
+  appendFileSync(join(b, 'rudo.js'), `\nwindow.orvexBuildMark = '${kMark}';\n`);
+  const name = Buffer.from(kMark);
+  appendFileSync(join(b, 'rudo.wasm'), Buffer.concat([Buffer.from([0, name.length + 2, name.length]), name,
+    Buffer.from([0])]));
+  appendFileSync(join(b, 'rudo.data'), name);
+  for (const file of ['index.html', 'sw.js', 'rudo.js', 'rudo.wasm', 'rudo.data']) {
+    const bytes = readFileSync(join(b, file));
+    writeFileSync(join(b, `${file}.gz`), gzipSync(bytes));
+    writeFileSync(join(b, `${file}.br`), brotliCompressSync(bytes,
+      { params: { [zlibConstants.BROTLI_PARAM_QUALITY]: 5 } }));
+  }
+  return { versionA, versionB };
+}
+
+// What the page's service worker says it keeps: a build's version, or null when no worker controls the page.
+const kWorkerVersion = `new Promise((resolve) => { const worker = navigator.serviceWorker.controller;
+  if (!worker) { resolve(null); return; } const channel = new MessageChannel();
+  channel.port1.onmessage = (event) => resolve(event.data); worker.postMessage('version', [channel.port2]); })`;
+
+// Serve build A and play it, then serve build B at the same address. With the tab left open, the server asked
+// for a new build as the page does when it comes back into view: the open tab keeps playing A and says once
+// that a new version is ready. Reloaded (at once, or after the open tab saw B): B runs whole (the page, the
+// program, its .wasm and data; the old build's cache removed; no notice); offline, a reload runs B again.
+// Each with a server that sends only validators (Last-Modified, as nginx and Apache do by default), and with
+// one that lets the HTTP cache keep each file an hour without asking (Cache-Control: max-age=3600): the service
+// worker must fetch its files past that cache.
+async function updates(browser) {
+  const work = mkdtempSync(join(tmpdir(), 'orvex-update-'));
+  const servers = [];
+  const cases = [
+    { server: 'validators only', cacheControl: '', openTab: true },
+    { server: 'validators only', cacheControl: '', openTab: false },
+    { server: 'max-age=3600', cacheControl: 'max-age=3600', openTab: true },
+    { server: 'max-age=3600', cacheControl: 'max-age=3600', openTab: false },
+  ];
+  try {
+    const b = join(work, 'B');
+    const { versionA, versionB } = buildB(site, b);
+    for (const c of cases) {
+      const kind = `${c.server}, ${c.openTab ? 'seen by the open tab' : 'reloaded at once'}`;
+      const live = join(work, `live-${cases.indexOf(c)}`);
+      symlinkSync(site, live);
+      const own = await serveSite(live, { cacheControl: c.cacheControl });
+      servers.push(own);
+      const page = await browser.newPage();
+      await page.send('Network.enable');
+      const network = watchNetwork(browser, page);
+      await loadGame(page, own.url);
+      await page.waitFor(`${kWorkerVersion}.then((v) => v === '${versionA}')`, `${kind}: build A was not kept`, 30);
+      await page.key('Space');
+      await see(page, kTitleCleared, `${kind}: build A plays`);
+      const status = `document.getElementById('status').textContent`;
+      check(!/new version/.test(await page.evaluate(status)), `${kind}: build A says no new version is ready`);
+
+      rmSync(live);
+      symlinkSync(b, live);
+      if (c.openTab) {
+        await page.evaluate(`navigator.serviceWorker.getRegistration().then((r) => r.update()).then(() => true)`);
+        await page.waitFor(`/new version of the game is ready/.test(${status})`,
+          `${kind}: the open tab did not say that a new version is ready`, 30);
+        ok(`${kind}: the open tab says that a new version is ready: "${await page.evaluate(status)}"`);
+        check(await page.evaluate(`document.body.dataset.version === '${versionA}' &&
+          window.orvexBuildMark === undefined && document.body.dataset.state === 'running'`),
+        `${kind}: the open tab goes on with build A`);
+      }
+
+      // Each load: the page, the program, its .wasm and its data are all B's, and only B's cache is left.
+      const allB = async (what) => {
+        await page.waitFor(`document.body.dataset.state !== 'loading'`, `${what}: the page did not start`, 60);
+        check(await page.evaluate(`document.body.dataset.version === '${versionB}' &&
+          document.body.dataset.state === 'running' && window.orvexBuildMark === '${kMark}'`),
+        `${what}: the page and its program are build B's`, await page.evaluate(
+          `[document.body.dataset.version, document.body.dataset.state, window.orvexBuildMark,
+          document.getElementById("status").textContent].join(" ")`));
+        for (const file of ['rudo.wasm', 'rudo.data']) {
+          const got = [...network.entries()].filter(([, r]) => r.url.includes(`/${file}?`)).pop();
+          const { body, base64Encoded } = await page.send('Network.getResponseBody', { requestId: got[0] });
+          const bytes = Buffer.from(body, base64Encoded ? 'base64' : 'utf8');
+          check(bytes.subarray(bytes.length - 64).includes(Buffer.from(kMark)), `${what}: ${file} is build B's`,
+            `${got[1].url}, ${bytes.length} bytes`);
+        }
+        await page.waitFor(`${kWorkerVersion}.then((v) => v === '${versionB}')`,
+          `${what}: build B's service worker did not take the page`, 30);
+        await page.waitFor(`caches.keys().then((k) => k.filter((n) => n.startsWith('orvex-')).join() ===
+          'orvex-${versionB}')`, `${what}: the old build's cache is still there`, 30);
+        ok(`${what}: the old build's cache is removed`);
+        await see(page, kTitle, `${what}: build B's title screen is the desktop's`);
+        check(!/new version/.test(await page.evaluate(status)), `${what}: the page says no new version is ready`);
+      };
+      network.clear();
+      await page.goto(seeded(own.url));
+      await allB(`${kind}, reloaded`);
+      await own.close();
+      network.clear();
+      await page.goto(seeded(own.url));
+      await allB(`${kind}, offline`);
+      await browser.closePage(page);
+    }
+  } finally {
+    await Promise.all(servers.map((s) => s.close()));
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
 // A site with a file missing, and the page opened as a file: each says in a plain sentence what is wrong.
 async function brokenSites(browser) {
   const broken = mkdtempSync(join(tmpdir(), 'orvex-broken-'));
@@ -304,6 +421,7 @@ async function testEngine(browser, server) {
   if (chromium) {
     await playOnPhone(browser, server.url);
     await offline(browser);
+    await updates(browser);
     await brokenSites(browser);
   }
   // WebKitWebDriver passes on no console messages: the errors are read in Chromium and Firefox.
@@ -318,13 +436,13 @@ async function chromiumOnly(browser, page, network) {
   // The big files come compressed through the site's server, which names the encoding.
   const files = [...network.values()];
   for (const name of ['rudo.wasm', 'rudo.data', 'rudo.js']) {
-    const r = files.find((f) => f.url.endsWith('/' + name));
+    const r = files.find((f) => new URL(f.url).pathname.endsWith('/' + name));
     const size = statSync(join(site, name)).size;
     check(r && ['br', 'gzip'].includes(r.encoding) && r.bytes < size * 0.6,
       `${name} comes compressed: ${r && r.encoding}, ${r && r.bytes} bytes on the wire for ${size}`);
   }
   const missing = files.filter((f) => f.status >= 400).map((f) => `${f.status} ${f.url}`);
-  check(missing.length === 0 && files.some((f) => f.url.endsWith('/icons/orvex-48.png') && f.status === 200),
+  check(missing.length === 0 && files.some((f) => new URL(f.url).pathname.endsWith('/icons/orvex-48.png') && f.status === 200),
     'the page loads its icon and asks for nothing the site lacks', missing.join(', '));
   await page.waitFor(`navigator.serviceWorker.ready.then(() => true)`, 'no service worker became ready', 30);
   const { installabilityErrors } = await page.send('Page.getInstallabilityErrors');
