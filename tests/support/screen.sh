@@ -94,7 +94,12 @@ find_window() {
   poll "$WAIT" "no window named Orvex appeared" orvex_window_exists
 }
 orvex_window_exists() {
-  kill -0 "$game_pid" 2>/dev/null || { last=; fail "the game ended without opening its window"; }
+  if ! kill -0 "$game_pid" 2>/dev/null; then
+    local code=0
+    wait "$game_pid" || code=$?
+    last=
+    fail "the game ended with exit code $code without opening its window"
+  fi
   # The window of this game's process only: the window of a game that has just ended may still be on the
   # display for a moment, with an id the next game's window can never take over.
   win=$(xdotool search --all --pid "$game_pid" --name '^Orvex$' 2>>"$work/xdotool.log" | head -n 1)
@@ -140,7 +145,17 @@ shown_at_start() {
   return 1
 }
 
-send_keys() { xdotool key --window "$win" "$@" 2>>"$work/xdotool.log"; }
+# xdotool sends a key to the window that has the keyboard through XTest, and to any other window as an event of
+# its own. When the keyboard leaves the window between a press and its release (a key that ends the game), the
+# press went through XTest and the release does not: the key stays held in the X server, whose auto-repeat then
+# reaches the next window to take the keyboard, and the next game ends by itself. So the keys are released
+# through XTest after each send (the X server drops the release of a key that is not held).
+send_keys() {
+  local status=0
+  xdotool key --window "$win" "$@" 2>>"$work/xdotool.log" || status=$?
+  xdotool keyup "$@" 2>>"$work/xdotool.log" || status=$?
+  return "$status"
+}
 key() { send_keys "$@" || fail "xdotool could not send $*"; }
 click() {  # a left click at a drawing-area position
   xdotool mousemove --sync $((AREA_X + $1)) $((AREA_Y + $2)) click 1 2>>"$work/xdotool.log" ||

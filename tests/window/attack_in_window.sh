@@ -142,9 +142,7 @@ scale() {
   poll "$WAIT" "under a 1 GB address-space limit the window is not at (0,0) showing its frame lines at scale 2" \
     placed_at_scale 2
   ok "under a 1 GB address-space limit the scaled window shows the picture"
-  # Ended by SIGTERM: under the limit, an Esc sent at once after the first frame is lost (5 runs of 5 here;
-  # one sent 3 s later ends the game with exit code 0); that is not what this case tries.
-  stop_game
+  quit_with_escape
 }
 
 # A case that stops before its end (a shell error in it) must not pass.
