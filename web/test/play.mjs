@@ -244,6 +244,62 @@ async function offline(browser) {
   await browser.closePage(page);
 }
 
+// A stand-in gamepad with the standard mapping (buttons: 0 south, 4 and 5 the shoulders, 8 back, 9 start,
+// 12 to 15 the d-pad up, down, left, right), plugged into the page through the Gamepad API as a browser would
+// report it: navigator.getGamepads() lists it and "gamepadconnected" says it came.
+const kPad = { back: 8, start: 9, left: 14, leftShoulder: 4, rightShoulder: 5 };
+const kPlugPad = `(() => {
+  const pad = { id: 'Orvex stand-in pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+    timestamp: performance.now(), axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  window.testPad = pad;
+  Object.defineProperty(navigator, 'getGamepads',
+    { configurable: true, value: () => [pad.connected ? pad : null, null, null, null] });
+  const event = new Event('gamepadconnected');
+  event.gamepad = pad;
+  window.dispatchEvent(event);
+  return true; })()`;
+const padButton = (button, down) => `(() => { const pad = window.testPad;
+  pad.buttons[${button}] = { pressed: ${down}, touched: ${down}, value: ${down ? 1 : 0} };
+  pad.timestamp = performance.now(); return true; })()`;
+const kUnplugPad = `(() => { const pad = window.testPad; pad.connected = false; pad.timestamp = performance.now();
+  const event = new Event('gamepaddisconnected'); event.gamepad = pad; window.dispatchEvent(event);
+  return true; })()`;
+
+// Plays with the stand-in pad as with the desktop's: Back switches the sound, the shoulders the thrust level,
+// Start starts the game, the d-pad drifts; the pad unplugged in flight, the game plays on by the keyboard.
+async function gamepad(browser, url) {
+  const page = await browser.newPage();
+  await loadGame(page, url);
+  if (!await page.evaluate(`typeof navigator.getGamepads === 'function'`)) {
+    ok('this engine has no Gamepad API: no gamepad test');
+    await browser.closePage(page);
+    return;
+  }
+  await see(page, kTitle, 'before the gamepad, the title screen is the desktop\'s');
+  await page.evaluate(kPlugPad);
+  // A button held until the game shows what it does, then let go.
+  const press = async (button, checks, what, seconds = 30) => {
+    await page.evaluate(padButton(button, true));
+    await see(page, checks, what, seconds);
+    await page.evaluate(padButton(button, false));
+  };
+  await press(kPad.back, [`differs:sound_word=${title}`], 'the gamepad\'s Back switches the sound');
+  await press(kPad.rightShoulder, ['no-yellow:mark_level1_cell', 'yellow:mark_level2_cell'],
+    'the gamepad\'s right shoulder chooses thrust level 2');
+  await press(kPad.leftShoulder, ['yellow:mark_level1_cell', 'no-yellow:mark_level2_cell'],
+    'the gamepad\'s left shoulder chooses thrust level 1');
+  await press(kPad.back, [`picture=${title}`], 'the gamepad\'s Back switches the sound back: the title screen');
+  await press(kPad.start, kTitleCleared, 'the gamepad\'s Start starts the game');
+  await press(kPad.left, ['ink:sky_left_of_column'], 'the gamepad\'s d-pad left makes the ship drift left', 10);
+  await page.evaluate(kUnplugPad);
+  await see(page, ['yellow:result_line'], 'the gamepad unplugged in flight, the game goes on to its verdict', 90);
+  await page.key('PageUp');
+  await see(page, [`differs:speed_number=${title}`], 'after the gamepad left, the keyboard still plays');
+  check(await page.evaluate(`document.body.dataset.state === 'running'`), 'the page still runs the game');
+  await browser.closePage(page);
+}
+
 // Build B of the site: build A's files with another version string, and a mark at the end of its program's
 // JavaScript (which sets window.orvexBuildMark), of its .wasm (a custom section) and of its data, so that the
 // page shows which build each came from; the compressed twins made anew. Resolves to B's version.
@@ -418,6 +474,7 @@ async function testEngine(browser, server) {
   await commonPlay(browser, page, server);
   if (chromium) await chromiumDensity(browser, server);
   await browserKeys(browser, server.url);
+  await gamepad(browser, server.url);
   if (chromium) {
     await playOnPhone(browser, server.url);
     await offline(browser);

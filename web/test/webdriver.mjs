@@ -307,9 +307,14 @@ export class WebKit {
     return page;
   }
 
+  // Closes the page's window; the session goes on in one of those left, where new windows are opened from.
   async closePage(page) {
-    await this.inWindow(page, 'DELETE', '/window');
+    const left = await this.inWindow(page, 'DELETE', '/window');
     this.current = null;
+    if (left.length > 0) {
+      await this.call('POST', `${this.session}/window`, { handle: left[0] });
+      this.current = left[0];
+    }
   }
 
   async close() {
