@@ -258,7 +258,8 @@
 
   // The service worker, asked for past the HTTP cache. When a new build has been served, it takes its place
   // while this page goes on with the build it started with; the page says once that a new version is ready.
-  // The server is asked for a new build whenever the page comes back into view, and every half hour.
+  // The server is asked for a new build as the page starts, whenever it comes back into view, and every half
+  // hour.
   function keepOffline() {
     let told = false;
     navigator.serviceWorker.addEventListener('controllerchange', () => {
@@ -274,6 +275,8 @@
     });
     navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then((registration) => {
       const check = () => registration.update().catch(() => {});
+      // At once too: a page of a new build that an old worker handed over needs its own worker soon.
+      check();
       document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') check(); });
       setInterval(check, 30 * 60 * 1000);
     }, (error) => console.warn('no offline copy: ' + error));

@@ -141,6 +141,8 @@ export class Browser {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, targetId, sessionId);
+    // In front, as a tab a person plays in is: a tab behind others gets its timers run seldom.
+    await page.send('Page.bringToFront');
     await page.send('Page.enable');
     await page.send('Runtime.enable');
     return page;

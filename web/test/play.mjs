@@ -253,15 +253,18 @@ const kPlugPad = `(() => {
     timestamp: performance.now(), axes: [0, 0, 0, 0],
     buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
   window.testPad = pad;
+  // How often the program has read the pads: a change is seen once it has read them again.
+  pad.reads = 0;
   Object.defineProperty(navigator, 'getGamepads',
-    { configurable: true, value: () => [pad.connected ? pad : null, null, null, null] });
+    { configurable: true, value: () => { ++pad.reads; return [pad.connected ? pad : null, null, null, null]; } });
   const event = new Event('gamepadconnected');
   event.gamepad = pad;
   window.dispatchEvent(event);
   return true; })()`;
 const padButton = (button, down) => `(() => { const pad = window.testPad;
   pad.buttons[${button}] = { pressed: ${down}, touched: ${down}, value: ${down ? 1 : 0} };
-  pad.timestamp = performance.now(); return true; })()`;
+  pad.timestamp = performance.now(); pad.changedAt = pad.reads; return true; })()`;
+const kPadRead = 'window.testPad.reads > window.testPad.changedAt + 1';
 const kUnplugPad = `(() => { const pad = window.testPad; pad.connected = false; pad.timestamp = performance.now();
   const event = new Event('gamepaddisconnected'); event.gamepad = pad; window.dispatchEvent(event);
   return true; })()`;
@@ -277,19 +280,38 @@ async function gamepad(browser, url) {
     return;
   }
   await see(page, kTitle, 'before the gamepad, the title screen is the desktop\'s');
+  await page.evaluate(`document.getElementById('canvas').focus(), true`);
   await page.evaluate(kPlugPad);
+  // A button pressed and let go, each seen by the program before the next.
+  const tap = async (button) => {
+    for (const down of [true, false]) {
+      await page.evaluate(padButton(button, down));
+      await page.waitFor(kPadRead, 'the program did not read the gamepad', 10);
+    }
+  };
   // A button held until the game shows what it does, then let go.
   const press = async (button, checks, what, seconds = 30) => {
     await page.evaluate(padButton(button, true));
     await see(page, checks, what, seconds);
     await page.evaluate(padButton(button, false));
+    await page.waitFor(kPadRead, 'the program did not read the gamepad', 10);
   };
+  // The program opens a pad a while after it came; until then a press is not seen. The right shoulder, which
+  // only chooses level 2, is tapped until the mark moves there: from then on the pad is open.
+  const level2 = ['no-yellow:mark_level1_cell', 'yellow:mark_level2_cell'];
+  const until = Date.now() + 30000;
+  for (;;) {
+    await tap(kPad.rightShoulder);
+    const { holds, said } = await screen.run(['check', await page.shoot(join(shots, 'pad.png')), ...level2]);
+    if (holds) break;
+    if (Date.now() > until) fail(`the gamepad's right shoulder did not choose thrust level 2: ${said}`);
+  }
+  ok('the gamepad\'s right shoulder chooses thrust level 2');
   await press(kPad.back, [`differs:sound_word=${title}`], 'the gamepad\'s Back switches the sound');
-  await press(kPad.rightShoulder, ['no-yellow:mark_level1_cell', 'yellow:mark_level2_cell'],
-    'the gamepad\'s right shoulder chooses thrust level 2');
   await press(kPad.leftShoulder, ['yellow:mark_level1_cell', 'no-yellow:mark_level2_cell'],
     'the gamepad\'s left shoulder chooses thrust level 1');
-  await press(kPad.back, [`picture=${title}`], 'the gamepad\'s Back switches the sound back: the title screen');
+  await press(kPad.back, [`same:sound_word=${title}`], 'the gamepad\'s Back switches the sound back');
+  await see(page, kTitle, 'with the sound and level back, the title screen is the desktop\'s');
   await press(kPad.start, kTitleCleared, 'the gamepad\'s Start starts the game');
   await press(kPad.left, ['ink:sky_left_of_column'], 'the gamepad\'s d-pad left makes the ship drift left', 10);
   await page.evaluate(kUnplugPad);
@@ -329,6 +351,12 @@ function buildB(a, b) {
 const kWorkerVersion = `new Promise((resolve) => { const worker = navigator.serviceWorker.controller;
   if (!worker) { resolve(null); return; } const channel = new MessageChannel();
   channel.port1.onmessage = (event) => resolve(event.data); worker.postMessage('version', [channel.port2]); })`;
+
+// The page's service workers, for a failure to say: the one in control, and the registration's active,
+// waiting and installing ones with their states, and the caches.
+const kWorkers = `navigator.serviceWorker.getRegistration().then(async (r) => JSON.stringify({
+  controller: await ${kWorkerVersion}, active: r && r.active && r.active.state, waiting: r && r.waiting &&
+  r.waiting.state, installing: r && r.installing && r.installing.state, caches: await caches.keys() }))`;
 
 // Serve build A and play it, then serve build B at the same address. With the tab left open, the server asked
 // for a new build as the page does when it comes back into view: the open tab keeps playing A and says once
@@ -392,8 +420,11 @@ async function updates(browser) {
           check(bytes.subarray(bytes.length - 64).includes(Buffer.from(kMark)), `${what}: ${file} is build B's`,
             `${got[1].url}, ${bytes.length} bytes`);
         }
-        await page.waitFor(`${kWorkerVersion}.then((v) => v === '${versionB}')`,
-          `${what}: build B's service worker did not take the page`, 30);
+        try {
+          await page.waitFor(`${kWorkerVersion}.then((v) => v === '${versionB}')`, 'not yet', 30);
+        } catch {
+          fail(`${what}: build B's service worker did not take the page: ${await page.evaluate(kWorkers)}`);
+        }
         await page.waitFor(`caches.keys().then((k) => k.filter((n) => n.startsWith('orvex-')).join() ===
           'orvex-${versionB}')`, `${what}: the old build's cache is still there`, 30);
         ok(`${what}: the old build's cache is removed`);
