@@ -50,12 +50,14 @@
 
   // Whole device pixels per picture pixel, as the desktop window does on a high-density screen: the
   // largest factor that the screen's density asks for and the window still has room for (less the room
-  // that the touch buttons take below the picture, or beside it when the screen lies on its side).
+  // that the touch buttons take below the picture, or beside it when the screen lies on its side, and the
+  // margin above it). Where even one device pixel per picture pixel does not fit, the picture is scaled down
+  // to the room there is, so that the whole of it, the pad and the ground included, is in view.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     let scale = Math.max(1, Math.floor(ratio + 0.25));
     let roomW = document.documentElement.clientWidth || kWidth;
-    let roomH = window.innerHeight;
+    let roomH = window.innerHeight - (canvas.getBoundingClientRect().top + window.scrollY);
     if (touchScreen.matches) {
       if (roomW > roomH) roomW -= 2 * 150;
       else roomH -= 190;
@@ -63,6 +65,9 @@
     roomW *= ratio;
     roomH *= ratio;
     while (scale > 1 && (kWidth * scale > roomW || kHeight * scale > roomH)) scale -= 1;
+    if (kWidth * scale > roomW || kHeight * scale > roomH) {
+      scale = Math.max(0.1, Math.min(roomW / kWidth, roomH / kHeight));
+    }
     canvas.style.width = kWidth * scale / ratio + 'px';
     canvas.style.height = kHeight * scale / ratio + 'px';
     body.dataset.scale = String(scale);

@@ -503,6 +503,7 @@ async function testEngine(browser, server) {
   if (chromium) await chromiumOnly(browser, page, network);
 
   await commonPlay(browser, page, server);
+  await fitsInView(page);
   if (chromium) await chromiumDensity(browser, server);
   await browserKeys(browser, server.url);
   await gamepad(browser, server.url);
@@ -596,6 +597,27 @@ async function commonPlay(browser, page, server) {
   await within(reloaded, 30, '"Play again" did not load the page again');
   await page.waitFor(`document.body.dataset.state === 'running'`, '"Play again" did not start the game again', 60);
   await see(page, kTitle, '"Play again" starts the game anew on the desktop\'s title screen');
+}
+
+// The whole picture in view in a low window (844 x 390 CSS px: a laptop with its toolbars, a window beside
+// another), scaled down to the room there is, and clicks still landing on the boxes; back in a window tall
+// enough, the scale is a whole 1 again.
+async function fitsInView(page) {
+  await page.setViewport(844, 390);
+  await page.waitFor(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
+    return r.top >= 0 && r.bottom <= innerHeight && r.right <= innerWidth; })()`,
+  'in a window 844 x 390 the picture is not wholly in view', 10);
+  ok(`in a window 844 x 390 the whole picture is in view (scale ${await page.evaluate('document.body.dataset.scale')})`);
+  const [levelX, levelY] = await pointOf('level2_box_inside');
+  await page.click(levelX, levelY);
+  await see(page, ['no-yellow:mark_level1_cell', 'yellow:mark_level2_cell'],
+    'in the scaled-down picture a click on the level 2 box lands on it');
+  const [oneX, oneY] = await pointOf('level1_box_inside');
+  await page.click(oneX, oneY);
+  await see(page, kTitle, 'in the scaled-down picture a click on the level 1 box brings the title screen back');
+  await page.setViewport(640, 700);
+  await page.waitFor(`document.body.dataset.scale === '1'`, 'back in a 640 x 700 window the scale is not 1', 10);
+  ok('back in a 640 x 700 window the scale is a whole 1');
 }
 
 // Density 2 and full screen, which Chromium's DevTools emulate.
