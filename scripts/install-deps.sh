@@ -10,13 +10,14 @@
 #                              for every user's next login, so that a desktop's own sound may change
 #   install-deps.sh --web      only what scripts/web.sh needs to build the page (Emscripten, and the tools that
 #                              build the libraries from Debian's sources), not the desktop build's packages
-#   install-deps.sh --browser  only Chromium, in which web.sh --test and --timing play the page
+#   install-deps.sh --browser  only the browsers web.sh --test plays the page in (Chromium, Firefox ESR, WebKitGTK
+#                              with its WebDriver, and Xvfb, PulseAudio and node-ws to run them), and --timing
 #   install-deps.sh --windows  only what scripts/windows.sh needs to cross-build for Windows (MinGW-w64, and the
 #                              tools that build the libraries from Debian's sources)
 #   install-deps.sh --wine     only Wine and the X tools, in which windows.sh --test and --timing run the game
 #
-# Options can be combined; with --test or --bench, --sound-servers, --web, --browser, --windows and --wine add to the desktop
-# build's packages.
+# Options can be combined; with --test or --bench, --sound-servers, --web, --browser, --windows and --wine add to
+# the desktop build's packages.
 # Runs apt-get update once when something is missing, through sudo when not root.
 set -euo pipefail
 
@@ -38,7 +39,8 @@ fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
 bench_packages=(ninja-build libbenchmark-dev libpng-dev time xvfb)
 stress_packages=(stress-ng util-linux)
 web_packages=(emscripten dpkg-dev python3 cmake make "fonts-liberation-sans-narrow|fonts-liberation" gzip brotli)
-browser_packages=(chromium)
+# PulseAudio lets Firefox start the page's sound; like --sound-servers, it enables its user service.
+browser_packages=(chromium firefox-esr webkit2gtk-driver xvfb pulseaudio node-ws)
 # wixl builds the installer; python3-gi and gir1.2-libmsi-1.0 set its summary (windows/installer/summary.py).
 windows_packages=(g++-mingw-w64-x86-64 mingw-w64-tools dpkg-dev cmake make zip icoutils
   "fonts-liberation-sans-narrow|fonts-liberation" wixl python3 python3-gi gir1.2-libmsi-1.0)
@@ -58,7 +60,7 @@ for option in "$@"; do
     --browser) wanted+=("${browser_packages[@]}") ;;
     --windows) wanted+=("${windows_packages[@]}") ;;
     --wine) wanted+=("${wine_packages[@]}") ;;
-    *) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    *) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
   esac
 done
 [ -n "$desktop" ] && wanted=("${build_packages[@]}" "${play_packages[@]}" "${wanted[@]}")

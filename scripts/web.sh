@@ -3,7 +3,8 @@
 #   web.sh            builds the static site build-web/site/ (the page, the program, its data, the font's licence)
 #   web.sh --serve    builds it and serves it on 127.0.0.1 (ORVEX_WEB_PORT, default 8080) for a player, each file
 #                     compressed (brotli or gzip) where the browser accepts it
-#   web.sh --test     builds it and plays it in headless Chromium, its pictures judged by the screen checker
+#   web.sh --test     builds it and plays it in Chromium, Firefox ESR and WebKitGTK (ORVEX_WEB_ENGINES names fewer,
+#                     say "firefox webkit"), its pictures judged by the screen checker
 #   web.sh --timing   builds it and measures in headless Chromium how well the page keeps the tick schedule,
 #                     and how long the page takes to load at a given link speed
 # SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz are built once from `apt-get source` into a cache:
@@ -31,7 +32,7 @@ die() {
 }
 seconds_since() { echo "$(($(date +%s) - $1)) s"; }
 
-# The packages the page's build needs, and Chromium to play it in (scripts/install-deps.sh has the lists).
+# The packages the page's build needs, and the browsers to play it in (scripts/install-deps.sh has the lists).
 case "$mode" in
   --test)
     "$root/scripts/install-deps.sh" --web --browser
@@ -114,12 +115,13 @@ write_site() {
     "$(stat -c %s "$site/rudo.data")" "$(stat -c %s "$site/fonts/$(basename "$font")")")
   sed -e "s|@SIZES@|$sizes|" "$root/web/site/index.html" >"$site/index.html"
   # The service worker keeps every file of the site (the folders by their own addresses), under a name that
-  # changes with their contents.
+  # changes with their contents: the build's version, which the page also names on every file it asks for.
   local files version
   files=$(cd "$site" && find . -type f ! -name sw.js | sort | sed -e 's#^\./##' -e 's#\(^\|/\)index\.html$#\1#' \
     -e 's#^$#./#' -e 's#.*#"&"#' | paste -sd, -)
   version=$(cd "$site" && find . -type f -print0 | sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)
   sed -e "s|@VERSION@|$version|" -e "s|@FILES@|$files|" "$root/web/site/sw.js" >"$site/sw.js"
+  sed -i -e "s|@VERSION@|$version|g" "$site/index.html"
   # Each file also compressed, for servers that send the compressed file to a browser that takes it.
   local file
   while IFS= read -r -d '' file; do
@@ -162,7 +164,9 @@ case "$mode" in
     started=$(date +%s)
     checker=$("$root/web/test/desktop-reference.sh" "$out/desktop") ||
       die "the desktop reference picture or the screen checker could not be made"
-    ORVEX_SCREEN=$checker node "$root/web/test/play.mjs" "$out/site" "$out/desktop/title.bmp" "$out/test-shots"
+    read -r -a engines <<<"${ORVEX_WEB_ENGINES:-chromium firefox webkit}"
+    ORVEX_SCREEN=$checker node "$root/web/test/play.mjs" "$out/site" "$out/desktop/title.bmp" "$out/test-shots" \
+      "${engines[@]}"
     say "browser test took $(seconds_since "$started")"
     ;;
   --timing)

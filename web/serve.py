@@ -17,6 +17,7 @@ ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     compress = True
+    cache_control = "no-cache"
 
     def guess_type(self, path):
         return TYPES.get(os.path.splitext(path)[1], mimetypes.guess_type(path)[0] or "application/octet-stream")
@@ -56,7 +57,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if encoding:
             self.send_header("Content-Encoding", encoding)
         self.send_header("Vary", "Accept-Encoding")
-        self.send_header("Cache-Control", "no-cache")
+        if self.cache_control:
+            self.send_header("Cache-Control", self.cache_control)
         self.end_headers()
         return body
 
@@ -70,8 +72,11 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--port", type=int, default=8080)
     parser.add_argument("--plain", action="store_true", help="never send the compressed files")
+    parser.add_argument("--cache-control", default="no-cache", metavar="VALUE",
+                        help="the Cache-Control header sent with every file (empty: none, only Last-Modified)")
     options = parser.parse_args()
     Handler.compress = not options.plain
+    Handler.cache_control = options.cache_control
     folder = os.path.abspath(options.folder)
     server = http.server.ThreadingHTTPServer(
         ("127.0.0.1", options.port), lambda *a, **k: Handler(*a, directory=folder, **k))

@@ -13,6 +13,9 @@
   const kFont = 'LiberationSansNarrow-Regular.ttf';
   // Where the desktop package keeps the pictures and sounds; the program runs there, as the desktop's does.
   const kDataDir = '/usr/share/games/orvex';
+  // The build this page is of: every file it asks for names it, so that no other build's file is used.
+  const kBuild = body.dataset.version;
+  const ofBuild = (file) => `${file}?v=${encodeURIComponent(kBuild)}`;
   const touchScreen = window.matchMedia ? window.matchMedia('(pointer: coarse)') : { matches: false };
 
   function say(text) { status.textContent = text; }
@@ -47,12 +50,14 @@
 
   // Whole device pixels per picture pixel, as the desktop window does on a high-density screen: the
   // largest factor that the screen's density asks for and the window still has room for (less the room
-  // that the touch buttons take below the picture, or beside it when the screen lies on its side).
+  // that the touch buttons take below the picture, or beside it when the screen lies on its side, and the
+  // margin above it). Where even one device pixel per picture pixel does not fit, the picture is scaled down
+  // to the room there is, so that the whole of it, the pad and the ground included, is in view.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     let scale = Math.max(1, Math.floor(ratio + 0.25));
     let roomW = document.documentElement.clientWidth || kWidth;
-    let roomH = window.innerHeight;
+    let roomH = window.innerHeight - (canvas.getBoundingClientRect().top + window.scrollY);
     if (touchScreen.matches) {
       if (roomW > roomH) roomW -= 2 * 150;
       else roomH -= 190;
@@ -60,6 +65,9 @@
     roomW *= ratio;
     roomH *= ratio;
     while (scale > 1 && (kWidth * scale > roomW || kHeight * scale > roomH)) scale -= 1;
+    if (kWidth * scale > roomW || kHeight * scale > roomH) {
+      scale = Math.max(0.1, Math.min(roomW / kWidth, roomH / kHeight));
+    }
     canvas.style.width = kWidth * scale / ratio + 'px';
     canvas.style.height = kHeight * scale / ratio + 'px';
     body.dataset.scale = String(scale);
@@ -174,7 +182,7 @@
     say(`Loading the game... ${Math.floor(got * 100 / total)}% of ${(total / 1e6).toFixed(1)} MB`);
   }
   function fetched(file) {
-    return fetch(file).then((response) => {
+    return fetch(ofBuild(file)).then((response) => {
       if (!response.ok) throw Object.assign(new Error(`${file}: HTTP ${response.status}`), { status: response.status });
       return response;
     });
@@ -189,6 +197,7 @@
     canvas: canvas,
     arguments: [],
     thisProgram: 'rudo',  // the program's name, whose title the error boxes carry, as on the desktop
+    locateFile: ofBuild,  // rudo.data, of this page's build
     // The program compiled while it downloads, its bytes counted as they come.
     instantiateWasm: function (imports, receiveInstance) {
       wasm.then((response) => {
@@ -231,9 +240,7 @@
       canvas.focus({ preventScroll: true });
       // Offline after the first visit: a service worker keeps the site's files, fetched once the game runs
       // so that they do not slow its first start.
-      if ('serviceWorker' in navigator) {
-        navigator.serviceWorker.register('sw.js').catch((error) => console.warn('no offline copy: ' + error));
-      }
+      if ('serviceWorker' in navigator) keepOffline();
     },
     onExit: showEnded,
     onAbort: function (what) {
@@ -254,8 +261,34 @@
     }
   });
 
+  // The service worker, asked for past the HTTP cache. When a new build has been served, it takes its place
+  // while this page goes on with the build it started with; the page says once that a new version is ready.
+  // The server is asked for a new build as the page starts, whenever it comes back into view, and every half
+  // hour.
+  function keepOffline() {
+    let told = false;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      const worker = navigator.serviceWorker.controller;
+      if (!worker) return;
+      const channel = new MessageChannel();
+      channel.port1.onmessage = (event) => {
+        if (event.data === kBuild || told || body.dataset.state === 'failed') return;
+        told = true;
+        say('A new version of the game is ready: reload the page to play it.');
+      };
+      worker.postMessage('version', [channel.port2]);
+    });
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then((registration) => {
+      const check = () => registration.update().catch(() => {});
+      // At once too: a page of a new build that an old worker handed over needs its own worker soon.
+      check();
+      document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') check(); });
+      setInterval(check, 30 * 60 * 1000);
+    }, (error) => console.warn('no offline copy: ' + error));
+  }
+
   const program = document.createElement('script');
-  program.src = 'rudo.js';
+  program.src = ofBuild('rudo.js');
   program.async = true;
   program.onerror = () => downloadFailed('rudo.js', null);
   document.body.appendChild(program);

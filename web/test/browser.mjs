@@ -40,10 +40,12 @@ export function serve(folder) {
 }
 
 // Serves the folder with the site's own server (web/serve.py, what scripts/web.sh --serve runs), which sends
-// the precompressed files; resolves to { url, close }. With plain, it sends only the files as they are.
-export function serveSite(folder, { plain = false } = {}) {
+// the precompressed files; resolves to { url, close }. With plain, it sends only the files as they are; with
+// cacheControl, that Cache-Control header ('' none) instead of no-cache.
+export function serveSite(folder, { plain = false, cacheControl = undefined } = {}) {
   const script = join(dirname(fileURLToPath(import.meta.url)), '..', 'serve.py');
-  const child = spawn('python3', [script, '--port', '0', ...(plain ? ['--plain'] : []), folder],
+  const child = spawn('/usr/bin/python3', [script, '--port', '0', ...(plain ? ['--plain'] : []),
+    ...(cacheControl !== undefined ? [`--cache-control=${cacheControl}`] : []), folder],
     { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     let said = '';
@@ -80,6 +82,7 @@ export class Browser {
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
     const child = spawn(findChromium(), args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
     const browser = new Browser(child, profile);
+    browser.engine = 'chromium';
     await browser.send('Target.setDiscoverTargets', { discover: true });
     return browser;
   }
@@ -138,10 +141,14 @@ export class Browser {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, targetId, sessionId);
+    // In front, as a tab a person plays in is: a tab behind others gets its timers run seldom.
+    await page.send('Page.bringToFront');
     await page.send('Page.enable');
     await page.send('Runtime.enable');
     return page;
   }
+
+  async closePage(page) { await this.send('Target.closeTarget', { targetId: page.targetId }); }
 
   // Ends Chromium (killed after 5 s) and removes its profile.
   async close() {
@@ -177,12 +184,52 @@ const kKeys = {
 // DevTools' modifier bits.
 export const kCtrl = 2;
 
-export class Page {
+// What a page of every engine does alike, over the evaluate, clickAt and goto of its own.
+export class PageOperations {
+  constructor() { this.console = []; }
+
+  // Waits until the expression is true in the page; fails with `what` after the time.
+  async waitFor(expression, what, seconds = 20) {
+    const end = Date.now() + seconds * 1000;
+    for (;;) {
+      if (await this.evaluate(expression)) return;
+      if (Date.now() > end) throw new Error(`${what} (waited ${seconds} s)`);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+
+  // The middle of the element the selector finds, in page coordinates.
+  async centreOf(selector) {
+    return this.evaluate(`(() => { const r = document.querySelector(${JSON.stringify(selector)})
+      .getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()`);
+  }
+
+  // A point (x, y) of the drawing area, the middle of that pixel, in page coordinates.
+  async pictureAt(x, y) {
+    return this.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
+      return { x: r.left + (${x} + 0.5) * r.width / 500, y: r.top + (${y} + 0.5) * r.height / 550 }; })()`);
+  }
+
+  // A click on a point of the drawing area.
+  async click(x, y, button = 'left') {
+    const at = await this.pictureAt(x, y);
+    await this.clickAt(at.x, at.y, button);
+  }
+
+  // The canvas's own pixels, the 500 x 550 drawing area, written into a PNG file.
+  async shoot(file) {
+    const url = await this.evaluate(`document.getElementById('canvas').toDataURL('image/png')`);
+    writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+    return file;
+  }
+}
+
+export class Page extends PageOperations {
   constructor(browser, targetId, sessionId) {
+    super();
     this.browser = browser;
     this.targetId = targetId;
     this.sessionId = sessionId;
-    this.console = [];
     browser.on((message) => {
       if (message.sessionId !== sessionId) return;
       if (message.method === 'Runtime.consoleAPICalled') {
@@ -225,16 +272,6 @@ export class Page {
     return result.value;
   }
 
-  // Waits until the expression is true in the page; fails with `what` after the time.
-  async waitFor(expression, what, seconds = 20) {
-    const end = Date.now() + seconds * 1000;
-    for (;;) {
-      if (await this.evaluate(expression)) return;
-      if (Date.now() > end) throw new Error(`${what} (waited ${seconds} s)`);
-      await new Promise((r) => setTimeout(r, 50));
-    }
-  }
-
   // A key pressed and released, as a person types it (with Ctrl held for modifiers kCtrl).
   async key(name, modifiers = 0) {
     const k = kKeys[name];
@@ -246,17 +283,16 @@ export class Page {
     await this.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
   }
 
+  // The window's inside set to width x height CSS px (density 1, no touch).
+  async setViewport(width, height) {
+    await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+  }
+
   // A finger put on a point of the page, and later lifted.
   async touchDown(x, y) {
     await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
   }
   async touchUp() { await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }); }
-
-  // The middle of the element the selector finds, in page coordinates.
-  async centreOf(selector) {
-    return this.evaluate(`(() => { const r = document.querySelector(${JSON.stringify(selector)})
-      .getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }; })()`);
-  }
 
   // A click at a point of the page (button left, right or middle): the mouse moves there first, as a person's
   // would.
@@ -264,25 +300,6 @@ export class Page {
     await this.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
     for (const type of ['mousePressed', 'mouseReleased'])
       await this.send('Input.dispatchMouseEvent', { type, x, y, button, clickCount: 1 });
-  }
-
-  // A point (x, y) of the drawing area, the middle of that pixel, in page coordinates.
-  async pictureAt(x, y) {
-    return this.evaluate(`(() => { const r = document.getElementById('canvas').getBoundingClientRect();
-      return { x: r.left + (${x} + 0.5) * r.width / 500, y: r.top + (${y} + 0.5) * r.height / 550 }; })()`);
-  }
-
-  // A click on a point of the drawing area.
-  async click(x, y, button = 'left') {
-    const at = await this.pictureAt(x, y);
-    await this.clickAt(at.x, at.y, button);
-  }
-
-  // The canvas's own pixels, the 500 x 550 drawing area, written into a PNG file.
-  async shoot(file) {
-    const url = await this.evaluate(`document.getElementById('canvas').toDataURL('image/png')`);
-    writeFileSync(file, Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
-    return file;
   }
 
   // The visible part of the page as PNG.
