@@ -113,9 +113,15 @@ if [ "${1:-}" = "--inside" ]; then
     [ "$code" -eq 0 ] && ! grep -Eq "^[EW]: " lintian.tags' || true
   cp "$target/build/first/lintian.tags" "$logs/lintian.tags" 2>/dev/null || true
 
+  # Every binary package but the debug symbols, since each has tests of its own.
+  # shellcheck disable=SC2016  # the root's shell expands it
   root_stage autopkgtest "$AUTOPKGTEST_LIMIT" '
     cd /build/first
-    autopkgtest --output-dir /build/autopkgtest -B orvex_*.dsc orvex_*.deb -- null' || true
+    set -- orvex_*.dsc
+    for deb in *.deb; do
+      case $deb in *-dbgsym_*) ;; *) set -- "$@" "$deb" ;; esac
+    done
+    autopkgtest --output-dir /build/autopkgtest -B "$@" -- null' || true
   cp -r "$target/build/autopkgtest" "$logs/autopkgtest" 2>/dev/null || true
 
   mkdir -p "$logs/packages"
