@@ -28,12 +28,12 @@ TEST(TextPanel, IsFramedAtItsPlaceAndLeavesTheRestOfThePicture) {
   Framebuffer picture = Grey();
   DrawTextPanel(picture, TextRenderer::Shared(),
                 {{"The best landings"}, {}, {"Level 1", "speed"}, {"1.", "2.00"}});
-  const ScreenRegion& panel = Region("best_landings_panel");
+  const ScreenRegion panel = Region("best_landings_panel");
   EXPECT_EQ(Count(picture, "best_landings_frame_top", kYellow), panel.w);
   EXPECT_EQ(Count(picture, "best_landings_frame_bottom", kYellow), panel.w);
   EXPECT_GT(Count(picture, "best_landings_title", kYellow), 50);
   // inside: black and yellow only; outside: the picture as it was
-  const ScreenRegion& inside = Region("best_landings_inside");
+  const ScreenRegion inside = Region("best_landings_inside");
   const int area = inside.w * inside.h;
   EXPECT_EQ(
       Count(picture, "best_landings_inside", kYellow) + Count(picture, "best_landings_inside", 0xFF000000u),
@@ -48,7 +48,7 @@ TEST(TextPanel, PutsEachColumnPastTheWidestCellBeforeIt) {
   DrawTextPanel(narrow, TextRenderer::Shared(), {{"1.", "x"}});
   DrawTextPanel(wide, TextRenderer::Shared(), {{"1.", "x"}, {"a much wider cell", ""}});
   // the second column's "x" moves right with the first column's widest cell
-  const ScreenRegion& title = Region("best_landings_title");
+  const ScreenRegion title = Region("best_landings_title");
   EXPECT_FALSE(SameRegion(narrow, wide, title.x, title.y, title.x + title.w, title.y + title.h));
 }
 
@@ -57,7 +57,7 @@ TEST(TextPanel, LeavesOutRowsPastTheBottom) {
   Framebuffer picture = Grey();
   DrawTextPanel(picture, TextRenderer::Shared(), rows);
   EXPECT_EQ(Count(picture, "best_landings_frame_bottom", kYellow), Region("best_landings_panel").w);
-  const ScreenRegion& panel = Region("best_landings_panel");
+  const ScreenRegion panel = Region("best_landings_panel");
   // the last rows of the inside, above the bottom frame line, hold no text
   EXPECT_EQ(CountPixels(picture, panel.x + 1, panel.y + panel.h - 12, panel.x + panel.w - 1,
                         panel.y + panel.h - 1, kYellow),
