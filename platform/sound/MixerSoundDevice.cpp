@@ -5,12 +5,16 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -170,14 +174,160 @@ EMCIDeviceError Refused(const std::string& path, std::string why) {
   return EMCIDeviceError("Cannot play " + path + ": " + (why.empty() ? "refused by the sound system" : why));
 }
 
+// How long the verdict waits for a cue's file to open, show its header and give its first samples: past that
+// the file stalls (a network share gone quiet, a disk spinning up) and the cue is silence; the game goes on.
+// Reads of 150 ms each still play, each taking two reads to get there.
+constexpr std::chrono::milliseconds kMostCueOpenWait{500};
+// The usual wave header, read at once, and the first samples' piece, which holds a whole cue of the game's.
+constexpr std::size_t kHeaderBytes = 44;
+constexpr std::size_t kFirstSampleBytes = std::size_t{256} << 10;
+constexpr std::size_t kNextSampleBytes = std::size_t{64} << 10;
+
+// A cue's file opened, checked and read on a thread of its own, so that no read of it ever runs on the game's
+// thread or on the device's, nor under a lock either takes: a read that stalls holds up only this thread,
+// which is left to end by itself. Plain samples are read into memory as they come, the others' file whole.
+class CueReading {
+ public:
+  // Opens and checks the file, then reads its samples; on the thread of its own, or on the caller's.
+  void Run(const std::string& path) {
+    std::unique_ptr<CueFile> file;
+    try {
+      file = std::make_unique<CueFile>(path);
+      std::uint8_t head[kHeaderBytes];
+      const std::size_t headBytes = file->ReadAt(
+          0, head, static_cast<std::size_t>(std::min<std::uint64_t>(file->Size(), kHeaderBytes)));
+      const WaveLayout checked = CheckWaveAt(
+          [&](std::uint64_t at, std::uint8_t* out, std::size_t count) {
+            if (at + count <= headBytes) {
+              std::copy_n(head + at, count, out);
+              return count;
+            }
+            return file->ReadAt(at, out, count);
+          },
+          file->Size(), path);
+      streamed_ = checked.hasData && checked.ReadsAsItIs();
+      if (streamed_)
+        samples_.reset(new std::uint8_t[static_cast<std::size_t>(checked.dataBytes)]);
+      else
+        whole_ = file->ReadAll();
+      wave_ = checked;
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+    Tell([this] { checked_ = true; });
+    if (!error_ && streamed_) {
+      const std::uint64_t length = wave_.dataBytes;
+      std::uint64_t got = 0;
+      std::size_t piece = kFirstSampleBytes;
+      while (got < length && !cancelled_.load(std::memory_order_relaxed)) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece, length - got));
+        const std::size_t n = file->ReadAt(wave_.dataAt + got, samples_.get() + got, want);
+        got += n;
+        read_.store(got, std::memory_order_release);
+        Tell([] {});
+        if (n < want) break;  // cut short since it was opened: the sound ends there
+        piece = kNextSampleBytes;
+      }
+    }
+    ended_.store(true, std::memory_order_release);
+    Tell([this] { finished_ = true; });
+  }
+
+  // Waits until the file is checked and its first samples are read, at most kMostCueOpenWait; false when
+  // it has not got there by then.
+  bool WaitReady() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, kMostCueOpenWait, [this] { return Ready(); });
+  }
+  bool Ready() const {
+    return checked_ && (error_ || !streamed_ || finished_ ||
+                        read_.load(std::memory_order_acquire) >=
+                            std::min<std::uint64_t>(wave_.dataBytes, kFirstSampleBytes));
+  }
+  bool Finished() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return finished_;
+  }
+  // The reading is no longer wanted: it ends at its next piece.
+  void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+
+  // Once ready: what opening or checking the file raised, its layout, and the whole file where its samples
+  // are not plain.
+  void RethrowError() const {
+    if (error_) std::rethrow_exception(error_);
+  }
+  const WaveLayout& Wave() const { return wave_; }
+  bool Streamed() const { return streamed_; }
+  const std::vector<std::uint8_t>& Whole() const { return whole_; }
+
+  // For the device's thread, never waiting: the samples read so far from the data chunk's start, and
+  // whether no more will come. Ended is read first, so that the count read after it is the last.
+  const std::uint8_t* Samples() const { return samples_.get(); }
+  std::uint64_t SamplesRead() const { return read_.load(std::memory_order_acquire); }
+  bool Ended() const { return ended_.load(std::memory_order_acquire); }
+
+ private:
+  template <typename Change>
+  void Tell(Change change) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      change();
+    }
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;  // checked_ and finished_, and what is set before checked_; never held while reading
+  std::condition_variable changed_;
+  bool checked_ = false;
+  bool finished_ = false;
+  std::exception_ptr error_;
+  WaveLayout wave_;
+  bool streamed_ = false;
+  std::vector<std::uint8_t> whole_;
+  std::unique_ptr<std::uint8_t[]> samples_;
+  std::atomic<std::uint64_t> read_{0};
+  std::atomic<bool> ended_{false};
+  std::atomic<bool> cancelled_{false};
+};
+
+// Starts reading the cue at `path` and waits until it is ready, at most kMostCueOpenWait; null when it is
+// not by then, or when the last reading of that file has not ended yet: the cue is silence. Raises what
+// opening and checking the file raised. In a page, which has no threads, the file is read where it is asked.
+std::shared_ptr<CueReading> ReadCueAside(const std::string& path) {
+  // The readings that stalled, by file: the game's thread only.
+  static std::map<std::string, std::shared_ptr<CueReading>> stalled;
+  if (const auto old = stalled.find(path); old != stalled.end()) {
+    if (!old->second->Finished()) return nullptr;
+    stalled.erase(old);
+  }
+  auto reading = std::make_shared<CueReading>();
+  bool aside = DeviceClosesWhenIdle();
+  if (aside) {
+    try {
+      std::thread([reading, path] { reading->Run(path); }).detach();
+    } catch (const std::system_error&) {
+      aside = false;  // no thread to be had: read here, as a page does
+    }
+  }
+  if (!aside) {
+    reading->Run(path);
+  } else if (!reading->WaitReady()) {
+    reading->Cancel();
+    stalled[path] = reading;
+    return nullptr;
+  }
+  reading->RethrowError();
+  return reading;
+}
+
 // Frames of the cue's own format converted at a time, as the mixer asks for them.
 constexpr Uint32 kFramesAPiece = 4096;
 
 // A cue converted to the device's format only as the mixer plays it, so that a long cue or one at another
-// rate costs the verdict no conversion: its samples are read from its file as they are needed where they are
-// plain PCM or float, and decoded whole at the verdict by the sound system otherwise (compressed, bounded by
-// kMostCueDecodedBytes). The mixer plays a silent chunk of the converted length on a channel whose effect
-// puts the converted samples in its place.
+// rate costs the verdict no conversion: its samples are taken as its reading brings them where they are plain
+// PCM or float (silence meanwhile, never a wait), and decoded whole at the verdict by the sound system
+// otherwise (compressed, bounded by kMostCueDecodedBytes). The mixer plays a silent chunk of the converted
+// length on a channel whose effect puts the converted samples in its place.
 class StreamedCue {
  public:
   StreamedCue() = default;
@@ -185,17 +335,18 @@ class StreamedCue {
   StreamedCue& operator=(const StreamedCue&) = delete;
   ~StreamedCue() {
     Halt();
+    if (reading_) reading_->Cancel();
     if (chunk_) Mix_FreeChunk(chunk_);
     if (stream_) SDL_FreeAudioStream(stream_);
     SDL_free(silence_);
     SDL_FreeWAV(decoded_);
   }
 
-  // From the file, read as it plays; false (SDL's error said) when it cannot be converted to the device's
-  // format.
-  bool FromFile(std::unique_ptr<CueFile> file, const WaveLayout& wave) {
-    file_ = std::move(file);
-    at_ = wave.dataAt;
+  // From the file's samples as its reading brings them; false (SDL's error said) when they cannot be
+  // converted to the device's format.
+  bool FromReading(std::shared_ptr<CueReading> reading) {
+    reading_ = std::move(reading);
+    const WaveLayout& wave = reading_->Wave();
     length_ = wave.dataBytes;
     fileBlock_ = wave.blockAlign;
     threeBytes_ = wave.bits == 24;
@@ -242,7 +393,7 @@ class StreamedCue {
     stream_ = SDL_NewAudioStream(from, static_cast<Uint8>(fromChannels), fromRate, format,
                                  static_cast<Uint8>(channels), rate);
     if (!stream_) return false;
-    piece_.resize(static_cast<std::size_t>(kFramesAPiece) * fileBlock_);
+    piece_ = static_cast<std::size_t>(kFramesAPiece) * fileBlock_;
     if (threeBytes_)
       wide_.resize(static_cast<std::size_t>(kFramesAPiece) * static_cast<std::size_t>(fromChannels));
     const Uint64 frameBytes =
@@ -269,23 +420,33 @@ class StreamedCue {
     channel_ = -1;
   }
 
-  // Hands the next piece of the cue's samples to the converter; false when there are none left.
-  bool PutNextPiece() {
-    if (put_ >= length_) return false;
-    const std::size_t want = static_cast<std::size_t>(std::min<Uint64>(piece_.size(), length_ - put_));
-    const Uint8* samples = decoded_ ? decoded_ + put_ : piece_.data();
-    std::size_t got = want;
-    if (!decoded_) got = (file_->ReadAt(at_ + put_, piece_.data(), want) / fileBlock_) * fileBlock_;
-    if (got == 0) return false;  // the file was cut short since the verdict: the sound ends here
+  enum class Piece { kPut, kNotYet, kNoMore };
+  // Hands the next piece of the cue's samples to the converter: kNotYet while its reading has not brought
+  // them, kNoMore when there are none left.
+  Piece PutNextPiece() {
+    if (put_ >= length_) return Piece::kNoMore;
+    Uint64 there = length_;
+    bool ended = true;
+    if (!decoded_) {
+      ended = reading_->Ended();
+      there = std::min(length_, reading_->SamplesRead());
+    }
+    const Uint64 whole = (std::min<Uint64>(piece_, there - std::min(there, put_)) / fileBlock_) * fileBlock_;
+    const std::size_t got = static_cast<std::size_t>(whole);
+    // Where the reading ended short of the frame, the file was cut short since the verdict: the sound ends.
+    if (got == 0) return ended ? Piece::kNoMore : Piece::kNotYet;
+    const Uint8* samples = (decoded_ ? decoded_ : reading_->Samples()) + put_;
     put_ += got;
-    if (!threeBytes_) return SDL_AudioStreamPut(stream_, samples, static_cast<int>(got)) == 0;
+    if (!threeBytes_)
+      return SDL_AudioStreamPut(stream_, samples, static_cast<int>(got)) == 0 ? Piece::kPut : Piece::kNoMore;
     // 24-bit samples, which the converter does not take, as the top bytes of 32-bit ones.
     const std::size_t count = got / 3;
     for (std::size_t i = 0; i < count; ++i)
       wide_[i] = static_cast<Sint32>(static_cast<Uint32>(samples[3 * i]) << 8 |
                                      static_cast<Uint32>(samples[3 * i + 1]) << 16 |
                                      static_cast<Uint32>(samples[3 * i + 2]) << 24);
-    return SDL_AudioStreamPut(stream_, wide_.data(), static_cast<int>(count * 4)) == 0;
+    return SDL_AudioStreamPut(stream_, wide_.data(), static_cast<int>(count * 4)) == 0 ? Piece::kPut
+                                                                                       : Piece::kNoMore;
   }
 
   // Called by the mixer on the device's thread for every buffer of the channel: the next converted samples in
@@ -293,7 +454,9 @@ class StreamedCue {
   static void Convert(int /*channel*/, void* stream, int length, void* self) {
     auto& cue = *static_cast<StreamedCue*>(self);
     while (SDL_AudioStreamAvailable(cue.stream_) < length && !cue.flushed_) {
-      if (!cue.PutNextPiece()) {
+      const Piece piece = cue.PutNextPiece();
+      if (piece == Piece::kNotYet) break;  // silence until the reading brings more
+      if (piece == Piece::kNoMore) {
         SDL_AudioStreamFlush(cue.stream_);
         cue.flushed_ = true;
       }
@@ -303,13 +466,12 @@ class StreamedCue {
       SDL_memset(static_cast<Uint8*>(stream) + got, 0, static_cast<std::size_t>(length - got));
   }
 
-  std::unique_ptr<CueFile> file_;  // read as it plays, from at_
-  Uint64 at_ = 0;
+  std::shared_ptr<CueReading> reading_;  // the samples as they are read
   Uint8* decoded_ = nullptr;  // or decoded whole, freed with SDL_FreeWAV
   Uint64 length_ = 0;         // bytes of samples
   Uint32 fileBlock_ = 0;      // bytes of a frame as read
   bool threeBytes_ = false;   // 24-bit samples
-  std::vector<Uint8> piece_;
+  std::size_t piece_ = 0;  // bytes of kFramesAPiece frames
   std::vector<Sint32> wide_;
   Uint64 put_ = 0;  // bytes of samples handed to the converter
   bool flushed_ = false;
@@ -325,14 +487,13 @@ class MixerSoundDevice final : public SoundDevice {
 
   void Load(const std::string& path) override {
     Unload();
-    // Opened and checked here first, so that a missing file is reported as one ("Couldn't open ...") and the
-    // sound system only ever sees a checked wave; plain samples are read only as they play.
-    auto file = std::make_unique<CueFile>(path);
-    const WaveLayout wave = CheckWaveAt([&file](std::uint64_t at, std::uint8_t* out,
-                                                std::size_t count) { return file->ReadAt(at, out, count); },
-                                        file->Size(), path);
+    // Opened and checked first, so that a missing file is reported as one ("Couldn't open ...") and the sound
+    // system only ever sees a checked wave; plain samples are taken only as they are read. A file that
+    // stalls is silence.
+    const std::shared_ptr<CueReading> reading = ReadCueAside(path);
+    if (!reading) return;
     AudioOutput& output = AudioOutput::Get();
-    if (wave.hasData && wave.ReadsAsItIs()) {
+    if (reading->Streamed()) {
       if (!output.Available()) return;  // no audio device: the checks above are all there is to report
       const auto lock = output.Lock();
       if (!output.Hold()) {
@@ -340,11 +501,11 @@ class MixerSoundDevice final : public SoundDevice {
         return;
       }
       auto cue = std::make_unique<StreamedCue>();
-      const bool ready = cue->FromFile(std::move(file), wave);
+      const bool ready = cue->FromReading(reading);
       Keep(path, std::move(cue), ready, output);
       return;
     }
-    const std::vector<std::uint8_t> bytes = file->ReadAll();
+    const std::vector<std::uint8_t>& bytes = reading->Whole();
     SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!memory) throw Refused(path, SDL_GetError());
     SDL_AudioSpec format;

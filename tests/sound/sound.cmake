@@ -8,6 +8,17 @@ add_executable(orvex_cue_player sound/CuePlayer.cpp)
 target_link_libraries(orvex_cue_player PRIVATE orvex_test_support SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 set_target_properties(orvex_cue_player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_sound_dir})
 
+# Preloaded into the game: the reads of one cue file stall until the test lets them go, or are slow (the
+# window tests and the slow-reads case here). Ahead of the sanitizers' runtime, it stays out of them (the tests
+# let that order pass).
+add_library(orvex_stall_reads MODULE sound/stall_reads.cpp)
+target_link_libraries(orvex_stall_reads PRIVATE ${CMAKE_DL_LIBS})
+if(ORVEX_SANITIZE)
+  target_compile_options(orvex_stall_reads PRIVATE -fno-sanitize=all)
+  target_link_options(orvex_stall_reads PRIVATE -fno-sanitize=all)
+endif()
+set_target_properties(orvex_stall_reads PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${orvex_sound_dir})
+
 # The servers' programs come with scripts/install-deps.sh --sound-servers, never with --test: without them the
 # label has no tests and configure says so.
 set(orvex_sound_servers_found ON)
@@ -29,6 +40,13 @@ foreach(kind pipewire pulseaudio)
       ${CMAKE_CURRENT_SOURCE_DIR}/sound/find_cues.py ${CMAKE_SOURCE_DIR}/assets ${orvex_sound_dir}/${kind}-cues
     WORKING_DIRECTORY ${orvex_sound_dir})
   set_tests_properties(sound_server_${kind}_cues_reach_sink PROPERTIES LABELS sound-server TIMEOUT 120)
+  # The same with each read of rudo02.wav taking 150 ms.
+  add_test(NAME sound_server_${kind}_slow_reads
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sound/cues_reach_sink.sh ${kind} $<TARGET_FILE:orvex_cue_player>
+      ${CMAKE_CURRENT_SOURCE_DIR}/sound/find_cues.py ${CMAKE_SOURCE_DIR}/assets ${orvex_sound_dir}/${kind}-slow
+      $<TARGET_FILE:orvex_stall_reads>
+    WORKING_DIRECTORY ${orvex_sound_dir})
+  set_tests_properties(sound_server_${kind}_slow_reads PROPERTIES LABELS sound-server TIMEOUT 120)
 endforeach()
 
 foreach(kind pipewire pulseaudio)

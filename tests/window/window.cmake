@@ -89,3 +89,9 @@ set_tests_properties(gone_window_errors PROPERTIES TIMEOUT 120 LABELS window)
 if(TARGET orvex_records)
   orvex_window_test(rudo_window_records_keep records_in_window.sh keep)
 endif()
+# A cue file whose reads stall or are slow (the library preloaded is sound/stall_reads.cpp).
+foreach(case header-then-samples first-byte header-then-samples-sigterm first-byte-sigterm slow-reads)
+  orvex_window_test(rudo_window_stalled_cue_${case} stalled_cue_in_window.sh ${case})
+  set_tests_properties(rudo_window_stalled_cue_${case} PROPERTIES
+    ENVIRONMENT "ORVEX_STALL_READS=$<TARGET_FILE:orvex_stall_reads>")
+endforeach()
