@@ -68,6 +68,18 @@ TEST(ControlCharacterTest, AnEnvironmentValueIsEchoedWithItsControlCharactersSho
 }
 #endif
 
+// Whether this process holds PATH open: a cue's file is closed by its reading thread, a moment after the cue
+// is let go.
+bool HoldsOpen(const std::string& path) {
+  std::error_code error;
+  const fs::path wanted = fs::weakly_canonical(path, error);
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+    std::error_code gone;
+    if (fs::read_symlink(entry.path(), gone) == wanted) return true;
+  }
+  return false;
+}
+
 // With every file handle taken, a picture or a cue that exists is not reported as if it were missing.
 TEST(NoFileHandleTest, AFileThatExistsIsReportedWithWhyItCouldNotBeOpened) {
   struct Case {
@@ -90,6 +102,8 @@ TEST(NoFileHandleTest, AFileThatExistsIsReportedWithWhyItCouldNotBeOpened) {
     // A loaded cue keeps its file open to read its samples as it plays: let it go, so that every handle is
     // taken below.
     sound->Unload();
+    for (int waited = 0; HoldsOpen(c.path) && waited < 10000; ++waited) usleep(1000);
+    ASSERT_FALSE(HoldsOpen(c.path)) << c.name << ": still open 10 s after it was let go";
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low = saved;
