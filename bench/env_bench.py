@@ -1,5 +1,5 @@
 """Steps per second of the orvex package, one game and 64, with and without the picture copied out each step,
-and the steps a game lasted (a new game is the dearest part of a step, so only runs of the same length compare).
+and the ticks a game lasted (a new game is the dearest part of a step, so only runs of the same length compare).
 
 Usage: PYTHONPATH=build/python taskset -c N /usr/bin/python3 bench/env_bench.py [SECONDS]
 (docs/performance.md, "The Python package"). The actions are a random policy, the same for each kind.
@@ -31,32 +31,39 @@ def single(render, seconds):
                 env.reset()
                 games += 1
         steps += 1000
-    return steps / (time.perf_counter() - start), steps / games
+    rate = steps / (time.perf_counter() - start)
+    return rate, steps / games, rate
 
 
 def vector(n, render, seconds):
+    """Game steps that ran a tick: a step that resets a game (next-step autoreset) runs none and is left out,
+    as the bare game's figures have no such step; Gymnasium counts it (the third figure)."""
     vec = orvex.VectorEnv(n, render_mode="rgb_array" if render else None, max_ticks=1000)
     vec.reset(seed=1)
     acts = actions(1 << 16)
-    calls, games, i, start = 0, n, 0, time.perf_counter()
+    calls, resets, i, start = 0, 0, 0, time.perf_counter()
+    ended = np.zeros(n, dtype=bool)
     while time.perf_counter() - start < seconds:
         for _ in range(20):
+            resets += int(np.count_nonzero(ended))
             _, _, terminated, truncated, _ = vec.step(acts[i:i + n] if i + n <= len(acts) else acts[:n])
-            games += int(np.count_nonzero(terminated | truncated))
+            ended = terminated | truncated
             i = (i + n) % (len(acts) - n)
             if render:
                 vec.render()
         calls += 20
-    return calls * n / (time.perf_counter() - start), calls * n / games
+    elapsed = time.perf_counter() - start
+    ticks = calls * n - resets
+    return ticks / elapsed, ticks / (n + resets), calls * n / elapsed
 
 
 def main():
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 3.0
     for name, run in [("LanderEnv", lambda r: single(r, seconds)), ("VectorEnv n=64", lambda r: vector(64, r, seconds))]:
         for render in (False, True):
-            rate, per_game = run(render)
-            print(f"{name:16} render={'yes' if render else 'no ':3} {rate:12.0f} game steps/s  {1e6 / rate:8.2f} us/step"
-                  f"  {per_game:6.1f} steps a game")
+            rate, per_game, gym_rate = run(render)
+            print(f"{name:16} render={'yes' if render else 'no ':3} {rate:12.0f} ticks/s  {1e6 / rate:8.2f} us/tick"
+                  f"  {per_game:6.1f} ticks a game  {gym_rate:12.0f} steps/s (Gymnasium's count)")
 
 
 if __name__ == "__main__":
