@@ -15,6 +15,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Random.h"
 #include "platform/controls/Input.h"
+#include "platform/drawing/DecodedPictures.h"
 #include "platform/drawing/TextRenderer.h"
 #include "platform/sound/SoundDevice.h"
 #include "ui/Qorpas.h"
@@ -103,6 +104,8 @@ HeadlessGame::HeadlessGame(const std::string& assets, std::optional<std::uint64_
   form_ = std::make_unique<TForm1>(TextRenderer::Shared(), services_->clock, std::make_unique<SilentSound>(),
                                    std::make_unique<SeededDraws>(seed, std::move(draws)));
   form_->ReportError = [](const std::exception&) {};
+  // Every episode starts a window: its pictures are decoded once, then copied.
+  KeepDecodedPictures(true);
   InFolder(assets, [&] { form_->FormCreate(form_.get()); });
 }
 

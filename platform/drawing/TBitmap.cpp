@@ -6,13 +6,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/LittleEndian.h"
 #include "platform/base/SystemMessages.h"
+#include "platform/drawing/DecodedPictures.h"
 
 namespace {
 
@@ -42,7 +45,50 @@ void CheckHeader(const std::uint8_t* data, std::size_t size) {
     throw EInvalidGraphic();
 }
 
+// The decoded pictures kept by their bytes (DecodedPictures.h), oldest first.
+struct KeptPicture {
+  std::vector<std::uint8_t> bytes;
+  int width = 0;
+  int height = 0;
+  std::vector<Pixel> pixels;
+  std::size_t Size() const { return bytes.size() + pixels.size() * sizeof(Pixel); }
+};
+
+struct KeptPictures {
+  std::mutex lock;
+  bool keep = false;
+  std::deque<KeptPicture> pictures;
+  std::size_t bytes = 0;
+};
+
+KeptPictures& Kept() {
+  static KeptPictures kept;
+  return kept;
+}
+
 }  // namespace
+
+void KeepDecodedPictures(bool keep) {
+  KeptPictures& kept = Kept();
+  const std::lock_guard<std::mutex> hold(kept.lock);
+  kept.keep = keep;
+  if (!keep) {
+    kept.pictures.clear();
+    kept.bytes = 0;
+  }
+}
+
+std::size_t KeptPictureCount() {
+  KeptPictures& kept = Kept();
+  const std::lock_guard<std::mutex> hold(kept.lock);
+  return kept.pictures.size();
+}
+
+std::size_t KeptPictureBytes() {
+  KeptPictures& kept = Kept();
+  const std::lock_guard<std::mutex> hold(kept.lock);
+  return kept.bytes;
+}
 
 void TBitmap::Clear() {
   width_ = 0;
@@ -70,7 +116,22 @@ void TBitmap::LoadFromFile(const std::string& FileName) {
 
 void TBitmap::LoadFromMemory(const void* data, std::size_t size) {
   Clear();
-  CheckHeader(static_cast<const std::uint8_t*>(data), size);
+  const auto* const bytes = static_cast<const std::uint8_t*>(data);
+  CheckHeader(bytes, size);
+  KeptPictures& kept = Kept();
+  bool keep = false;
+  {
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    keep = kept.keep;
+    if (keep)
+      for (const KeptPicture& picture : kept.pictures)
+        if (picture.bytes.size() == size && std::memcmp(picture.bytes.data(), bytes, size) == 0) {
+          pixels_ = picture.pixels;
+          width_ = picture.width;
+          height_ = picture.height;
+          return;
+        }
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
   if (!rw) throw EInvalidGraphic();
   SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
@@ -95,6 +156,18 @@ void TBitmap::LoadFromMemory(const void* data, std::size_t size) {
     throw EInvalidGraphic();
   }
   SDL_FreeSurface(argb);
+  if (keep) {
+    KeptPicture picture{std::vector<std::uint8_t>(bytes, bytes + size), w, h, pixels};
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    if (kept.keep && picture.Size() <= kMaxKeptPictureBytes) {
+      while (kept.bytes + picture.Size() > kMaxKeptPictureBytes) {
+        kept.bytes -= kept.pictures.front().Size();
+        kept.pictures.pop_front();
+      }
+      kept.bytes += picture.Size();
+      kept.pictures.push_back(std::move(picture));
+    }
+  }
   width_ = w;
   height_ = h;
   pixels_ = std::move(pixels);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/base/Exceptions.h"
+#include "platform/drawing/DecodedPictures.h"
 #include "platform/drawing/TBitmap.h"
 #include "support/BadFiles.h"
 #include "support/ChildProcess.h"
@@ -99,6 +100,112 @@ TEST_F(BitmapFileTest, TopDownBitmapsLoadTheSamePicture) {
   ASSERT_EQ(a.Height(), b.Height());
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) ASSERT_EQ(a.At(x, y), b.At(x, y)) << x << "," << y;
+}
+
+// Decoded pictures kept by their bytes: a load of the same bytes is a copy of the picture decoded before, a
+// changed file is decoded anew, bad bytes fail every time, and the memory held stays under its bound.
+class KeptPicturesTest : public BitmapFileTest {
+ protected:
+  void SetUp() override {
+    BitmapFileTest::SetUp();
+    KeepDecodedPictures(true);
+  }
+  void TearDown() override {
+    KeepDecodedPictures(false);
+    BitmapFileTest::TearDown();
+  }
+  static bool SamePicture(const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.At(x, y) != b.At(x, y)) return false;
+    return true;
+  }
+};
+
+TEST_F(KeptPicturesTest, TheSameBytesGiveTheDecodedPictureAndChangedBytesTheirOwn) {
+  const std::vector<Pixel> red(6 * 4, MakePixel(255, 0, 0));
+  std::vector<Pixel> oneBlue = red;
+  oneBlue[7] = MakePixel(0, 0, 255);
+  // the same size and header, one pixel apart
+  const Bytes first = MakeBitmap(6, 4, red);
+  const Bytes second = MakeBitmap(6, 4, oneBlue);
+  ASSERT_EQ(first.size(), second.size());
+  KeepDecodedPictures(false);
+  TBitmap decodedFirst;
+  TBitmap decodedSecond;
+  WriteBytes("picture.bmp", first);
+  decodedFirst.LoadFromFile("picture.bmp");
+  WriteBytes("picture.bmp", second);
+  decodedSecond.LoadFromFile("picture.bmp");
+  ASSERT_FALSE(SamePicture(decodedFirst, decodedSecond));
+  EXPECT_EQ(KeptPictureCount(), 0u);  // nothing kept while off
+
+  KeepDecodedPictures(true);
+  struct Step {
+    const Bytes* bytes;
+    const TBitmap* decoded;
+    std::size_t keptAfter;
+  };
+  for (const Step step : {Step{&first, &decodedFirst, 1}, Step{&first, &decodedFirst, 1},
+                          Step{&second, &decodedSecond, 2}, Step{&first, &decodedFirst, 2},
+                          Step{&second, &decodedSecond, 2}}) {
+    SCOPED_TRACE(testing::Message() << "load " << step.keptAfter);
+    WriteBytes("picture.bmp", *step.bytes);
+    TBitmap loaded;
+    loaded.LoadFromFile("picture.bmp");
+    EXPECT_TRUE(SamePicture(loaded, *step.decoded));
+    EXPECT_EQ(KeptPictureCount(), step.keptAfter);
+  }
+  TBitmap fromMemory;
+  fromMemory.LoadFromMemory(second.data(), second.size());
+  EXPECT_TRUE(SamePicture(fromMemory, decodedSecond));
+  KeepDecodedPictures(false);
+  EXPECT_EQ(KeptPictureCount(), 0u);
+  EXPECT_EQ(KeptPictureBytes(), 0u);
+}
+
+TEST_F(KeptPicturesTest, BadBytesAreNeverKeptAndFailEveryTime) {
+  TBitmap good;
+  good.LoadFromFile(std::string(ORVEX_ASSETS_DIR) + "/qor0.bmp");
+  ASSERT_EQ(KeptPictureCount(), 1u);
+  for (const FileFault& fault : PictureFaults()) {
+    if (fault.verdict != Verdict::kNotValid) continue;
+    SCOPED_TRACE(fault.name);
+    fault.make("bad.bmp", ship);
+    for (int time = 0; time < 2; ++time) {
+      TBitmap bitmap;
+      EXPECT_THROW(bitmap.LoadFromFile("bad.bmp"), EInvalidGraphic);
+      EXPECT_TRUE(bitmap.Empty());
+    }
+  }
+  EXPECT_EQ(KeptPictureCount(), 1u);
+}
+
+TEST_F(KeptPicturesTest, TheMemoryKeptStaysUnderItsBoundLettingTheOldestGo) {
+  // three of the largest pictures, 2048 x 2048: a file of 12 MiB and 16 MiB of pixels each, two fit
+  const int side = 2048;
+  std::vector<Bytes> files;
+  for (int k = 0; k < 3; ++k)
+    files.push_back(MakeBitmap(side, side, std::vector<Pixel>(static_cast<std::size_t>(side) * side,
+                                                              MakePixel(static_cast<std::uint8_t>(k), 1, 2))));
+  const std::size_t one = files[0].size() + static_cast<std::size_t>(side) * side * sizeof(Pixel);
+  ASSERT_GT(3 * one, kMaxKeptPictureBytes);
+  ASSERT_LE(2 * one, kMaxKeptPictureBytes);
+  for (const Bytes& file : files) {
+    TBitmap bitmap;
+    bitmap.LoadFromMemory(file.data(), file.size());
+    EXPECT_LE(KeptPictureBytes(), kMaxKeptPictureBytes);
+  }
+  EXPECT_EQ(KeptPictureCount(), 2u);
+  EXPECT_EQ(KeptPictureBytes(), 2 * one);
+  // the first is decoded again, the last two still copied
+  for (int k : {2, 0}) {
+    TBitmap bitmap;
+    bitmap.LoadFromMemory(files[static_cast<std::size_t>(k)].data(), files[static_cast<std::size_t>(k)].size());
+    EXPECT_EQ(bitmap.At(side - 1, side - 1), MakePixel(static_cast<std::uint8_t>(k), 1, 2));
+  }
+  EXPECT_EQ(KeptPictureCount(), 2u);
 }
 
 }  // namespace
