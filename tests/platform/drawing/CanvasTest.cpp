@@ -303,4 +303,35 @@ TEST_F(CanvasTest, TheClipRegionLimitsEveryOperation) {
   }
 }
 
+// A fill paints exactly the part of its rectangle inside the picture, as pixel-by-pixel painting does, for
+// rectangles of every width (the wide ones' rows are copied from their first) and at every edge.
+TEST(FramebufferFill, PaintsExactlyTheClippedRectangle) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {{0, 0, 500, 550},    {-20, -5, 600, 700}, {10, 20, 11, 21},   {3, 0, 4, 550},
+                        {100, 7, 115, 300},  {100, 7, 116, 300},  {100, 7, 117, 301}, {490, 540, 520, 560},
+                        {-10, 500, 40, 549}, {0, 549, 500, 550},  {250, 10, 250, 90}, {30, 90, 60, 40},
+                        {480, -3, 499, 2}};
+  const Pixel under = MakePixel(9, 8, 7);
+  const Pixel ink = MakePixel(200, 100, 50);
+  for (const Case c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " .. " << c.x2 << "," << c.y2);
+    Framebuffer filled;
+    Framebuffer expected;
+    for (int y = 0; y < Framebuffer::kHeight; ++y)
+      for (int x = 0; x < Framebuffer::kWidth; ++x) {
+        filled.Set(x, y, under);
+        expected.Set(x, y, under);
+      }
+    filled.MarkShown();
+    filled.FillRect(c.x1, c.y1, c.x2, c.y2, ink);
+    for (int y = c.y1; y < c.y2; ++y)
+      for (int x = c.x1; x < c.x2; ++x) expected.Set(x, y, ink);
+    EXPECT_TRUE(filled == expected);
+    const PictureRect inside = Framebuffer::Clip({c.x1, c.y1, c.x2, c.y2});
+    EXPECT_EQ(filled.Unshown(), inside.Empty() ? PictureRect{} : inside);
+  }
+}
+
 }  // namespace
