@@ -20,7 +20,27 @@
 #include "platform/sound/SoundDevice.h"
 #include "ui/Qorpas.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ORVEX_RGB_SSSE3 1
+#endif
+
 namespace {
+
+#ifdef ORVEX_RGB_SSSE3
+// Four pixels a step on a processor with SSSE3: their 16 bytes (B G R A each, in memory) shuffled into 12 of
+// R G B, stored as 16 of which the next step writes over the last 4. Gives how many pixels it did; the last few,
+// whose store would pass the end, are the caller's.
+__attribute__((target("ssse3"))) std::size_t RgbFourAtATime(const Pixel* p, std::uint8_t* rgb, std::size_t count) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  std::size_t i = 0;
+  for (; i + 6 <= count; i += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 3 * i), _mm_shuffle_epi8(four, order));
+  }
+  return i;
+}
+#endif
 
 // A clock that stands still until the loop moves it to the timer's next deadline.
 class SteppedClock final : public Clock {
@@ -240,6 +260,10 @@ void Lander::Render(std::uint8_t* rgb) const {
   const Pixel* p = game_->Picture().Data();
   const std::size_t count = static_cast<std::size_t>(Framebuffer::kWidth) * Framebuffer::kHeight;
   std::size_t i = 0;
+#ifdef ORVEX_RGB_SSSE3
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) i = RgbFourAtATime(p, rgb, count);
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     // Two pixels (0xAARRGGBB) a store of 8 bytes: R G B R G B and two bytes that the next store writes over;
     // the last pair, whose store would pass the end, byte by byte below.
