@@ -10,6 +10,9 @@
 #include <string>
 
 #include "platform/app/TApplication.h"
+#ifdef _WIN32
+#include "platform/base/UserFolders.h"
+#endif
 #include "records/BestLandings.h"
 #include "records/GameKeeper.h"
 #include "records/RecordsTable.h"
@@ -21,7 +24,11 @@ namespace {
 std::string UtcNow() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm utc{};
+#ifdef _WIN32
+  gmtime_s(&utc, &now);
+#else
   gmtime_r(&now, &utc);
+#endif
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
@@ -44,7 +51,16 @@ class ProgramKeeper final : public GameKeeper {
 
   int Starting() override {
     if (const char* replay = std::getenv("ORVEX_REPLAY"); replay && *replay) return StartReplay(replay);
+#ifdef _WIN32
+    // rudo.exe starts without a launcher: it answers its own --records and --replay FILE|last|best
+    const std::vector<std::string> args = ProgramArguments();
+    if (args.size() == 3 && args[1] == "--replay" && !args[2].empty()) return StartReplay(args[2]);
+    const bool table = args.size() == 2 && args[1] == "--records";
+    if (table) ShowOutputInParentConsole();
+    if (!table && !Asked("ORVEX_RECORDS_TABLE")) return -1;
+#else
     if (!Asked("ORVEX_RECORDS_TABLE")) return -1;
+#endif
     const std::string text = TableText(BestLandingsRows(folder_.ReadAll()));
     std::printf("%s(kept in %s)\n", text.c_str(),
                 folder_.Path().empty() ? "no folder" : folder_.Path().c_str());

@@ -10,6 +10,18 @@
 #                                           ORVEX_RECORDS_TABLE=1 (rudo --records) lists the landing; with
 #                                           ORVEX_REPLAY=last (rudo --replay last) the window plays the landing
 #                                           again and comes to rest on the very picture of its verdict; Esc
+#   records_in_window.sh RUDO ASSETS end-sigterm | end-close
+#                                           a free fall lost on the ground (screen/scripts/records-end.replay)
+#                                           and kept, the window at rest on its verdict; then SIGTERM, or the
+#                                           window's close button as a window manager sends it (needs
+#                                           ORVEX_CLOSE_REQUEST): the program ends with 0, saying nothing, and
+#                                           the kept game is there byte for byte as it was, still ending on the
+#                                           picture the window showed
+#   records_in_window.sh RUDO ASSETS mid-sigterm | mid-close
+#                                           the same lost game kept, then Page Up to 99 ms a tick, Space, and
+#                                           SIGTERM or the close button in the next game's flight: the program ends with 0, the folder holds
+#                                           the lost game as it was and nothing else (the unfinished game is
+#                                           not kept, no part of a file is left)
 set -u
 rudo=$(realpath -e "$1" 2>/dev/null) || { echo "FAIL: no game program at $1"; exit 1; }
 assets=$(realpath -e "$2" 2>/dev/null) || { echo "FAIL: no assets folder at $2"; exit 1; }
@@ -47,7 +59,75 @@ fly_onto_pad() {
   done
 }
 
+# The kept game FILE ends on the very picture the window shows now.
+ends_on_window() {
+  shot
+  "$checker" check "$work/area.png" "picture=$1" >"$work/seen" 2>&1 && return 0
+  last=$(tr '\n' ' ' <"$work/seen")
+  return 1
+}
+
+# Each file of the folder with the digest of its bytes, hidden ones too.
+folder_state() {
+  (cd "$kept" && find . -mindepth 1 -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum)
+}
+
+# The program ended as the case names it (sigterm or close), which it must do with 0 and nothing on stderr.
+end_program() {
+  case $1 in
+    sigterm) kill -TERM "$game_pid" || fail "SIGTERM could not be sent" ;;
+    close)
+      [ -x "${ORVEX_CLOSE_REQUEST:-}" ] || fail "ORVEX_CLOSE_REQUEST names no program that asks a window to close"
+      "$ORVEX_CLOSE_REQUEST" "$win" 2>>"$work/xdotool.log" || fail "the close request could not be sent"
+      ;;
+  esac
+  local code
+  wait_for_end "$EXIT_WAIT"
+  last=
+  [ "$code" = running ] && fail "the game was still running $EXIT_WAIT s after the $1"
+  [ "$code" -eq 0 ] || fail "the $1 ended the game with exit code $code, not 0"
+  [ -s "$work/err" ] && fail "the game wrote to stderr at the $1"
+  ok "the $1 ended the game with exit code 0"
+}
+
+# The end of the program, by SIGTERM or the close button ($2), at rest after a kept game (end) or in the
+# flight of the next one (mid).
+end_with_games() {  # end|mid sigterm|close
+  start_x_session 1024x768x24
+  ORVEX_RANDOM_SEED=$("$checker" seed "$scripts/records-end.replay") start_game "$assets"
+  find_and_place_window
+  play_script "$scripts/records-end.replay"
+  poll "$WAIT" "the lost game was not kept" kept_is 1 1
+  local file before after
+  file=$(grep -lx '# outcome 1' "$kept"/*.replay)
+  # kept at the verdict, and kept again once the explosion has ended, the window then at rest
+  poll "$WAIT" "the kept game does not end on the picture of the window at rest" ends_on_window "$file"
+  cp "$work/area.png" "$work/verdict.png"
+  before=$(folder_state)
+  if [ "$1" = mid ]; then
+    # the slowest game, so that its free fall lasts seconds (31 ticks): the end comes well before its verdict
+    local ups=()
+    for ((i = 0; i < 39; i++)); do ups+=(Prior); done
+    key "${ups[@]}"
+    wait_until "$WAIT" "Page Up did not slow the game to 99 ms a tick" "text:speed_number:23=  99"
+    key space
+    wait_until "$WAIT" "Space did not start the next game" no-yellow:result_line no-yellow:score_line
+    ok "the next game is in flight"
+  fi
+  end_program "$2"
+  after=$(folder_state)
+  last="before: $before; after: $after"
+  [ "$after" = "$before" ] || fail "the $2 changed the kept games"
+  "$checker" check "$work/verdict.png" "picture=$file" >"$work/seen" 2>&1 ||
+    { last=$(tr '\n' ' ' <"$work/seen"); fail "the kept game no longer ends on the picture of the window at rest"; }
+  ok "the kept game is there as it was, and nothing else"
+}
+
 case $mode in
+  end-sigterm) end_with_games end sigterm ;;
+  end-close) end_with_games end close ;;
+  mid-sigterm) end_with_games mid sigterm ;;
+  mid-close) end_with_games mid close ;;
   keep)
     start_x_session 1024x768x24
     ORVEX_RANDOM_SEED=$("$checker" seed "$scripts/records-loss.replay") start_game "$assets"
@@ -82,7 +162,7 @@ case $mode in
     quit_with_escape
     ;;
   *)
-    echo "usage: $0 RUDO ASSETS keep" >&2
+    echo "usage: $0 RUDO ASSETS keep|end-sigterm|end-close|mid-sigterm|mid-close" >&2
     exit 2
     ;;
 esac

@@ -88,6 +88,14 @@ set_tests_properties(gone_window_errors PROPERTIES TIMEOUT 120 LABELS window)
 # The player's kept games: a loss and a landing played in the window, each kept.
 if(TARGET orvex_records)
   orvex_window_test(rudo_window_records_keep records_in_window.sh keep)
+  # The program ended by SIGTERM or the close button after a kept game, and in the flight of the next one.
+  foreach(case end-sigterm end-close mid-sigterm mid-close)
+    orvex_window_test(rudo_window_records_${case} records_in_window.sh ${case})
+  endforeach()
+  foreach(case end-close mid-close)
+    set_tests_properties(rudo_window_records_${case} PROPERTIES
+      ENVIRONMENT "ORVEX_CLOSE_REQUEST=$<TARGET_FILE:orvex_close_request>")
+  endforeach()
 endif()
 # A cue file whose reads stall or are slow (the library preloaded is sound/stall_reads.cpp).
 foreach(case header-then-samples first-byte header-then-samples-sigterm first-byte-sigterm slow-reads)

@@ -15,7 +15,9 @@
 # from a copy of the folder without qor0.bmp (the system's message box with its text and icon, Return, the
 # game's window); the game started from a copy without the loss's cue (the box after the verdict, Return, the
 # game going on); the game started from a copy without its font (the system's box naming the file and the
-# folder, Return, the game with blank texts).
+# folder, Return, the game with blank texts); the kept games, with the user's local application data folder
+# moved to one with a name beyond ASCII: a loss and a landing played, both kept there, `rudo.exe --records`
+# listing the landing.
 set -u
 zip=$(realpath -e "$1") || exit 1
 checker=$(realpath -e "$2") || exit 1
@@ -321,11 +323,75 @@ missing_font() {
   quit_with_escape
 }
 
+# The kept games in the user's local application data, as Windows names that folder: here one whose name is
+# beyond ASCII (the user's shell folder set so in the prefix's registry, as a user named so has it). A loss in a
+# free fall (records-loss.replay, which then slows the game to 99 ms a tick), then the next game, whose pad lies
+# under the ship, flown onto it by one Up a tick paced by the clock: both kept, each saying how it ended; Esc;
+# `wine rudo.exe --records` lists the landing at its touchdown speed.
+kept_games() {
+  case_name=records
+  local local_w='C:\users\Jürgen Ødegård\AppData\Local' shell='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer'
+  LC_ALL=C.UTF-8 wine reg add "$shell\User Shell Folders" /v 'Local AppData' /t REG_EXPAND_SZ /d "$local_w" /f \
+    >"$dir/reg.log" 2>&1 || fail "the local application data folder could not be set in the registry"
+  kept=$(LC_ALL=C.UTF-8 wine winepath -u "$local_w\Orvex" 2>/dev/null | tr -d '\r')
+  kept=${kept%/}
+  [ -n "$kept" ] || fail "winepath gives no Unix path for $local_w"
+  # the user's own folder is there, as on Windows; the game's is not yet
+  rm -rf "$kept"
+  mkdir -p "$(dirname "$kept")" || fail "cannot make $(dirname "$kept")"
+  start_wine_game "$folder" records-loss.replay
+  place_window
+  play records-loss.replay
+  poll "$WAIT" "the lost game was not kept in $kept" kept_is 1 1
+  ok "the lost game is kept in $local_w\Orvex"
+  local start next now i
+  xdotool key --window "$win" space 2>>"$dir/xdotool.log" || fail "xdotool could not send Space"
+  start=$(date +%s%N)
+  for ((i = 8; i < 330; i++)); do
+    next=$((start + i * 99000000 + 50000000))
+    now=$(date +%s%N)
+    [ "$now" -lt "$next" ] && sleep "$(printf '0.%09d' $((next - now)))"
+    xdotool key --window "$win" Up 2>>"$dir/xdotool.log" || true
+  done
+  last=
+  check wait --window "$win" --timeout "$WAIT" --keep "$dir/landed.png" yellow:result_line ||
+    fail "the flight to the pad has no verdict"
+  poll "$WAIT" "the landing was not kept in $kept" kept_is 2 1
+  kept_is 1 1 || fail "the lost game is no longer kept as it was"
+  ok "the landing is kept beside the lost game"
+  quit_with_escape
+  last=
+  [ -s "$dir/rudo.err" ] && fail "the game wrote to stderr"
+  [ -z "$(find "$kept" -mindepth 1 -name '.*')" ] || fail "a part is left in $kept: $(ls -A "$kept")"
+  ok "the game said nothing on stderr, and left no part of a file"
+  local touchdown speed table
+  touchdown=$(sed -n 's/^# touchdown //p' "$(grep -lx '# outcome 2' "$kept"/*.replay)")
+  speed=$(printf '%.2f' "$touchdown")
+  (cd "$folder" && wine rudo.exe --records) >"$dir/records.out" 2>"$dir/rudo.err" ||
+    fail "rudo.exe --records failed: $(cat "$dir/records.out")"
+  table=$(tr -d '\r' <"$dir/records.out")
+  [ -s "$dir/rudo.err" ] && fail "rudo.exe --records wrote to stderr"
+  last=$table
+  printf '%s\n' "$table" | grep -Eq "^1\.  +$speed  " || fail "rudo.exe --records does not list the landing at $speed"
+  printf '%s\n' "$table" | grep -qF "(kept in $local_w\Orvex)" || fail "rudo.exe --records names another folder"
+  ok "rudo.exe --records lists the landing at $speed, kept in $local_w\Orvex"
+}
+# The kept games in the folder $kept whose verdict was the outcome given (1 lost, 2 landed): as many as given.
+kept_is() {  # OUTCOME COUNT
+  local n=0 file
+  for file in "$kept"/*.replay; do
+    [ -f "$file" ] && grep -qx "# outcome $1" "$file" && n=$((n + 1))
+  done
+  last="$n kept games with outcome $1 in $kept: $(find "$kept" -mindepth 1 -printf "%f " 2>/dev/null)"
+  [ "$n" -eq "$2" ]
+}
+
 title_screen
 one_game
 thrust
 missing_picture
 missing_cue
 missing_font
+kept_games
 
 echo "$passed passed, 0 failed"
