@@ -193,6 +193,89 @@ async function playOnPhone(browser, url) {
   await browser.closePage(phone);
 }
 
+// The page's touch buttons, each of its own, as the layout file of `orvex_screen layout` names them: the
+// device's screen (its CSS px, as the test made it: a page wider than that would be zoomed out to fit), the
+// picture and every button (by its id or its key), in CSS px.
+const layoutOn = (width, height) => `(() => { const box = (r) => [r.left, r.top, r.width, r.height].join(' ');
+  return ['viewport ${width} ${height}',
+    \`picture \${box(document.getElementById('canvas').getBoundingClientRect())}\`,
+    ...[...document.querySelectorAll('.touch button')].map((b) =>
+      \`button \${b.id || b.dataset.key} \${box(b.getBoundingClientRect())}\`)].join('\\n') + '\\n'; })()`;
+// Waits until the checker finds the page's layout good: every button at least 44 CSS px, in view, on no other
+// and off the picture.
+async function layoutHolds(page, width, height, what) {
+  const file = join(shots, 'layout.txt');
+  const end = Date.now() + 10000;
+  for (;;) {
+    writeFileSync(file, await page.evaluate(layoutOn(width, height)));
+    const { holds, said } = await screen.run(['layout', file]);
+    if (holds) break;
+    if (Date.now() > end) fail(`${what}: ${said} (the layout: ${readFileSync(file, 'utf8').replace(/\n/g, '; ')})`);
+    await sleep(50);
+  }
+  ok(what);
+}
+// The button a script's key is tapped on, found by what it is for (not by the key it sends).
+const kButtonOfKey = { PageUp: '#page-up', PageDown: '#page-down', S: '#sound-switch', 1: '#level-switch',
+  2: '#level-switch' };
+// What the sound and level buttons say, as "sound LEVEL".
+const kSwitchesSay = `['sound-switch', 'level-switch'].map((id) => document.getElementById(id).dataset.state)
+  .join(' ')`;
+
+// Every control by touch, on a phone 360 x 640 and a tablet 768 x 1024 (touch only, as Chromium emulates them),
+// each upright and on its side: the buttons laid out for fingers, off the picture; on the phone the speed,
+// sound and level buttons played by taps from a script, each tap the picture its key gives, the sound and
+// level buttons saying the game's state after a tap and after the key on a keyboard.
+async function touchControls(browser, url) {
+  const devices = [
+    { name: 'a phone 360 x 640', width: 360, height: 640, scale: 3 },
+    { name: 'a tablet 768 x 1024', width: 768, height: 1024, scale: 2 },
+  ];
+  for (const device of devices) {
+    const page = await browser.newPage();
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    const upright = { width: device.width, height: device.height, deviceScaleFactor: device.scale, mobile: true,
+      screenOrientation: { type: 'portraitPrimary', angle: 0 } };
+    await page.send('Emulation.setDeviceMetricsOverride', upright);
+    await loadGame(page, url);
+    await layoutHolds(page, device.width, device.height, `on ${device.name} upright the buttons are for fingers, apart, in view and off the ` +
+      'picture');
+    writeFileSync(join(shots, `touch-${device.width}-upright.png`), await page.screenshot());
+    await see(page, kTitle, `on ${device.name} the title screen is the desktop's`);
+    check(await page.evaluate(kSwitchesSay) === 'off 1', `on ${device.name} the buttons say the sounds are off ` +
+      'and level 1 is chosen', await page.evaluate(kSwitchesSay));
+    if (device === devices[0]) {
+      // Each key of the script a tap on its button; the level button is tapped once it says the other level.
+      const tapKey = async (key) => {
+        if (key === '1' || key === '2') {
+          await page.waitFor(`document.getElementById('level-switch').dataset.state === '${key === '1' ? 2 : 1}'`,
+            `the level button does not say level ${key === '1' ? 2 : 1}`, 10);
+        }
+        await tap(page, kButtonOfKey[key]);
+      };
+      await play(page, 'web-touch-switches.replay', 'on the phone a tap on Page Up, Page Down, the sound button ' +
+        '(twice) and the level button (to 2 and back) each gives the picture its key gives', { key: tapKey, extra: {
+        'rest-3.png': [`picture=${title}`], 'rest-4.png': [`differs:sound_word=${title}`],
+        'rest-5.png': [`picture=${title}`], 'rest-7.png': [`picture=${title}`] } });
+      for (const [key, says, checks] of [['S', 'on 1', [`differs:sound_word=${title}`]],
+        ['2', 'on 2', ['yellow:mark_level2_cell']], ['S', 'off 2', [`same:sound_word=${title}`]],
+        ['1', 'off 1', kTitle]]) {
+        await page.key(key);
+        await see(page, checks, `on the phone the key ${key} switches the game`);
+        await page.waitFor(`${kSwitchesSay} === '${says}'`, `after the key ${key} the buttons do not say ` +
+          `"${says}": "${await page.evaluate(kSwitchesSay)}"`, 10);
+        ok(`after the key ${key} the sound and level buttons say "${says}"`);
+      }
+    }
+    await page.send('Emulation.setDeviceMetricsOverride', { ...upright, width: device.height,
+      height: device.width, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+    await layoutHolds(page, device.height, device.width, `on ${device.name} on its side the buttons are for fingers, apart, in view and off ` +
+      'the picture');
+    writeFileSync(join(shots, `touch-${device.width}.png`), await page.screenshot());
+    await browser.closePage(page);
+  }
+}
+
 // The browser's own keys reach the browser: F5 and Ctrl+R reload, Ctrl+= zooms (Ctrl+0 undoes it), Tab
 // moves the focus off the canvas; the game keys are still the game's. Keys sent over WebDriver (Firefox,
 // WebKit) are the page's events only, on which those browsers never act, so there only Tab is tried.
@@ -347,9 +430,12 @@ function buildB(a, b) {
   return { versionA, versionB };
 }
 
-// What the page's service worker says it keeps: a build's version, or null when no worker controls the page.
+// What the page's service worker says it keeps: a build's version, or null when no worker controls the page,
+// or 'no answer' when the worker in control (one being replaced) has not answered in 5 s, so that a wait for
+// a version asks again rather than waiting for ever.
 const kWorkerVersion = `new Promise((resolve) => { const worker = navigator.serviceWorker.controller;
   if (!worker) { resolve(null); return; } const channel = new MessageChannel();
+  setTimeout(() => resolve('no answer'), 5000);
   channel.port1.onmessage = (event) => resolve(event.data); worker.postMessage('version', [channel.port2]); })`;
 
 // The page's service workers, for a failure to say: the one in control, and the registration's active,
@@ -509,6 +595,7 @@ async function testEngine(browser, server) {
   await gamepad(browser, server.url);
   if (chromium) {
     await playOnPhone(browser, server.url);
+    await touchControls(browser, server.url);
     await offline(browser);
     await updates(browser);
     await brokenSites(browser);
