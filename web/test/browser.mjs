@@ -248,6 +248,9 @@ export class Page extends PageOperations {
 
   send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }
 
+  // The tab brought to the front, over the others (which are then hidden).
+  async bringToFront() { await this.send('Page.bringToFront'); }
+
   // Resolves when the page next finishes loading.
   nextLoad() {
     return new Promise((resolve) => {

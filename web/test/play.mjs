@@ -327,6 +327,89 @@ async function offline(browser) {
   await browser.closePage(page);
 }
 
+// The page's wake lock requests and releases, recorded in window.wakeLog: the request of navigator.wakeLock
+// replaced (on its prototype: an engine may hand out a new object at each navigator.wakeLock) by one that hands
+// out a stand-in lock (the engine's own may refuse a headless page, or never answer), whose release is recorded.
+const kWatchWakeLock = `(() => { window.wakeLog = [];
+  Object.defineProperty(Object.getPrototypeOf(navigator.wakeLock), 'request', { configurable: true, value: (type) => {
+    wakeLog.push('request ' + type);
+    const lock = new EventTarget();
+    Object.assign(lock, { type, released: false, release: () => {
+      if (!lock.released) { lock.released = true; wakeLog.push('release'); lock.dispatchEvent(new Event('release')); }
+      return Promise.resolve(); } });
+    return Promise.resolve(lock); } });
+  return true; })()`;
+const wakeLogIs = (page, log, what) => page.waitFor(`window.wakeLog.join() === ${JSON.stringify(log.join())}`,
+  `${what}: the wake lock's requests and releases are not ${JSON.stringify(log)}`, 30)
+  .then(() => ok(what), async (error) => fail(`${error.message}: ${await page.evaluate('window.wakeLog.join()')}`));
+
+// The screen kept awake while a game is undecided: asked for when a game starts, let go at the verdict, when
+// the tab is hidden (another tab opened over it, in Chromium and Firefox) and taken again when it is back in view,
+// and let go when the game ends. Where the engine has no wake lock, the game plays to its verdict all the same.
+async function wakeLock(browser, url) {
+  const page = await browser.newPage();
+  await loadGame(page, url);
+  if (!await page.evaluate(`'wakeLock' in navigator`)) {
+    ok('this engine has no Screen Wake Lock API: the page plays without it (as every test here shows)');
+    await browser.closePage(page);
+    return;
+  }
+  await page.evaluate(kWatchWakeLock);
+  await see(page, kTitle, 'with the wake lock watched, the title screen is the desktop\'s');
+  // A tab opened over it hides it; WebKitWebDriver opens a window beside it, which hides nothing. The page acts
+  // on the change as the tab's visibility changes, before the test sees the new visibility.
+  const hides = browser.engine !== 'webkit';
+  const hideAndShow = async (hidden) => {
+    const other = await browser.newPage();
+    await page.waitFor(`document.visibilityState === 'hidden'`, 'the tab behind another is not hidden', 10);
+    await hidden();
+    await page.bringToFront();
+    await page.waitFor(`document.visibilityState === 'visible'`, 'the tab brought back is not visible', 10);
+    await browser.closePage(other);
+  };
+  if (hides) {
+    await hideAndShow(async () => {});
+    check(await page.evaluate(`window.wakeLog.join() === ''`), 'on the title screen, hidden and back in view, ' +
+      'the page asks for no wake lock', await page.evaluate('window.wakeLog.join()'));
+  }
+  await page.key('Space');
+  await see(page, kTitleCleared, 'with the wake lock watched, Space starts the game');
+  await wakeLogIs(page, ['request screen'], 'a game started asks for the screen wake lock');
+  if (hides) {
+    await hideAndShow(() => wakeLogIs(page, ['request screen', 'release'], 'the tab hidden, the wake lock is let go'));
+    await wakeLogIs(page, ['request screen', 'release', 'request screen'],
+      'the tab back in view with the game undecided, the wake lock is asked for again');
+  }
+  await see(page, ['yellow:result_line'], 'with the wake lock watched, the game ends in a verdict', 90);
+  const played = await page.evaluate('window.wakeLog');
+  await wakeLogIs(page, [...played.slice(0, played.lastIndexOf('request screen') + 1), 'release'],
+    'at the verdict the wake lock is let go');
+  const decided = await page.evaluate('window.wakeLog');
+  await page.key('Space');
+  await wakeLogIs(page, [...decided, 'request screen'], 'the next game asks for the wake lock again');
+  await page.key('Escape');
+  await page.waitFor(`document.body.dataset.state === 'ended'`, 'Esc did not end the game', 10);
+  await wakeLogIs(page, [...decided, 'request screen', 'release'], 'the game ended by Esc lets the wake lock go');
+  await browser.closePage(page);
+
+  // Without the API (as in an engine that lacks it) a game plays to its verdict, the page still running.
+  const without = await browser.newPage();
+  await loadGame(without, url);
+  await without.evaluate(`Object.defineProperty(Navigator.prototype, 'wakeLock', { configurable: true,
+    get: () => undefined }), true`);
+  await without.key('Space');
+  await see(without, kTitleCleared, 'without a wake lock API, Space starts the game');
+  await see(without, ['yellow:result_line'], 'without a wake lock API, the game ends in a verdict', 90);
+  check(await without.evaluate(`document.body.dataset.state === 'running'`), 'without a wake lock API, the page ' +
+    'still runs the game');
+  // WebKitWebDriver passes on no console messages: the errors are read in Chromium and Firefox.
+  if (browser.engine !== 'webkit') {
+    const errors = without.console.filter((line) => /^(error|assert):|^exception:/i.test(line));
+    check(errors.length === 0, 'without a wake lock API, the page showed no error', errors.join(' | '));
+  }
+  await browser.closePage(without);
+}
+
 // A stand-in gamepad with the standard mapping (buttons: 0 south, 4 and 5 the shoulders, 8 back, 9 start,
 // 12 to 15 the d-pad up, down, left, right), plugged into the page through the Gamepad API as a browser would
 // report it: navigator.getGamepads() lists it and "gamepadconnected" says it came.
@@ -593,6 +676,7 @@ async function testEngine(browser, server) {
   if (chromium) await chromiumDensity(browser, server);
   await browserKeys(browser, server.url);
   await gamepad(browser, server.url);
+  await wakeLock(browser, server.url);
   if (chromium) {
     await playOnPhone(browser, server.url);
     await touchControls(browser, server.url);
