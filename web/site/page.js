@@ -30,12 +30,29 @@
   const reloadHint = 'Reload the page to try again.';
   function downloadFailed(file, error) {
     if (error && error.status) {
-      fail(`The game could not be loaded: the server did not send ${file} (HTTP ${error.status}). ${reloadHint} ` +
+      const why = typeof error.status === 'number' ? `HTTP ${error.status}` : error.status;
+      fail(`The game could not be loaded: the server did not send ${file} (${why}). ${reloadHint} ` +
         'If it stays so, the site is incomplete: build it again with scripts/web.sh.', error);
     } else {
       fail(`The game could not be loaded: ${file} did not arrive, the connection failed. Check the connection; ` +
         reloadHint, error);
     }
+  }
+
+  // A file that came whole from the server's point of view, yet shorter than the build's own (a copy or an
+  // upload cut short on the server, a cache that kept part of it).
+  function cutShort(file, got, size, error) {
+    fail(`The game could not be loaded: ${file} arrived incomplete (${got} of ${size} bytes). ${reloadHint} ` +
+      'If it stays so, the site is incomplete: build it again with scripts/web.sh.', error);
+  }
+  // The data package's loader (in rudo.js) throws "NetworkError for: URL" when rudo.data does not arrive and
+  // "STATUS TEXT : URL" when the server refuses it: what downloadFailed needs to say so, or null for another
+  // error.
+  function dataFailed(message) {
+    if (!/rudo\.data/.test(message)) return null;
+    if (/NetworkError for:/.test(message)) return { message };
+    const refused = /([^:]*) : \S*rudo\.data/.exec(message);
+    return refused ? { message, status: refused[1].replace(/^Uncaught (Error: )?/, '').trim() || 'refused' } : null;
   }
 
   if (window.location.protocol === 'file:') {
@@ -232,7 +249,9 @@
         return WebAssembly.instantiateStreaming(
           new Response(counted, { headers: { 'Content-Type': 'application/wasm' } }), imports);
       }).then((result) => receiveInstance(result.instance, result.module), (error) => {
-        if (!error.status && !(error instanceof TypeError)) {
+        if (!error.status && !(error instanceof TypeError) && sizes.wasm && received.wasm < sizes.wasm) {
+          cutShort('rudo.wasm', received.wasm, sizes.wasm, error);
+        } else if (!error.status && !(error instanceof TypeError)) {
           fail('This browser could not start the game\'s program. ' + reloadHint, error);
         } else {
           downloadFailed('rudo.wasm', error);
@@ -277,9 +296,10 @@
     },
   };
   window.addEventListener('error', (event) => {
-    if (body.dataset.state === 'loading') {
-      fail('The game could not be started: its program did not load. ' + reloadHint, event.error || event.message);
-    }
+    if (body.dataset.state !== 'loading') return;
+    const data = dataFailed(String(event.message || ''));
+    if (data) downloadFailed('rudo.data', data);
+    else fail('The game could not be started: its program did not load. ' + reloadHint, event.error || event.message);
   });
 
   // The service worker, asked for past the HTTP cache. When a new build has been served, it takes its place

@@ -410,6 +410,29 @@ async function wakeLock(browser, url) {
   await browser.closePage(without);
 }
 
+// Half a build kept: after a first visit the worker's copy loses the data file (as storage the browser cleared in
+// part would), the server is gone, and a reload says in a plain sentence that the data did not arrive.
+async function halfKept(browser) {
+  const own = await serveSite(site);
+  const page = await browser.newPage();
+  await loadGame(page, own.url);
+  const kept = `caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n)
+    .then((c) => c.match('rudo.data'))))).then((m) => m.some(Boolean))`;
+  await page.waitFor(kept, 'the site was not kept for offline', 30);
+  await page.evaluate(`caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n)
+    .then((c) => c.keys().then((r) => Promise.all(r.filter((q) => new URL(q.url).pathname.endsWith('/rudo.data'))
+      .map((q) => c.delete(q)))))))).then(() => true)`);
+  check(!await page.evaluate(kept), 'the kept copy has lost its data file');
+  await own.close();
+  await page.goto(seeded(own.url));
+  await page.waitFor(`document.body.dataset.state !== 'loading'`, 'with half the build kept, the page stayed loading',
+    60);
+  const said = await page.evaluate(`document.body.dataset.state + ': ' + document.getElementById('status').textContent`);
+  check(/^failed: .*rudo\.data did not arrive/.test(said) && !/Aborted|RuntimeError|Script error/.test(said),
+    `with half the build kept and no server, the page says so plainly: "${said}"`);
+  await browser.closePage(page);
+}
+
 // A stand-in gamepad with the standard mapping (buttons: 0 south, 4 and 5 the shoulders, 8 back, 9 start,
 // 12 to 15 the d-pad up, down, left, right), plugged into the page through the Gamepad API as a browser would
 // report it: navigator.getGamepads() lists it and "gamepadconnected" says it came.
@@ -615,11 +638,15 @@ async function updates(browser) {
   }
 }
 
-// A site with a file missing, and the page opened as a file: each says in a plain sentence what is wrong.
+// A site with a file missing or cut short, and the page opened as a file: each says in a plain sentence what is
+// wrong.
 async function brokenSites(browser) {
   const broken = mkdtempSync(join(tmpdir(), 'orvex-broken-'));
   const cases = [
     { what: 'without its program', remove: 'rudo.wasm', says: /did not send rudo\.wasm \(HTTP 404\)/ },
+    { what: 'with its program cut short', cut: 'rudo.wasm',
+      says: /rudo\.wasm arrived incomplete \(\d+ of \d+ bytes\).*build it again/ },
+    { what: 'without its data', remove: 'rudo.data', says: /did not send rudo\.data/ },
     { what: 'without its font', remove: 'fonts/LiberationSansNarrow-Regular.ttf',
       says: /did not send the font LiberationSansNarrow-Regular\.ttf \(HTTP 404\)/ },
     { what: 'opened as a file', remove: null, says: /must come from a web server/ },
@@ -630,8 +657,14 @@ async function brokenSites(browser) {
       cpSync(site, folder, { recursive: true });
       let url;
       let own = null;
-      if (c.remove) {
-        for (const suffix of ['', '.gz', '.br']) rmSync(join(folder, c.remove + suffix), { force: true });
+      if (c.cut) {
+        // Half the file, as a copy or an upload cut short leaves it, and no compressed twin.
+        const file = join(folder, c.cut);
+        writeFileSync(file, readFileSync(file).subarray(0, Math.floor(statSync(file).size / 2)));
+        for (const suffix of ['.gz', '.br']) rmSync(file + suffix, { force: true });
+      }
+      if (c.remove || c.cut) {
+        if (c.remove) for (const suffix of ['', '.gz', '.br']) rmSync(join(folder, c.remove + suffix), { force: true });
         own = await serveSite(folder);
         url = own.url;
       } else {
@@ -683,6 +716,7 @@ async function testEngine(browser, server) {
     await offline(browser);
     await updates(browser);
     await brokenSites(browser);
+    await halfKept(browser);
   }
   // WebKitWebDriver passes on no console messages: the errors are read in Chromium and Firefox.
   if (browser.engine !== 'webkit') {
