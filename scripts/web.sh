@@ -84,7 +84,8 @@ write_site() {
   local site=$out/site font package source
   rm -rf "$site"
   mkdir -p "$site/fonts" "$site/licences" "$site/icons"
-  cp "$root/web/site/page.js" "$root/web/site/page.css" "$root/web/site/manifest.webmanifest" "$site/"
+  cp "$root/web/site/page.js" "$root/web/site/game-state.js" "$root/web/site/page.css" \
+    "$root/web/site/manifest.webmanifest" "$site/"
   cp "$out/game/rudo.js" "$out/game/rudo.wasm" "$out/game/rudo.data" "$site/"
   cp "$root/packaging/icons/48x48/studio.moonworks.Orvex.png" "$site/icons/orvex-48.png"
   cp "$root/packaging/icons/256x256/studio.moonworks.Orvex.png" "$site/icons/orvex-256.png"

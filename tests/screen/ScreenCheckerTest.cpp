@@ -9,6 +9,7 @@
 #include <string>
 
 #include "replay/Replay.h"
+#include "screen/PageLayout.h"
 #include "screen/ScreenPlan.h"
 #include "screen/WholeScreen.h"
 #include "support/BoxChecks.h"
@@ -551,6 +552,63 @@ TEST(ScreenChecksTest, ABitmapIsFoundAnywhereInsideARegion) {
   EXPECT_NE(found.seen.find("(180,"), std::string::npos) << found.seen;
   EXPECT_FALSE(checker.Check(game.picture(), "bitmap-in:ship_column=qor7.bmp").holds);
   EXPECT_FALSE(checker.Check(game.picture(), "bitmap-in:title_picture_right=qor1.bmp").holds);
+}
+
+// A page's touch buttons: each large enough for a finger, in the window, on no other and off the picture.
+TEST(PageLayoutTest, ButtonsAreFingerSizedApartAndOffThePicture) {
+  const std::string good =
+      "viewport 360 640\n"
+      "picture 8 8 344 378.4  # the canvas\n"
+      "button left 8 400 76 76\n"
+      "button right 96 400 76 76\n"
+      "button sound 8 488 44 44\n";
+  EXPECT_TRUE(PageLayoutFaults(good).empty());
+  const struct {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"button small 200 488 43.5 60", "small (200,488 43.5 x 60) is smaller than a finger's target"},
+      {"button low 200 488 60 43", "low (200,488 60 x 43) is smaller than a finger's target"},
+      {"button over 150 420 60 60", "the buttons right (96,400 76 x 76) and over (150,420 60 x 60) overlap"},
+      {"button onpicture 300 340 50 50", "onpicture (300,340 50 x 50) covers the picture"},
+      {"button offright 320 560 44 44", "offright (320,560 44 x 44) is not wholly in the window"},
+      {"button offbottom 200 600 44 44", "offbottom (200,600 44 x 44) is not wholly in the window"},
+      {"button offleft -1 540 44 44", "offleft (-1,540 44 x 44) is not wholly in the window"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> faults = PageLayoutFaults(good + c.line + "\n");
+    ASSERT_EQ(faults.size(), 1u) << c.line;
+    EXPECT_NE(faults[0].find(c.says), std::string::npos) << faults[0];
+  }
+  // Touching edges are no overlap; a picture out of the window is a fault.
+  EXPECT_TRUE(PageLayoutFaults(good + "button beside 172 400 44 76\n").empty());
+  const std::vector<std::string> tall = PageLayoutFaults("viewport 360 300\npicture 8 8 344 378.4\n");
+  ASSERT_EQ(tall.size(), 1u);
+  EXPECT_NE(tall[0].find("the picture (8,8 344 x 378.4) is not wholly in the window"), std::string::npos)
+      << tall[0];
+  for (const char* wrong : {"", "viewport 360 640\n", "picture 0 0 1 1\n", "viewport 360\npicture 0 0 1 1\n",
+                            "viewport 360 640\npicture 0 0 1 1\nbutton 1 2 3 4\n",
+                            "viewport 360 640\npicture 0 0 1 1\nbutton b 1 2 3 4 5\n",
+                            "viewport 360 640\npicture 0 0 1 1\nknob b 1 2 3 4\n",
+                            "viewport 360 640\nviewport 360 640\npicture 0 0 1 1\n"})
+    EXPECT_THROW(PageLayoutFaults(wrong), std::invalid_argument) << wrong;
+}
+
+// The checker's layout command: exit 0 when the layout holds, 1 with each fault said, 2 for a wrong file.
+TEST(ScreenProgramTest, LayoutSaysEachFault) {
+  TempFolder folder;
+  const std::string program = ORVEX_SCREEN_PROGRAM;
+  auto run = [&](const std::string& text) {
+    const std::string file = Write(folder, "layout", text);
+    const int status = std::system((program + " layout " + file + " >" + folder.path + "/out 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run("viewport 100 100\npicture 0 0 50 50\nbutton a 50 0 50 50\n"), 0);
+  EXPECT_EQ(run("viewport 100 100\npicture 0 0 50 50\nbutton a 40 0 50 50\n"), 1);
+  std::ifstream out(folder.path + "/out");
+  const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("a (40,0 50 x 50) covers the picture"), std::string::npos) << said;
+  EXPECT_EQ(run("viewport 100 100\n"), 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "replay/Replay.h"
+#include "screen/PageLayout.h"
 #include "screen/ScreenPlan.h"
 #include "screen/WholeScreen.h"
 #include "screen/X11Screen.h"
@@ -40,6 +42,9 @@ constexpr const char* kUsage =
     "a\n"
     "                                 line a step (key NAME, click X Y BUTTON, flight, pace MS, rest FILE,\n"
     "                                 check CHECK), and the rest pictures DIR/rest-N.png\n"
+    "  layout FILE                    a page's picture and touch buttons, in CSS px (lines viewport W H,\n"
+    "                                 picture X Y W H, button NAME X Y W H): each button at least 44 x 44,\n"
+    "                                 all in the window, no button on another or on the picture\n"
     "  shoot OUT [AREA] [--screen]    the drawing area (or the whole screen) on the X display into a PNG "
     "file\n"
     "  locate IMAGE                   where the drawing area is in a picture of a screen, X Y, by its frame "
@@ -152,6 +157,13 @@ bool WritePictureFile(const std::string& path, const Framebuffer& picture) {
 int Report(const std::vector<std::string>& failing) {
   for (const std::string& f : failing) std::printf("%s\n", f.c_str());
   return failing.empty() ? 0 : 1;
+}
+
+int Layout(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::invalid_argument("cannot read " + file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return Report(PageLayoutFaults(text));
 }
 
 int Plan(const std::string& script, const std::string& dir) {
@@ -509,6 +521,7 @@ int Run(int argc, char** argv) {
     return result;
   }
   if (command == "plan" && w.size() == 2) return Plan(w[0], w[1]);
+  if (command == "layout" && w.size() == 1) return Layout(w[0]);
   if (command == "locate" && w.size() == 1) return Locate(w[0]);
   if (command == "around" && w.size() == 1) return Around(w[0], o);
   if (command == "shoot" && w.size() == 1) return Shoot(w[0], o);

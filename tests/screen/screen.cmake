@@ -7,7 +7,7 @@ find_package(X11 REQUIRED)
 if(NOT X11_XTest_FOUND)
   message(FATAL_ERROR "the checker sends clicks through XTest: install libxtst-dev (scripts/install-deps.sh --test)")
 endif()
-add_library(orvex_screen_support STATIC screen/ScreenPlan.cpp screen/WholeScreen.cpp screen/X11Screen.cpp)
+add_library(orvex_screen_support STATIC screen/PageLayout.cpp screen/ScreenPlan.cpp screen/WholeScreen.cpp screen/X11Screen.cpp)
 target_link_libraries(orvex_screen_support PUBLIC orvex_replay_support PRIVATE X11::X11 X11::Xtst)
 
 add_executable(orvex_screen screen/orvex_screen.cpp)

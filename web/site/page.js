@@ -30,12 +30,29 @@
   const reloadHint = 'Reload the page to try again.';
   function downloadFailed(file, error) {
     if (error && error.status) {
-      fail(`The game could not be loaded: the server did not send ${file} (HTTP ${error.status}). ${reloadHint} ` +
+      const why = typeof error.status === 'number' ? `HTTP ${error.status}` : error.status;
+      fail(`The game could not be loaded: the server did not send ${file} (${why}). ${reloadHint} ` +
         'If it stays so, the site is incomplete: build it again with scripts/web.sh.', error);
     } else {
       fail(`The game could not be loaded: ${file} did not arrive, the connection failed. Check the connection; ` +
         reloadHint, error);
     }
+  }
+
+  // A file that came whole from the server's point of view, yet shorter than the build's own (a copy or an
+  // upload cut short on the server, a cache that kept part of it).
+  function cutShort(file, got, size, error) {
+    fail(`The game could not be loaded: ${file} arrived incomplete (${got} of ${size} bytes). ${reloadHint} ` +
+      'If it stays so, the site is incomplete: build it again with scripts/web.sh.', error);
+  }
+  // The data package's loader (in rudo.js) throws "NetworkError for: URL" when rudo.data does not arrive and
+  // "STATUS TEXT : URL" when the server refuses it: what downloadFailed needs to say so, or null for another
+  // error.
+  function dataFailed(message) {
+    if (!/rudo\.data/.test(message)) return null;
+    if (/NetworkError for:/.test(message)) return { message };
+    const refused = /([^:]*) : \S*rudo\.data/.exec(message);
+    return refused ? { message, status: refused[1].replace(/^Uncaught (Error: )?/, '').trim() || 'refused' } : null;
   }
 
   if (window.location.protocol === 'file:') {
@@ -58,10 +75,7 @@
     let scale = Math.max(1, Math.floor(ratio + 0.25));
     let roomW = document.documentElement.clientWidth || kWidth;
     let roomH = window.innerHeight - (canvas.getBoundingClientRect().top + window.scrollY);
-    if (touchScreen.matches) {
-      if (roomW > roomH) roomW -= 2 * 150;
-      else roomH -= 190;
-    }
+    if (touchScreen.matches) [roomW, roomH] = roomBesideButtons(roomW - 2 * kStagePadding, roomH);
     roomW *= ratio;
     roomH *= ratio;
     while (scale > 1 && (kWidth * scale > roomW || kHeight * scale > roomH)) scale -= 1;
@@ -71,6 +85,20 @@
     canvas.style.width = kWidth * scale / ratio + 'px';
     canvas.style.height = kHeight * scale / ratio + 'px';
     body.dataset.scale = String(scale);
+  }
+  // The room the touch buttons leave the picture, as the page lays them out (page.css): rows of buttons below
+  // it upright, a column of them each side on its side. Their sizes do not depend on the picture's.
+  const kStagePadding = 8;
+  const kStageGap = 12;
+  function roomBesideButtons(roomW, roomH) {
+    const groups = [...document.querySelectorAll('.touch')].map((g) => g.getBoundingClientRect());
+    if (window.matchMedia('(orientation: landscape)').matches) {
+      return [roomW - 2 * (Math.max(...groups.map((g) => g.width)) + kStageGap), roomH];
+    }
+    const rows = new Set(groups.map((g) => g.top));
+    const below = [...rows].reduce((sum, top) =>
+      sum + kStageGap + Math.max(...groups.filter((g) => g.top === top).map((g) => g.height)), 0);
+    return [roomW, roomH - below - kStagePadding];
   }
   fitCanvas();
   window.addEventListener('resize', fitCanvas);
@@ -109,6 +137,11 @@
     ArrowRight: { key: 'ArrowRight', code: 'ArrowRight', keyCode: 39 },
     ArrowUp: { key: 'ArrowUp', code: 'ArrowUp', keyCode: 38 },
     Space: { key: ' ', code: 'Space', keyCode: 32 },
+    PageUp: { key: 'PageUp', code: 'PageUp', keyCode: 33 },
+    PageDown: { key: 'PageDown', code: 'PageDown', keyCode: 34 },
+    S: { key: 's', code: 'KeyS', keyCode: 83 },
+    Digit1: { key: '1', code: 'Digit1', keyCode: 49 },
+    Digit2: { key: '2', code: 'Digit2', keyCode: 50 },
   };
   const kRepeatDelayMs = 500;
   const kRepeatEveryMs = 33;
@@ -118,8 +151,10 @@
     for (const name of ['keyCode', 'which']) Object.defineProperty(event, name, { get: () => k.keyCode });
     window.dispatchEvent(event);
   }
+  // The key a button sends is read at each press: the level button's changes with the level (game-state.js).
+  // A switch (data-repeat="no") sends its key once however long it is held.
   for (const button of document.querySelectorAll('.touch button')) {
-    const k = kKeys[button.dataset.key];
+    let k = null;
     let delay = 0;
     let every = 0;
     let held = null;
@@ -134,10 +169,13 @@
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();  // no focus moved, no mouse events made up after the touch
       if (held !== null || !playing()) return;
+      k = kKeys[button.dataset.key];
+      if (!k) return;
       held = event.pointerId;
       button.setPointerCapture(event.pointerId);
       button.classList.add('held');
       sendKey('keydown', k, false);
+      if (button.dataset.repeat === 'no') return;
       delay = setTimeout(() => { every = setInterval(() => sendKey('keydown', k, true), kRepeatEveryMs); },
         kRepeatDelayMs);
     });
@@ -211,7 +249,9 @@
         return WebAssembly.instantiateStreaming(
           new Response(counted, { headers: { 'Content-Type': 'application/wasm' } }), imports);
       }).then((result) => receiveInstance(result.instance, result.module), (error) => {
-        if (!error.status && !(error instanceof TypeError)) {
+        if (!error.status && !(error instanceof TypeError) && sizes.wasm && received.wasm < sizes.wasm) {
+          cutShort('rudo.wasm', received.wasm, sizes.wasm, error);
+        } else if (!error.status && !(error instanceof TypeError)) {
           fail('This browser could not start the game\'s program. ' + reloadHint, error);
         } else {
           downloadFailed('rudo.wasm', error);
@@ -256,9 +296,10 @@
     },
   };
   window.addEventListener('error', (event) => {
-    if (body.dataset.state === 'loading') {
-      fail('The game could not be started: its program did not load. ' + reloadHint, event.error || event.message);
-    }
+    if (body.dataset.state !== 'loading') return;
+    const data = dataFailed(String(event.message || ''));
+    if (data) downloadFailed('rudo.data', data);
+    else fail('The game could not be started: its program did not load. ' + reloadHint, event.error || event.message);
   });
 
   // The service worker, asked for past the HTTP cache. When a new build has been served, it takes its place

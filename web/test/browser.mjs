@@ -248,6 +248,9 @@ export class Page extends PageOperations {
 
   send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }
 
+  // The tab brought to the front, over the others (which are then hidden).
+  async bringToFront() { await this.send('Page.bringToFront'); }
+
   // Resolves when the page next finishes loading.
   nextLoad() {
     return new Promise((resolve) => {
@@ -361,8 +364,9 @@ export class Screen {
   // Plays a recorded game's script on the page as `orvex_screen plan` lays it out: its keys and clicks sent,
   // a flight paced from the moment its key was sent, and at every rest point the page's picture waited for
   // until it is the off-screen game's, with the script's screen checks. `extra` adds checks to the rest
-  // pictures by their file (rest-N.png, N counting the pictures that differ from the one before).
-  async play(page, script, { extra = {}, seconds = 60 } = {}) {
+  // pictures by their file (rest-N.png, N counting the pictures that differ from the one before). `key`, when
+  // given, sends each of the script's keys (by its name there) in place of the page's own keys.
+  async play(page, script, { extra = {}, seconds = 60, key = null } = {}) {
     const dir = mkdtempSync(join(this.work, 'plan-'));
     const { holds, said } = await this.run(['plan', script, dir]);
     if (!holds) throw new Error(`orvex_screen plan ${script}: ${said}`);
@@ -392,7 +396,8 @@ export class Screen {
       wait.after = `"${step}"`;
       if (word === 'key') {
         sent = Date.now();
-        await page.key(kScriptKeys[args[0]] ?? args[0]);
+        if (key) await key(args[0]);
+        else await page.key(kScriptKeys[args[0]] ?? args[0]);
       } else if (word === 'click') {
         sent = Date.now();
         await page.click(Number(args[0]), Number(args[1]), args[2]);

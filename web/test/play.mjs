@@ -193,6 +193,89 @@ async function playOnPhone(browser, url) {
   await browser.closePage(phone);
 }
 
+// The page's touch buttons, each of its own, as the layout file of `orvex_screen layout` names them: the
+// device's screen (its CSS px, as the test made it: a page wider than that would be zoomed out to fit), the
+// picture and every button (by its id or its key), in CSS px.
+const layoutOn = (width, height) => `(() => { const box = (r) => [r.left, r.top, r.width, r.height].join(' ');
+  return ['viewport ${width} ${height}',
+    \`picture \${box(document.getElementById('canvas').getBoundingClientRect())}\`,
+    ...[...document.querySelectorAll('.touch button')].map((b) =>
+      \`button \${b.id || b.dataset.key} \${box(b.getBoundingClientRect())}\`)].join('\\n') + '\\n'; })()`;
+// Waits until the checker finds the page's layout good: every button at least 44 CSS px, in view, on no other
+// and off the picture.
+async function layoutHolds(page, width, height, what) {
+  const file = join(shots, 'layout.txt');
+  const end = Date.now() + 10000;
+  for (;;) {
+    writeFileSync(file, await page.evaluate(layoutOn(width, height)));
+    const { holds, said } = await screen.run(['layout', file]);
+    if (holds) break;
+    if (Date.now() > end) fail(`${what}: ${said} (the layout: ${readFileSync(file, 'utf8').replace(/\n/g, '; ')})`);
+    await sleep(50);
+  }
+  ok(what);
+}
+// The button a script's key is tapped on, found by what it is for (not by the key it sends).
+const kButtonOfKey = { PageUp: '#page-up', PageDown: '#page-down', S: '#sound-switch', 1: '#level-switch',
+  2: '#level-switch' };
+// What the sound and level buttons say, as "sound LEVEL".
+const kSwitchesSay = `['sound-switch', 'level-switch'].map((id) => document.getElementById(id).dataset.state)
+  .join(' ')`;
+
+// Every control by touch, on a phone 360 x 640 and a tablet 768 x 1024 (touch only, as Chromium emulates them),
+// each upright and on its side: the buttons laid out for fingers, off the picture; on the phone the speed,
+// sound and level buttons played by taps from a script, each tap the picture its key gives, the sound and
+// level buttons saying the game's state after a tap and after the key on a keyboard.
+async function touchControls(browser, url) {
+  const devices = [
+    { name: 'a phone 360 x 640', width: 360, height: 640, scale: 3 },
+    { name: 'a tablet 768 x 1024', width: 768, height: 1024, scale: 2 },
+  ];
+  for (const device of devices) {
+    const page = await browser.newPage();
+    await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    const upright = { width: device.width, height: device.height, deviceScaleFactor: device.scale, mobile: true,
+      screenOrientation: { type: 'portraitPrimary', angle: 0 } };
+    await page.send('Emulation.setDeviceMetricsOverride', upright);
+    await loadGame(page, url);
+    await layoutHolds(page, device.width, device.height, `on ${device.name} upright the buttons are for fingers, apart, in view and off the ` +
+      'picture');
+    writeFileSync(join(shots, `touch-${device.width}-upright.png`), await page.screenshot());
+    await see(page, kTitle, `on ${device.name} the title screen is the desktop's`);
+    check(await page.evaluate(kSwitchesSay) === 'off 1', `on ${device.name} the buttons say the sounds are off ` +
+      'and level 1 is chosen', await page.evaluate(kSwitchesSay));
+    if (device === devices[0]) {
+      // Each key of the script a tap on its button; the level button is tapped once it says the other level.
+      const tapKey = async (key) => {
+        if (key === '1' || key === '2') {
+          await page.waitFor(`document.getElementById('level-switch').dataset.state === '${key === '1' ? 2 : 1}'`,
+            `the level button does not say level ${key === '1' ? 2 : 1}`, 10);
+        }
+        await tap(page, kButtonOfKey[key]);
+      };
+      await play(page, 'web-touch-switches.replay', 'on the phone a tap on Page Up, Page Down, the sound button ' +
+        '(twice) and the level button (to 2 and back) each gives the picture its key gives', { key: tapKey, extra: {
+        'rest-3.png': [`picture=${title}`], 'rest-4.png': [`differs:sound_word=${title}`],
+        'rest-5.png': [`picture=${title}`], 'rest-7.png': [`picture=${title}`] } });
+      for (const [key, says, checks] of [['S', 'on 1', [`differs:sound_word=${title}`]],
+        ['2', 'on 2', ['yellow:mark_level2_cell']], ['S', 'off 2', [`same:sound_word=${title}`]],
+        ['1', 'off 1', kTitle]]) {
+        await page.key(key);
+        await see(page, checks, `on the phone the key ${key} switches the game`);
+        await page.waitFor(`${kSwitchesSay} === '${says}'`, `after the key ${key} the buttons do not say ` +
+          `"${says}": "${await page.evaluate(kSwitchesSay)}"`, 10);
+        ok(`after the key ${key} the sound and level buttons say "${says}"`);
+      }
+    }
+    await page.send('Emulation.setDeviceMetricsOverride', { ...upright, width: device.height,
+      height: device.width, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+    await layoutHolds(page, device.height, device.width, `on ${device.name} on its side the buttons are for fingers, apart, in view and off ` +
+      'the picture');
+    writeFileSync(join(shots, `touch-${device.width}.png`), await page.screenshot());
+    await browser.closePage(page);
+  }
+}
+
 // The browser's own keys reach the browser: F5 and Ctrl+R reload, Ctrl+= zooms (Ctrl+0 undoes it), Tab
 // moves the focus off the canvas; the game keys are still the game's. Keys sent over WebDriver (Firefox,
 // WebKit) are the page's events only, on which those browsers never act, so there only Tab is tried.
@@ -241,6 +324,112 @@ async function offline(browser) {
   await page.key('Space');
   await see(page, kTitleCleared, 'offline, Space starts the game');
   ok('offline, after the first visit, the site loads and the game plays');
+  await browser.closePage(page);
+}
+
+// The page's wake lock requests and releases, recorded in window.wakeLog: the request of navigator.wakeLock
+// replaced (on its prototype: an engine may hand out a new object at each navigator.wakeLock) by one that hands
+// out a stand-in lock (the engine's own may refuse a headless page, or never answer), whose release is recorded.
+const kWatchWakeLock = `(() => { window.wakeLog = [];
+  Object.defineProperty(Object.getPrototypeOf(navigator.wakeLock), 'request', { configurable: true, value: (type) => {
+    wakeLog.push('request ' + type);
+    const lock = new EventTarget();
+    Object.assign(lock, { type, released: false, release: () => {
+      if (!lock.released) { lock.released = true; wakeLog.push('release'); lock.dispatchEvent(new Event('release')); }
+      return Promise.resolve(); } });
+    return Promise.resolve(lock); } });
+  return true; })()`;
+const wakeLogIs = (page, log, what) => page.waitFor(`window.wakeLog.join() === ${JSON.stringify(log.join())}`,
+  `${what}: the wake lock's requests and releases are not ${JSON.stringify(log)}`, 30)
+  .then(() => ok(what), async (error) => fail(`${error.message}: ${await page.evaluate('window.wakeLog.join()')}`));
+
+// The screen kept awake while a game is undecided: asked for when a game starts, let go at the verdict, when
+// the tab is hidden (another tab opened over it, in Chromium and Firefox) and taken again when it is back in view,
+// and let go when the game ends. Where the engine has no wake lock, the game plays to its verdict all the same.
+async function wakeLock(browser, url) {
+  const page = await browser.newPage();
+  await loadGame(page, url);
+  if (!await page.evaluate(`'wakeLock' in navigator`)) {
+    ok('this engine has no Screen Wake Lock API: the page plays without it (as every test here shows)');
+    await browser.closePage(page);
+    return;
+  }
+  await page.evaluate(kWatchWakeLock);
+  await see(page, kTitle, 'with the wake lock watched, the title screen is the desktop\'s');
+  // A tab opened over it hides it; WebKitWebDriver opens a window beside it, which hides nothing. The page acts
+  // on the change as the tab's visibility changes, before the test sees the new visibility.
+  const hides = browser.engine !== 'webkit';
+  const hideAndShow = async (hidden) => {
+    const other = await browser.newPage();
+    await page.waitFor(`document.visibilityState === 'hidden'`, 'the tab behind another is not hidden', 10);
+    await hidden();
+    await page.bringToFront();
+    await page.waitFor(`document.visibilityState === 'visible'`, 'the tab brought back is not visible', 10);
+    await browser.closePage(other);
+  };
+  if (hides) {
+    await hideAndShow(async () => {});
+    check(await page.evaluate(`window.wakeLog.join() === ''`), 'on the title screen, hidden and back in view, ' +
+      'the page asks for no wake lock', await page.evaluate('window.wakeLog.join()'));
+  }
+  await page.key('Space');
+  await see(page, kTitleCleared, 'with the wake lock watched, Space starts the game');
+  await wakeLogIs(page, ['request screen'], 'a game started asks for the screen wake lock');
+  if (hides) {
+    await hideAndShow(() => wakeLogIs(page, ['request screen', 'release'], 'the tab hidden, the wake lock is let go'));
+    await wakeLogIs(page, ['request screen', 'release', 'request screen'],
+      'the tab back in view with the game undecided, the wake lock is asked for again');
+  }
+  await see(page, ['yellow:result_line'], 'with the wake lock watched, the game ends in a verdict', 90);
+  const played = await page.evaluate('window.wakeLog');
+  await wakeLogIs(page, [...played.slice(0, played.lastIndexOf('request screen') + 1), 'release'],
+    'at the verdict the wake lock is let go');
+  const decided = await page.evaluate('window.wakeLog');
+  await page.key('Space');
+  await wakeLogIs(page, [...decided, 'request screen'], 'the next game asks for the wake lock again');
+  await page.key('Escape');
+  await page.waitFor(`document.body.dataset.state === 'ended'`, 'Esc did not end the game', 10);
+  await wakeLogIs(page, [...decided, 'request screen', 'release'], 'the game ended by Esc lets the wake lock go');
+  await browser.closePage(page);
+
+  // Without the API (as in an engine that lacks it) a game plays to its verdict, the page still running.
+  const without = await browser.newPage();
+  await loadGame(without, url);
+  await without.evaluate(`Object.defineProperty(Navigator.prototype, 'wakeLock', { configurable: true,
+    get: () => undefined }), true`);
+  await without.key('Space');
+  await see(without, kTitleCleared, 'without a wake lock API, Space starts the game');
+  await see(without, ['yellow:result_line'], 'without a wake lock API, the game ends in a verdict', 90);
+  check(await without.evaluate(`document.body.dataset.state === 'running'`), 'without a wake lock API, the page ' +
+    'still runs the game');
+  // WebKitWebDriver passes on no console messages: the errors are read in Chromium and Firefox.
+  if (browser.engine !== 'webkit') {
+    const errors = without.console.filter((line) => /^(error|assert):|^exception:/i.test(line));
+    check(errors.length === 0, 'without a wake lock API, the page showed no error', errors.join(' | '));
+  }
+  await browser.closePage(without);
+}
+
+// Half a build kept: after a first visit the worker's copy loses the data file (as storage the browser cleared in
+// part would), the server is gone, and a reload says in a plain sentence that the data did not arrive.
+async function halfKept(browser) {
+  const own = await serveSite(site);
+  const page = await browser.newPage();
+  await loadGame(page, own.url);
+  const kept = `caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n)
+    .then((c) => c.match('rudo.data'))))).then((m) => m.some(Boolean))`;
+  await page.waitFor(kept, 'the site was not kept for offline', 30);
+  await page.evaluate(`caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n)
+    .then((c) => c.keys().then((r) => Promise.all(r.filter((q) => new URL(q.url).pathname.endsWith('/rudo.data'))
+      .map((q) => c.delete(q)))))))).then(() => true)`);
+  check(!await page.evaluate(kept), 'the kept copy has lost its data file');
+  await own.close();
+  await page.goto(seeded(own.url));
+  await page.waitFor(`document.body.dataset.state !== 'loading'`, 'with half the build kept, the page stayed loading',
+    60);
+  const said = await page.evaluate(`document.body.dataset.state + ': ' + document.getElementById('status').textContent`);
+  check(/^failed: .*rudo\.data did not arrive/.test(said) && !/Aborted|RuntimeError|Script error/.test(said),
+    `with half the build kept and no server, the page says so plainly: "${said}"`);
   await browser.closePage(page);
 }
 
@@ -347,9 +536,12 @@ function buildB(a, b) {
   return { versionA, versionB };
 }
 
-// What the page's service worker says it keeps: a build's version, or null when no worker controls the page.
+// What the page's service worker says it keeps: a build's version, or null when no worker controls the page,
+// or 'no answer' when the worker in control (one being replaced) has not answered in 5 s, so that a wait for
+// a version asks again rather than waiting for ever.
 const kWorkerVersion = `new Promise((resolve) => { const worker = navigator.serviceWorker.controller;
   if (!worker) { resolve(null); return; } const channel = new MessageChannel();
+  setTimeout(() => resolve('no answer'), 5000);
   channel.port1.onmessage = (event) => resolve(event.data); worker.postMessage('version', [channel.port2]); })`;
 
 // The page's service workers, for a failure to say: the one in control, and the registration's active,
@@ -446,11 +638,15 @@ async function updates(browser) {
   }
 }
 
-// A site with a file missing, and the page opened as a file: each says in a plain sentence what is wrong.
+// A site with a file missing or cut short, and the page opened as a file: each says in a plain sentence what is
+// wrong.
 async function brokenSites(browser) {
   const broken = mkdtempSync(join(tmpdir(), 'orvex-broken-'));
   const cases = [
     { what: 'without its program', remove: 'rudo.wasm', says: /did not send rudo\.wasm \(HTTP 404\)/ },
+    { what: 'with its program cut short', cut: 'rudo.wasm',
+      says: /rudo\.wasm arrived incomplete \(\d+ of \d+ bytes\).*build it again/ },
+    { what: 'without its data', remove: 'rudo.data', says: /did not send rudo\.data/ },
     { what: 'without its font', remove: 'fonts/LiberationSansNarrow-Regular.ttf',
       says: /did not send the font LiberationSansNarrow-Regular\.ttf \(HTTP 404\)/ },
     { what: 'opened as a file', remove: null, says: /must come from a web server/ },
@@ -461,8 +657,14 @@ async function brokenSites(browser) {
       cpSync(site, folder, { recursive: true });
       let url;
       let own = null;
-      if (c.remove) {
-        for (const suffix of ['', '.gz', '.br']) rmSync(join(folder, c.remove + suffix), { force: true });
+      if (c.cut) {
+        // Half the file, as a copy or an upload cut short leaves it, and no compressed twin.
+        const file = join(folder, c.cut);
+        writeFileSync(file, readFileSync(file).subarray(0, Math.floor(statSync(file).size / 2)));
+        for (const suffix of ['.gz', '.br']) rmSync(file + suffix, { force: true });
+      }
+      if (c.remove || c.cut) {
+        if (c.remove) for (const suffix of ['', '.gz', '.br']) rmSync(join(folder, c.remove + suffix), { force: true });
         own = await serveSite(folder);
         url = own.url;
       } else {
@@ -507,11 +709,14 @@ async function testEngine(browser, server) {
   if (chromium) await chromiumDensity(browser, server);
   await browserKeys(browser, server.url);
   await gamepad(browser, server.url);
+  await wakeLock(browser, server.url);
   if (chromium) {
     await playOnPhone(browser, server.url);
+    await touchControls(browser, server.url);
     await offline(browser);
     await updates(browser);
     await brokenSites(browser);
+    await halfKept(browser);
   }
   // WebKitWebDriver passes on no console messages: the errors are read in Chromium and Firefox.
   if (browser.engine !== 'webkit') {

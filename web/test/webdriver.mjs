@@ -197,6 +197,9 @@ class FirefoxPage extends PageOperations {
 
   nextLoad() { return new Promise((resolve) => this.loads.push(resolve)); }
 
+  // The tab brought to the front, over the others (which are then hidden).
+  async bringToFront() { await this.browser.send('browsingContext.activate', { context: this.context }); }
+
   async goto(url) {
     await this.browser.send('browsingContext.navigate', { context: this.context, url, wait: 'complete' });
   }
