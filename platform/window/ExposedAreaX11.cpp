@@ -3,14 +3,12 @@
 #include <SDL_syswm.h>
 
 #include "platform/window/ExposedArea.h"
+#include "platform/window/SystemWindowX11.h"
 
 bool ExposedArea::Listen(void* window) {
   listening_ = false;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window && SDL_GetWindowWMInfo(static_cast<SDL_Window*>(window), &info) == SDL_TRUE &&
-      info.subsystem == SDL_SYSWM_X11) {
-    systemWindow_ = static_cast<std::uintptr_t>(info.info.x11.window);
+  if (const auto system = SystemWindowOf(window)) {
+    systemWindow_ = static_cast<std::uintptr_t>(system->window);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     listening_ = true;
   }

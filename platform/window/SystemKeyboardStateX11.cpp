@@ -2,19 +2,17 @@
 #include "platform/window/SystemKeyboardState.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+
+#include "platform/window/SystemWindowX11.h"
 
 #include <utility>
 
 std::optional<std::vector<std::int32_t>> CloseKeysDownInWindowSystem(void* handle) {
-  auto* window = static_cast<SDL_Window*>(handle);
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return std::nullopt;
-  Display* display = info.info.x11.display;
+  const auto system = SystemWindowOf(handle);
+  if (!system) return std::nullopt;
+  Display* display = system->display;
   char keys[32] = {};
   XQueryKeymap(display, keys);
   constexpr std::pair<SDL_Keycode, KeySym> kCloseKeys[] = {{SDLK_RETURN, XK_Return},

@@ -7,14 +7,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "platform/window/SystemWindowX11.h"
+
 std::optional<SystemWindowState> ReadSystemWindowState(void* handle) {
-  auto* window = static_cast<SDL_Window*>(handle);
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return std::nullopt;
-  Display* display = info.info.x11.display;
-  const Window xwindow = info.info.x11.window;
+  const auto system = SystemWindowOf(handle);
+  if (!system) return std::nullopt;
+  Display* display = system->display;
+  const Window xwindow = system->window;
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display, xwindow, &attributes) == 0) return std::nullopt;
   SystemWindowState state{attributes.width, attributes.height, false};
@@ -41,15 +40,13 @@ namespace {
 // The X11 event of the window system's own event record when it is of `type` and about `window`.
 bool IsEventOfWindow(const void* record, void* handle, int type) {
   const auto& event = *static_cast<const SDL_Event*>(record);
-  auto* window = static_cast<SDL_Window*>(handle);
-  if (!window || event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr) return false;
+  if (!handle || event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr) return false;
   const SDL_SysWMmsg& message = *event.syswm.msg;
   if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != type) return false;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
+  const auto system = SystemWindowOf(handle);
+  if (!system) return false;
   const XEvent& x = message.msg.x11.event;
-  return x.xdestroywindow.window == info.info.x11.window;
+  return x.xdestroywindow.window == system->window;
 }
 }  // namespace
 
@@ -58,12 +55,9 @@ bool TellsWindowDestroyed(const void* event, void* window) {
 }
 
 bool KeyboardFocusIsNowhere(void* handle) {
-  auto* window = static_cast<SDL_Window*>(handle);
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-    return false;
-  Display* display = info.info.x11.display;
+  const auto system = SystemWindowOf(handle);
+  if (!system) return false;
+  Display* display = system->display;
   Window focus = None;
   int revert = 0;
   XGetInputFocus(display, &focus, &revert);

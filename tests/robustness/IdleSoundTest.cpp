@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "platform/sound/MixerSoundDevice.h"
 #include "robustness/Landing.h"
 #include "support/Bytes.h"
+#include "support/ChildProcess.h"
 #include "support/GameFixture.h"
 
 namespace {
@@ -118,17 +120,50 @@ TEST(IdleSoundTest, ACueAtAnotherRateReachesTheDeviceAsItsSound) {
   }
 }
 
+// Set in the child process that runs a case again with the library that holds up a cue's reads preloaded.
+constexpr const char* kReadsHeldUp = "ORVEX_TEST_READS_HELD_UP";
+
+// For a case that holds up a cue file's reads: outside the child that has the library preloaded
+// (sound/stall_reads.cpp), the case runs again in such a child process of this test program; then this
+// returns true here, where the case passes or fails with the child's run. In that child it returns false: the
+// case goes on there.
+bool RanAgainWithReadsHeldUp() {
+  if (std::getenv(kReadsHeldUp) != nullptr) return false;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  // The sanitizers' runtime wants to come first among the libraries; the preloaded one comes before it.
+  const std::string asanOptions = (asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+  RanThisCaseAgainAndPassed(
+      {{kReadsHeldUp, "1"}, {"LD_PRELOAD", ORVEX_STALL_READS_LIBRARY}, {"ASAN_OPTIONS", asanOptions}},
+      "the case ran again in a child process with its cue's reads held up: ");
+  return true;
+}
+
 // A cue cut short after the verdict opened it (the file replaced or truncated while it plays): what it still
-// holds is heard, then its reading ends and so does the cue, leaving the device's thread free.
+// holds is heard, then its reading ends and so does the cue, leaving the device's thread free. The verdict
+// has read the first piece of its samples; the reading past it is held up until the file is cut a fifth of a
+// second further on, so that the cut lies in what is read while the cue plays.
 TEST(IdleSoundTest, ACueCutShortWhileItPlaysEndsItsReading) {
+  if (RanAgainWithReadsHeldUp()) return;
   PrepareSoundOutput();
   TempFolder folder;
   const std::string path = folder.path + "/tone.wav";
-  WriteBytes(path, ToneWave(1, 1, 44100, 16));
+  const std::string held = folder.path + "/held";
+  const std::string release = folder.path + "/release";
+  // 3 s of 16-bit stereo at 44.1 kHz; the verdict's first piece of samples, 256 KiB, holds 1.49 s of it.
+  WriteBytes(path, ToneWave(1, 2, 44100, 16));
+  constexpr long kHeaderBytes = 44;
+  constexpr long kFirstPieceFrames = (256 << 10) / 4;
+  constexpr long kCutFrames = kFirstPieceFrames + 44100 / 5;
+  setenv("ORVEX_STALL_FILE", path.c_str(), 1);
+  setenv("ORVEX_STALL_FROM", std::to_string(kHeaderBytes + 4 * kFirstPieceFrames).c_str(), 1);
+  setenv("ORVEX_STALL_SEEN", held.c_str(), 1);
+  setenv("ORVEX_STALL_RELEASE", release.c_str(), 1);
   auto device = MakeMixerSoundDevice();
   device->Load(path);
-  // The header and a fifth of a second of the tone are left.
-  ASSERT_EQ(truncate(path.c_str(), 44 + 2 * 44100 / 5), 0);
+  ASSERT_TRUE(Eventually([&] { return access(held.c_str(), F_OK) == 0; }))
+      << "the reading past the verdict's first piece was never held up";
+  ASSERT_EQ(truncate(path.c_str(), kHeaderBytes + 4 * kCutFrames), 0);
+  WriteBytes(release, {});
   int rate = 0;
   Uint16 format = 0;
   int channels = 0;
@@ -136,12 +171,17 @@ TEST(IdleSoundTest, ACueCutShortWhileItPlaysEndsItsReading) {
   loudSamples = 0;
   Mix_SetPostMix(CountLoudSamples, nullptr);
   ASSERT_TRUE(device->Start());
-  EXPECT_TRUE(Eventually([&] { return loudSamples.load() >= rate * channels / 10; }))
+  // Up to a tenth of a second short of the cut, at the device's rate.
+  const long heard = (kCutFrames - 44100 / 10) * rate / 44100 * channels;
+  EXPECT_TRUE(Eventually([&] { return loudSamples.load() >= heard; }))
       << "what the file still holds was not heard: " << loudSamples.load() << " loud samples";
   if (!Eventually([] { return PlayingSoundCues() == 0; })) {
     static_cast<void>(device.release());  // its reading holds the device's thread: unloading would wait on it
     FAIL() << "the cue never ends";
   }
+  // Past the cut, up to a tenth of a second beyond it, nothing more of the tone was heard.
+  EXPECT_LT(loudSamples.load(), (kCutFrames + 44100 / 10) * rate / 44100 * channels)
+      << "more than the file still holds was heard";
   Mix_SetPostMix(nullptr, nullptr);
   device->Unload();
 }

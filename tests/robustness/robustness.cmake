@@ -13,6 +13,10 @@ add_executable(orvex_robustness_tests robustness/BadPictureTest.cpp robustness/B
 # SDL_mixer for the test that listens to what reaches the audio device.
 target_link_libraries(orvex_robustness_tests PRIVATE orvex_robustness_support GTest::gtest_main Fontconfig::Fontconfig
   SDL2::SDL2 SDL2_mixer::SDL2_mixer)
+# The library that holds up a cue file's reads (sound/sound.cmake), for the cue cut short while it plays.
+target_compile_definitions(orvex_robustness_tests PRIVATE
+  ORVEX_STALL_READS_LIBRARY="$<TARGET_FILE:orvex_stall_reads>")
+add_dependencies(orvex_robustness_tests orvex_stall_reads)
 if(TARGET rudo)
   target_compile_definitions(orvex_robustness_tests PRIVATE ORVEX_RUDO_PATH="$<TARGET_FILE:rudo>")
   add_dependencies(orvex_robustness_tests rudo)

@@ -23,3 +23,12 @@ gtest_discover_tests(orvex_checker_tests
   LABELS screen
   DISCOVERY_TIMEOUT 30)
 set_target_properties(orvex_screen orvex_checker_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_screen_dir})
+
+# The shared scripts of the real-window, browser and Wine tests, each played off-screen to its end with its
+# screen checks; a script whose play never ends is stopped by the timeout.
+add_test(NAME screen_scripts_play_off_screen
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/screen/scripts_play_off_screen.sh $<TARGET_FILE:orvex_screen>
+    ${CMAKE_CURRENT_SOURCE_DIR}/screen/scripts)
+set_tests_properties(screen_scripts_play_off_screen PROPERTIES
+  LABELS screen TIMEOUT 300
+  ENVIRONMENT "SDL_AUDIODRIVER=dummy" ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:dummy")

@@ -158,12 +158,25 @@ bool RanAgainWherePermissionsHold(const std::string& path) {
   }
   if (!CanOpen(path)) return false;
 
-  const ChildResult r = RunChild(std::filesystem::read_symlink("/proc/self/exe").string(),
-                                 std::filesystem::current_path().string(), {}, {{kWithoutCapabilities, "1"}},
-                                 300, {"--gtest_filter=" + name, "--gtest_brief=1"});
   const std::string why = path +
                           " opens in this process, as it does for root whatever its permissions, so "
                           "the case ran again in a child process without capabilities: ";
+  std::string said;
+  if (RanThisCaseAgainAndPassed({{kWithoutCapabilities, "1"}}, why, &said) &&
+      said.find(kRunsWithoutCapabilities + name) == std::string::npos) {
+    ADD_FAILURE() << why << "it never reached the file\n" << said;
+  }
+  return true;
+}
+
+bool RanThisCaseAgainAndPassed(const std::map<std::string, std::string>& set, const std::string& why,
+                               std::string* errorOutput) {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  const ChildResult r = RunChild(std::filesystem::read_symlink("/proc/self/exe").string(),
+                                 std::filesystem::current_path().string(), {}, set, 300,
+                                 {"--gtest_filter=" + name, "--gtest_brief=1"});
+  if (errorOutput) *errorOutput = r.errorOutput;
   if (r.hung) {
     ADD_FAILURE() << why << "it did not end within 300 s\n" << r.errorOutput;
   } else if (!r.exited) {
@@ -171,10 +184,10 @@ bool RanAgainWherePermissionsHold(const std::string& path) {
   } else if (r.exitCode != 0) {
     ADD_FAILURE() << why << "it failed with exit code " << r.exitCode << " (its failures are above)\n"
                   << r.errorOutput;
-  } else if (r.errorOutput.find(kRunsWithoutCapabilities + name) == std::string::npos) {
-    ADD_FAILURE() << why << "it never reached the file\n" << r.errorOutput;
+  } else {
+    return true;
   }
-  return true;
+  return false;
 }
 
 StderrCapture::StderrCapture() {

@@ -30,6 +30,13 @@ ChildResult RunChildWith(const ChildSetup& setup, const std::string& program, co
                          const std::vector<std::string>& unset, const std::map<std::string, std::string>& set,
                          int deadlineSeconds, const std::vector<std::string>& args = {});
 
+// Runs the test case now running again, alone, in a child process of this test program with `set` added to
+// its environment, waiting at most 300 s; how the child failed (still running then, killed by a signal, a
+// failed exit) is a failure here, said after `why`. True when the case passed there; what it wrote to stderr
+// in `errorOutput` when given.
+bool RanThisCaseAgainAndPassed(const std::map<std::string, std::string>& set, const std::string& why,
+                               std::string* errorOutput = nullptr);
+
 // For a test case about a file the game must find unreadable at `path`. Root reads any file whatever its
 // permissions, so where this process can still open the file, the case runs again in a child process of this
 // test program that gives up every capability (CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH among them) before

@@ -15,9 +15,20 @@
 #   shows_now AREA... CHECK... the same, read once
 #   seen_now CHECK...          the checks hold on the game window now (shows_now --window $win)
 #   keep_picture NAME          the game window's drawing area now, into $work/NAME.png, for same:/differs:
+#   start_box_session          the private Xvfb of these tests (1024 x 768, start_x_session), the shared
+#                              scripts' folder in scripts, and ORVEX_RANDOM_SEED exported as the seed of
+#                              box-free-fall.replay: the game started draws its pads, its ship falls in
+#                              column 180 and is lost on the ground
 # Needs, from window_session.sh and screen.sh: checker (orvex_screen), win (the game window), WAIT, work,
-# game_pid, last, fail, poll; window_at (screen.sh) for where the game window is.
+# game_pid, last, fail, poll, start_x_session; window_at (screen.sh) for where the game window is.
 : "${box=}" "${last=}" "${checker=}" "${win=}" "${work=}" "${game_pid=}" "${WAIT=}"
+scripts=$(dirname "$(realpath "${BASH_SOURCE[0]}")")/../screen/scripts
+
+start_box_session() {
+  start_x_session 1024x768x24
+  ORVEX_RANDOM_SEED=$("$checker" seed "$scripts/box-free-fall.replay") || fail "box-free-fall.replay has no seed"
+  export ORVEX_RANDOM_SEED
+}
 
 # Its title is a UTF-8 property only, which xdotool's name search does not read; xwininfo does. The box may not
 # be on screen yet: box_text_shown says.

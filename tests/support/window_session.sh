@@ -22,6 +22,8 @@
 #   start_weston W H           weston nested in it with an output of W x H, waited for until its socket and
 #                              its window are there (weston_pid, runtime: its XDG_RUNTIME_DIR, socket: its name)
 #   start_game FOLDER          the game started in FOLDER, its stderr kept in $work/err (game_pid)
+#   start_other_program X Y    another program's window (xmessage, of x11-utils) at X Y on the screen, waited
+#                              for until it is there (other: its window id, other_pid)
 #   wait_for_end SECONDS       waits for the game to end by itself; its exit status in code, "running" if not
 #   quit_with_escape           Esc to the game window, which must end the game with 0 within EXIT_WAIT
 # shellcheck shell=bash source-path=SCRIPTDIR
@@ -38,6 +40,8 @@ xvfb_pid=
 game_pid=
 wm_pid=
 weston_pid=
+other=
+other_pid=
 last=
 started_ns=$(date +%s%N)
 
@@ -145,6 +149,19 @@ weston_ready() {
 start_game() {
   (cd "$1" && exec "$rudo") 2>"$work/err" &
   game_pid=$!
+}
+
+start_other_program() {
+  command -v xmessage >/dev/null || fail "xmessage is missing; scripts/install-deps.sh --test installs it"
+  xmessage -geometry "+$1+$2" "another program" 2>>"$work/xdotool.log" &
+  # shellcheck disable=SC2034 # the tests end it with kill "$other_pid"
+  other_pid=$!
+  poll "$WAIT" "the other program's window did not appear" other_window_exists
+}
+other_window_exists() {
+  other=$(xdotool search --class Xmessage 2>>"$work/xdotool.log" | head -n 1)
+  last="no window of xmessage yet"
+  [ -n "$other" ]
 }
 
 wait_for_end() {

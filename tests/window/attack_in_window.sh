@@ -169,17 +169,15 @@ away_and_back() {  # reparented into the other program's window and back onto th
   xdotool windowreparent "$win" "$other" windowreparent "$win" "$root" 2>>"$work/xdotool.log"
 }
 remap_without_wm() {
-  command -v xmessage >/dev/null || fail "xmessage is missing; scripts/install-deps.sh --test installs it"
   start_game "$assets"
   find_and_place_window
   xdotool mousemove $((AREA_X + 250)) $((AREA_Y + 300)) 2>>"$work/xdotool.log" || fail "xdotool could not move the pointer"
   page_up_reaches_game "at the start"
   xdotool windowunmap --sync "$win" windowmap --sync "$win" 2>>"$work/xdotool.log" || fail "xdotool could not unmap and map the window"
   page_up_reaches_game "after the window was unmapped and mapped"
-  xmessage -geometry +800+10 "another program" 2>>"$work/xdotool.log" &
-  local other_pid=$! root
+  local root
   root=$(xwininfo -root | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')
-  poll "$WAIT" "the other program's window did not appear" other_window_exists
+  start_other_program 800 10
   away_and_back || fail "xdotool could not reparent the window away and back"
   move_window "$AREA_X" "$AREA_Y"
   page_up_reaches_game "after the window was reparented away and back"
@@ -190,12 +188,6 @@ remap_without_wm() {
   page_up_reaches_game "after the window was reparented away and back 500 times"
   quit_with_escape
   kill "$other_pid" 2>/dev/null
-}
-other=
-other_window_exists() {
-  other=$(xdotool search --class Xmessage 2>>"$work/xdotool.log" | head -n 1)
-  last="no window of xmessage yet"
-  [ -n "$other" ]
 }
 
 destroy_window() {

@@ -34,21 +34,17 @@ cover=${ORVEX_COVER_WINDOW:-}
 source "$(dirname "$(realpath "$0")")/../support/window_session.sh"
 # shellcheck source=../support/error_box.sh
 source "$(dirname "$(realpath "$0")")/../support/error_box.sh"
-start_x_session 1024x768x24
+start_box_session
 [ -x "$cover" ] || fail "no program to cover the screen with (ORVEX_COVER_WINDOW)"
-[ -x "$checker" ] || fail "no checker (ORVEX_SCREEN)"
 
-# The scripts played here; their seed draws the pads of the game started (ORVEX_RANDOM_SEED): the ship falls
-# in column 180 and is lost on the ground, where the last explosion frame stays (ship_on_ground), away from
-# the pads and from the drift right of the second game of box-openbox.
-scripts=$(dirname "$(realpath "$0")")/../screen/scripts
-ORVEX_RANDOM_SEED=$("$checker" seed "$scripts/box-free-fall.replay") || fail "box-free-fall.replay has no seed"
-export ORVEX_RANDOM_SEED
+# The ship of the game started falls in column 180 and is lost on the ground (start_box_session), where the
+# last explosion frame stays (ship_on_ground), away from the pads and from the drift right of the second game
+# of box-openbox.
 readonly SMOKE=bitmap:ship_on_ground=qor7.bmp
 
-# The game in a folder of its files less rudo02.wav, placed, sound on, the fastest speed (box-sound-on.replay),
-# Space: the ship falls in column 180 and is lost on the ground, and the missing cue's box opens.
-play_to_the_missing_cue() {
+# The game in a folder of its files less rudo02.wav, its window placed: under openbox moved until its drawing
+# area is at AREA_X AREA_Y and showing its frame lines.
+start_without_the_lost_cue() {
   mkdir "$work/game"
   cp "$assets"/*.bmp "$assets/rudo00.wav" "$assets/rudo01.wav" "$work/game/"
   start_game "$work/game"
@@ -59,6 +55,12 @@ play_to_the_missing_cue() {
   else
     find_and_place_window
   fi
+}
+
+# The game without rudo02.wav, sound on, the fastest speed (box-sound-on.replay), Space: the ship falls in
+# column 180 and is lost on the ground, and the missing cue's box opens.
+play_to_the_missing_cue() {
+  start_without_the_lost_cue
   play_script "$scripts/box-sound-on.replay"
   key space
   find_box "$FALL_WAIT"
@@ -103,13 +105,7 @@ box_repaint() {
   quit_with_escape
 }
 
-# Another program's window (xmessage, of x11-utils), which gets the keyboard before each held key goes down.
-other=
-other_window_exists() {
-  other=$(xdotool search --class Xmessage 2>>"$work/xdotool.log" | head -n 1)
-  last="no window of xmessage yet"
-  [ -n "$other" ]
-}
+# Another program's window (start_other_program) gets the keyboard before each held key goes down.
 other_has_keyboard() {
   last="the keyboard is on $(xdotool getwindowfocus 2>>"$work/xdotool.log"), not on $other"
   [ "$(xdotool getwindowfocus 2>>"$work/xdotool.log")" = "$other" ] && return 0
@@ -145,22 +141,10 @@ held_through_a_box() {
   ok "$1 held from before the verdict left its box open; pressed again, it closed it"
 }
 box_held_keys() {
-  command -v xmessage >/dev/null || fail "xmessage is missing; scripts/install-deps.sh --test installs it"
   [ "$mode" = box-held-keys-openbox ] && start_openbox
-  mkdir "$work/game"
-  cp "$assets"/*.bmp "$assets/rudo00.wav" "$assets/rudo01.wav" "$work/game/"
-  start_game "$work/game"
-  if [ -n "$wm_pid" ]; then
-    find_window
-    poll "$WAIT" "openbox did not put the drawing area at ($AREA_X,$AREA_Y)" placed_at_area
-    see all-yellow:frame_top all-yellow:frame_bottom || fail "the frame lines are not drawn"
-  else
-    find_and_place_window
-  fi
+  start_without_the_lost_cue
   play_script "$scripts/box-sound-on.replay"
-  xmessage -geometry +750+10 "another program" 2>>"$work/xdotool.log" &
-  local other_pid=$!
-  poll "$WAIT" "the other program's window did not appear" other_window_exists
+  start_other_program 750 10
   local held
   for held in Return KP_Enter space Escape; do held_through_a_box "$held"; done
   quit_with_escape
@@ -173,12 +157,7 @@ box_held_keys() {
 # there (a repaint of the whole window would have erased it).
 box_openbox() {
   start_openbox
-  mkdir "$work/game"
-  cp "$assets"/*.bmp "$assets/rudo00.wav" "$assets/rudo01.wav" "$work/game/"
-  start_game "$work/game"
-  find_window
-  poll "$WAIT" "openbox did not put the drawing area at ($AREA_X,$AREA_Y)" placed_at_area
-  see all-yellow:frame_top all-yellow:frame_bottom || fail "the frame lines are not drawn"
+  start_without_the_lost_cue
   # The first game to its smoke, then slower (41 ms a tick), so that the drift right starts at once: the
   # second ship drifts 2 pixels a tick and is lost right of the first one's smoke.
   play_script "$scripts/box-openbox.replay"

@@ -24,12 +24,8 @@ shim=${ORVEX_STALL_READS:-}
 source "$(dirname "$(realpath "$0")")/../support/window_session.sh"
 # shellcheck source=../support/error_box.sh
 source "$(dirname "$(realpath "$0")")/../support/error_box.sh"
-start_x_session 1024x768x24
+start_box_session
 [ -f "$shim" ] || fail "no library to stall the reads with (ORVEX_STALL_READS)"
-
-scripts=$(dirname "$(realpath "$0")")/../screen/scripts
-ORVEX_RANDOM_SEED=$("$checker" seed "$scripts/box-free-fall.replay") || fail "box-free-fall.replay has no seed"
-export ORVEX_RANDOM_SEED
 
 # The game in a folder of its files, rudo02.wav's reads stalling from byte $1 (44: after its header), or each
 # taking $1 ms with slow-reads; placed, sound on, the fastest speed.
