@@ -113,7 +113,10 @@ box_flood() {
     key space
     [ -n "$box" ] || find_box "$FLOOD_WAIT"
     poll "$FLOOD_WAIT" "box $n did not come" box_up
-    xdotool key Return 2>/dev/null || true  # as the keyboard sends it, to whichever window has the focus
+    # Return as the keyboard sends it, to whichever window has the focus, once the window manager has given
+    # the box the keyboard: sent before, it went to the game window (1 flood in about 10, busy cores).
+    poll "$WAIT" "box $n did not get the keyboard" box_has_focus
+    xdotool key Return 2>/dev/null || true
     poll "$WAIT" "box $n did not close on Return" box_down
     # Space goes to the game as a player's does, once the window manager has given the game window the
     # keyboard back: sent while the box still held it, it was once not answered (1 game in 200, busy cores).
@@ -131,6 +134,10 @@ box_flood() {
 # The box is hidden between boxes, not destroyed (error_box.sh finds it).
 box_up() { game_running && last="box $n not on screen" && box_on_screen; }
 box_down() { game_running && last="box $n still on screen" && ! box_on_screen; }
+box_has_focus() {
+  last="the keyboard is with window $(xdotool getwindowfocus 2>/dev/null), not box $n's $((box))"
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$((box))" ]
+}
 
 scale() {
   export ORVEX_SCALE=2
