@@ -8,6 +8,11 @@
 #   idle   the server killed while the device is closed, a cue played without it, the server started again
 #   open   the server killed while the device is open (a cue loaded keeps it so), started again, a cue played
 #   late   the game started with no server, a cue played, then the server started
+#   sink   a second null sink made the default while a cue plays (a cue loaded beside it keeps the device open):
+#          the next cue reaches the new default sink
+#   flight PLAYER is orvex_sound_flight: the real loop flies game after game at 10 ms a tick, each verdict
+#          playing its cue, while the server is killed and started again; no flight's tick is dropped from the
+#          schedule, no error shown, and the cues after the restart reach the sink
 set -euo pipefail
 kind=$1 case=$2 player=$3 finder=$4 assets=$5 work=$6
 what="$kind, $case"
@@ -53,6 +58,59 @@ case $case in
     start_server "$kind" 4>&-
     record after 4>&-
     step rudo02.wav
+    ;;
+  sink)
+    start_server "$kind"
+    pactl load-module module-null-sink sink_name=orvex2 >/dev/null || fail "no second sink"
+    record before
+    start_player
+    step S
+    step hold
+    step rudo00.wav
+    heard_soon before rudo00.wav
+    send rudo00.wav
+    until_printed '^landed rudo00.wav sound On playing 1' 2 "the second cue did not start"
+    pactl set-default-sink orvex2 4>&-
+    step_done
+    pactl info | grep -q '^Default Sink: orvex2$' || fail "the default sink did not change"
+    stop_recording
+    record after orvex2.monitor 4>&-
+    step rudo02.wav
+    step release
+    ;;
+  flight)
+    verdicts() { grep -c '^verdict ' "$work/player.out" || true; }
+    start_server "$kind"
+    record before
+    : >"$work/no-card.conf"
+    ALSA_CONFIG_PATH=$work/no-card.conf "$player" "$assets" 10 >"$work/player.out" 2>"$work/player.err" &
+    player_pid=$!
+    until_printed '^verdict ' 2 "no verdicts"
+    kill_server
+    until_printed '^verdict ' 5 "no verdicts without the server"
+    stop_recording
+    start_server "$kind"
+    record after
+    from=$(verdicts)
+    until_printed '^verdict ' $((from + 3)) "no verdicts once the server was back"
+    # the cues of the two verdicts after the recording began, each played whole before the next verdict
+    expected=$(awk -v from="$from" '/^verdict / && $2 > from && $2 <= from + 2 {print $3}' "$work/player.out" |
+      paste -sd' ')
+    until=$((SECONDS + 30))
+    until [[ " $(found_in after) " == *" $expected "* ]]; do
+      [ $SECONDS -lt $until ] || fail "the sink heard $(found_in after) after the restart; expected $expected in it"
+      sleep 0.1
+    done
+    kill -TERM "$player_pid"
+    code=0
+    wait "$player_pid" || code=$?
+    player_pid=
+    stop_recording
+    grep -q '^ticks [0-9]* skipped in flight 0 ' "$work/player.out" || fail "the schedule lost ticks (exit code $code)"
+    [ $code -eq 0 ] || fail "the flights ended with exit code $code"
+    tail -n 1 "$work/player.out"
+    echo "$kind, flight: no tick dropped through the server's restart, and the cues after it reached the sink"
+    exit 0
     ;;
   *) fail "no such case" ;;
 esac

@@ -9,8 +9,9 @@
 # For the tests: cleanup, the EXIT trap it sets (the recorder, the event watcher and the player ended, the
 #   server stopped); fail MESSAGE (said after $what, with the server's events and the player's output, then
 #   exit 1); need TOOL...; record NAME [SOURCE] and stop_recording (a monitor into NAME.raw), heard NAME CUES
-#   and heard_soon NAME CUES (the cues found in NAME.raw are those, in order); start_player, step STEP and
-#   end_player (the player taking its steps from a pipe).
+#   and heard_soon NAME CUES (the cues found in NAME.raw are those, in order); start_player, step STEP (or its
+#   halves send STEP and step_done) and end_player (the player taking its steps from a pipe); until_printed
+#   PATTERN COUNT MESSAGE (waits for the player's output).
 # Needs: work, a folder of the test's own (the runtime folder and the logs go below it); what, the test's name
 #   in its messages; player, assets and finder for the player's and the recordings' parts.
 # shellcheck shell=bash
@@ -188,7 +189,7 @@ heard_soon() {
 # has done one, and fails when it ended. ALSA is given an empty configuration, as on a machine without a sound
 # card: where SDL falls back to it for want of a server, it must not play on this machine's own card instead of
 # waiting for the test's server.
-done_steps=0
+done_steps=0 sent=''
 start_player() {
   mkfifo "$work/steps"
   : >"$work/no-card.conf"
@@ -198,12 +199,25 @@ start_player() {
   exec 4>"$work/steps"
 }
 step() {
+  send "$1"
+  step_done
+}
+# The two halves of step: the step given, and the wait until it is done.
+send() {
   echo "$1" >&4
   done_steps=$((done_steps + 1))
+  sent=$1
+}
+step_done() {
+  until_printed '^done ' $done_steps "the step $sent did not end"
+}
+# Waits until the player's output has COUNT lines matching PATTERN; fails with MESSAGE after a minute, or when
+# the player has ended.
+until_printed() {
   local until=$((SECONDS + 60))
-  while [ "$(grep -c '^done ' "$work/player.out" || true)" -lt $done_steps ]; do
-    kill -0 "$player_pid" 2>/dev/null || fail "the player ended at the step $1"
-    [ $SECONDS -lt $until ] || fail "the step $1 did not end"
+  while [ "$(grep -c "$1" "$work/player.out" || true)" -lt "$2" ]; do
+    kill -0 "$player_pid" 2>/dev/null || fail "the player ended: $3"
+    [ $SECONDS -lt $until ] || fail "$3"
     sleep 0.05
   done
 }
