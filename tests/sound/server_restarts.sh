@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A sound server that goes away and comes back, or starts after the game: the game goes on silent meanwhile, and
-# the next cue once the server is there reaches its sink.
+# A sound server that goes away and comes back, starts after the game, changes or shapes its sink otherwise, or
+# never plays: the game goes on (silent while there is no server), and the next cue once the server is there
+# reaches its sink.
 #
 #   server_restarts.sh KIND CASE PLAYER FINDER ASSETS WORK
 #
@@ -13,6 +14,10 @@
 #   flight PLAYER is orvex_sound_flight: the real loop flies game after game at 10 ms a tick, each verdict
 #          playing its cue, while the server is killed and started again; no flight's tick is dropped from the
 #          schedule, no error shown, and the cues after the restart reach the sink
+#   1ch, 8ch, 192k  the null sink of 1 or 8 channels or at 192 kHz: every cue reaches it
+#   stuck  PLAYER is orvex_sound_flight, a verdict every 4 s (the device closed 2 s after each cue): the server
+#          takes the stream and never plays it (its sink suspended by pactl while a cue sounds, which PulseAudio
+#          keeps so); the verdicts go on, no flight's tick is dropped, SIGTERM still ends the game
 set -euo pipefail
 kind=$1 case=$2 player=$3 finder=$4 assets=$5 work=$6
 what="$kind, $case"
@@ -110,6 +115,56 @@ case $case in
     [ $code -eq 0 ] || fail "the flights ended with exit code $code"
     tail -n 1 "$work/player.out"
     echo "$kind, flight: no tick dropped through the server's restart, and the cues after it reached the sink"
+    exit 0
+    ;;
+  1ch | 8ch | 192k)
+    case $case in
+      1ch) sink_format=channels=1 shown=' 1ch ' ;;
+      8ch) sink_format=channels=8 shown=' 8ch ' ;;
+      192k) sink_format=rate=192000 shown=' 192000Hz' ;;
+    esac
+    start_server "$kind"
+    pactl list short sinks | grep '[[:space:]]orvex[[:space:]]' | grep -q "$shown" ||
+      fail "the sink is not as asked: $(pactl list short sinks)"
+    record after
+    start_player
+    step S
+    step rudo00.wav
+    step rudo01.wav
+    step rudo02.wav
+    step closed
+    stop_recording
+    end_player
+    heard after "rudo00.wav rudo01.wav rudo02.wav"
+    echo "$kind, $case: every cue reached the sink"
+    exit 0
+    ;;
+  stuck)
+    start_server "$kind"
+    : >"$work/no-card.conf"
+    ALSA_CONFIG_PATH=$work/no-card.conf "$player" "$assets" 10 4000 >"$work/player.out" 2>"$work/player.err" &
+    player_pid=$!
+    until_printed '^verdict ' 1 "no verdict"
+    pactl suspend-sink orvex 1 || fail "the sink cannot be suspended"
+    until_printed '^verdict ' 3 "no verdicts once the sink was suspended"
+    # the game's stream is there, on a sink that plays nothing
+    [ -n "$(pactl list short sink-inputs)" ] || fail "the game holds no stream"
+    pactl list short sinks | grep -q '^[0-9]*[[:space:]]orvex[[:space:]].*SUSPENDED' ||
+      fail "the sink is not suspended: $(pactl list short sinks)"
+    until_printed '^verdict ' 4 "no verdicts once the sink was suspended"
+    kill -TERM "$player_pid"
+    until=$((SECONDS + 30))
+    while kill -0 "$player_pid" 2>/dev/null; do
+      [ $SECONDS -lt $until ] || fail "the game did not end on SIGTERM with the sink suspended"
+      sleep 0.1
+    done
+    code=0
+    wait "$player_pid" || code=$?
+    player_pid=
+    grep -q '^ticks [0-9]* skipped in flight 0 ' "$work/player.out" || fail "the schedule lost ticks (exit code $code)"
+    [ $code -eq 0 ] || fail "the flights ended with exit code $code"
+    tail -n 1 "$work/player.out"
+    echo "$kind, stuck: the verdicts went on with the sink suspended, and SIGTERM ended the game"
     exit 0
     ;;
   *) fail "no such case" ;;

@@ -5,7 +5,8 @@
 # Exports: start_server KIND (pipewire or pulseaudio), stop_server, kill_server (the server's processes gone
 #   at once, as in a crash), and the variables the server's clients need, set by start_server: XDG_RUNTIME_DIR,
 #   HOME, DBUS_SESSION_BUS_ADDRESS, PULSE_SERVER; server_pids (the server's processes) and monitor (the null
-#   sink's monitor source).
+#   sink's monitor source). sink_format, where set, gives the null sink's module arguments beyond its name
+#   (channels=8 rate=192000).
 # For the tests: cleanup, the EXIT trap it sets (the recorder, the event watcher and the player ended, the
 #   server stopped); fail MESSAGE (said after $what, with the server's events and the player's output, then
 #   exit 1); need TOOL...; record NAME [SOURCE] and stop_recording (a monitor into NAME.raw), heard NAME CUES
@@ -48,7 +49,7 @@ start_server() {
     pulseaudio)
       export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/no-bus
       pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
-        -L "module-null-sink sink_name=orvex" -L module-native-protocol-unix >>"$work/pulseaudio.log" 2>&1 &
+        -L "module-null-sink sink_name=orvex${sink_format:+ $sink_format}" -L module-native-protocol-unix >>"$work/pulseaudio.log" 2>&1 &
       server_pids+=($!)
       ;;
     pipewire)
@@ -82,7 +83,8 @@ start_server() {
         pactl info >/dev/null 2>&1 && break
         sleep 0.1
       done
-      pactl load-module module-null-sink sink_name=orvex >/dev/null || { server_logs; return 1; }
+      # shellcheck disable=SC2086 # the format's words, each an argument
+      pactl load-module module-null-sink sink_name=orvex ${sink_format-} >/dev/null || { server_logs; return 1; }
       ;;
     *) echo "no such server: $kind" >&2; return 2 ;;
   esac

@@ -68,6 +68,23 @@ foreach(kind pipewire pulseaudio)
     WORKING_DIRECTORY ${orvex_sound_dir})
   set_tests_properties(sound_server_${kind}_restart_in_flight PROPERTIES LABELS sound-server TIMEOUT 180)
 endforeach()
+# Null sinks of 1 or 8 channels or at 192 kHz: every cue reaches them.
+foreach(kind pipewire pulseaudio)
+  foreach(format 1ch 8ch 192k)
+    add_test(NAME sound_server_${kind}_sink_${format}
+      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sound/server_restarts.sh ${kind} ${format} $<TARGET_FILE:orvex_cue_player>
+        ${CMAKE_CURRENT_SOURCE_DIR}/sound/find_cues.py ${CMAKE_SOURCE_DIR}/assets ${orvex_sound_dir}/${kind}-${format}
+      WORKING_DIRECTORY ${orvex_sound_dir})
+    set_tests_properties(sound_server_${kind}_sink_${format} PROPERTIES LABELS sound-server TIMEOUT 120)
+  endforeach()
+endforeach()
+# A server that takes the stream and never plays it: PipeWire wakes a suspended sink for a stream, so only
+# PulseAudio holds it so.
+add_test(NAME sound_server_pulseaudio_never_plays
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sound/server_restarts.sh pulseaudio stuck $<TARGET_FILE:orvex_sound_flight>
+    ${CMAKE_CURRENT_SOURCE_DIR}/sound/find_cues.py ${CMAKE_SOURCE_DIR}/assets ${orvex_sound_dir}/pulseaudio-stuck
+  WORKING_DIRECTORY ${orvex_sound_dir})
+set_tests_properties(sound_server_pulseaudio_never_plays PROPERTIES LABELS sound-server TIMEOUT 180)
 
 foreach(kind pipewire pulseaudio)
   add_test(NAME sound_server_${kind}_idle_holds_no_stream
