@@ -8,27 +8,15 @@
 # subscribe while the game starts and waits until its device is closed; then a cue must open a stream.
 set -euo pipefail
 kind=$1 player=$2 assets=$3 work=$4
+what=$kind
 rm -rf "$work"
 mkdir -p "$work"
 # shellcheck source=servers.sh
 . "$(dirname "$0")/servers.sh"
 
-watcher='' player_pid=''
-cleanup() {
-  [ -z "$watcher" ] || kill -TERM "$watcher" 2>/dev/null
-  [ -z "$player_pid" ] || kill -TERM "$player_pid" 2>/dev/null
-  stop_server
-}
-trap cleanup EXIT
-
-fail() {
-  echo "$kind: $*" >&2
-  [ ! -s "$work/events" ] || sed 's/^/  server: /' "$work/events" >&2
-  [ ! -s "$work/player.out" ] || sed 's/^/  player: /' "$work/player.out" >&2
-  exit 1
-}
 streams() { grep -c "^Event 'new' on sink-input" "$work/events" || true; }
 
+need pactl
 start_server "$kind"
 stdbuf -oL pactl subscribe >"$work/events" 2>&1 &
 watcher=$!
@@ -40,21 +28,7 @@ until grep -q "^Event 'new' on client" "$work/events"; do
   sleep 0.1
 done
 
-mkfifo "$work/steps"
-SDL_VIDEODRIVER=dummy "$player" "$assets" - <"$work/steps" >"$work/player.out" 2>&1 &
-player_pid=$!
-exec 4>"$work/steps"
-done_steps=0
-step() {
-  echo "$1" >&4
-  done_steps=$((done_steps + 1))
-  local until=$((SECONDS + 60))
-  while [ "$(grep -c '^done ' "$work/player.out" || true)" -lt $done_steps ]; do
-    kill -0 "$player_pid" 2>/dev/null || fail "the player ended at the step $1"
-    [ $SECONDS -lt $until ] || fail "the step $1 did not end"
-    sleep 0.05
-  done
-}
+start_player
 step S
 step closed  # the device found at the start is closed by now, if it was ever open
 # a stream opened before this point would be in the events by now: the cue's below shows the watcher sees them
@@ -65,7 +39,5 @@ while [ "$(streams)" -eq 0 ]; do
   [ $SECONDS -lt $until ] || fail "the cue opened no stream that the watcher saw"
   sleep 0.1
 done
-exec 4>&-
-wait "$player_pid" || fail "the player ended with an error"
-player_pid=''
+end_player
 echo "$kind: no stream until the first cue, and one for it"

@@ -8,6 +8,11 @@ add_executable(orvex_cue_player sound/CuePlayer.cpp)
 target_link_libraries(orvex_cue_player PRIVATE orvex_test_support SDL2::SDL2 SDL2_mixer::SDL2_mixer)
 set_target_properties(orvex_cue_player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_sound_dir})
 
+# The real message loop flying game after game with the sound on, each tick checked against the schedule.
+add_executable(orvex_sound_flight sound/SoundFlight.cpp)
+target_link_libraries(orvex_sound_flight PRIVATE orvex_test_support SDL2::SDL2 SDL2_mixer::SDL2_mixer)
+set_target_properties(orvex_sound_flight PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_sound_dir})
+
 # Preloaded into the game: the reads of one cue file stall until the test lets them go, or are slow (the
 # window tests and the slow-reads case here). Ahead of the sanitizers' runtime, it stays out of them (the tests
 # let that order pass).
@@ -50,14 +55,36 @@ foreach(kind pipewire pulseaudio)
 endforeach()
 
 foreach(kind pipewire pulseaudio)
-  foreach(case idle open late)
+  foreach(case idle open late sink)
     add_test(NAME sound_server_${kind}_restart_${case}
       COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sound/server_restarts.sh ${kind} ${case} $<TARGET_FILE:orvex_cue_player>
         ${CMAKE_CURRENT_SOURCE_DIR}/sound/find_cues.py ${CMAKE_SOURCE_DIR}/assets ${orvex_sound_dir}/${kind}-${case}
       WORKING_DIRECTORY ${orvex_sound_dir})
     set_tests_properties(sound_server_${kind}_restart_${case} PROPERTIES LABELS sound-server TIMEOUT 180)
   endforeach()
+  add_test(NAME sound_server_${kind}_restart_in_flight
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sound/server_restarts.sh ${kind} flight $<TARGET_FILE:orvex_sound_flight>
+      ${CMAKE_CURRENT_SOURCE_DIR}/sound/find_cues.py ${CMAKE_SOURCE_DIR}/assets ${orvex_sound_dir}/${kind}-flight
+    WORKING_DIRECTORY ${orvex_sound_dir})
+  set_tests_properties(sound_server_${kind}_restart_in_flight PROPERTIES LABELS sound-server TIMEOUT 180)
 endforeach()
+# Null sinks of 1 or 8 channels or at 192 kHz: every cue reaches them.
+foreach(kind pipewire pulseaudio)
+  foreach(format 1ch 8ch 192k)
+    add_test(NAME sound_server_${kind}_sink_${format}
+      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sound/server_restarts.sh ${kind} ${format} $<TARGET_FILE:orvex_cue_player>
+        ${CMAKE_CURRENT_SOURCE_DIR}/sound/find_cues.py ${CMAKE_SOURCE_DIR}/assets ${orvex_sound_dir}/${kind}-${format}
+      WORKING_DIRECTORY ${orvex_sound_dir})
+    set_tests_properties(sound_server_${kind}_sink_${format} PROPERTIES LABELS sound-server TIMEOUT 120)
+  endforeach()
+endforeach()
+# A server that takes the stream and never plays it: PipeWire wakes a suspended sink for a stream, so only
+# PulseAudio holds it so.
+add_test(NAME sound_server_pulseaudio_never_plays
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sound/server_restarts.sh pulseaudio stuck $<TARGET_FILE:orvex_sound_flight>
+    ${CMAKE_CURRENT_SOURCE_DIR}/sound/find_cues.py ${CMAKE_SOURCE_DIR}/assets ${orvex_sound_dir}/pulseaudio-stuck
+  WORKING_DIRECTORY ${orvex_sound_dir})
+set_tests_properties(sound_server_pulseaudio_never_plays PROPERTIES LABELS sound-server TIMEOUT 180)
 
 foreach(kind pipewire pulseaudio)
   add_test(NAME sound_server_${kind}_idle_holds_no_stream
