@@ -8,7 +8,8 @@
 # script; it judges the message box's picture too. DIR keeps Wine's prefix, the unpacked zip, the pictures the
 # checker kept when a wait gave up, and the logs.
 #
-# The cases, in turn: the title screen (title.replay), Page Down and Page Up on it (title-speed.replay) and Esc;
+# The cases, in turn: the window's icon as Wine shows it (the package's 32 and 16 px pictures), the title screen
+# (title.replay), Page Down and Page Up on it (title-speed.replay) and Esc;
 # one game (wine-game.replay: clicks on the sound and level boxes, Space, a free fall to the verdict, Space for a
 # new game, Esc) with Wine's audio switched off (no sound device: silence, no box, and the game goes on); thrust
 # with Up at level 1 and at level 2 (wine-thrust-level1.replay, wine-thrust-level2.replay); the game started
@@ -24,6 +25,8 @@ mkdir -p "$dir"
 dir=$(realpath "$dir")
 scripts=$(dirname "$(realpath "$0")")/../../tests/screen/scripts
 scripts=$(realpath -e "$scripts") || exit 1
+icons=$(dirname "$(realpath "$0")")/../../packaging/icons
+icons=$(realpath -e "$icons") || exit 1
 # Limits, not waits: Wine on two busy cores needs many seconds where a quiet machine needs one.
 readonly WAIT=60 EXIT_WAIT=30
 
@@ -169,6 +172,13 @@ title_screen() {
   start_wine_game "$folder" title.replay
   place_window
   ok "rudo.exe opened its window under Wine, wholly on the screen"
+  # Wine hands the window manager the icons at the system's large and small sizes (32 and 16 px at 96 DPI).
+  case_name=icon
+  check icon --window "$win" --timeout "$WAIT" "$icons/32x32/studio.moonworks.Orvex.png" \
+    "$icons/16x16/studio.moonworks.Orvex.png" ||
+    fail "the window's icon as Wine shows it is not the package's 32 and 16 px pictures"
+  ok "$(tail -n 1 "$dir/checker.out")"
+  case_name=title
   play title.replay
   case_name=title-speed
   play title-speed.replay
