@@ -231,22 +231,36 @@ box_exists_while_running() {
   kill -0 "$game_pid" 2>/dev/null || { last=; fail "the game ended without showing a box"; }
   box_exists
 }
-missing_picture() {
-  case_name=missing-picture
-  rm -rf "$dir/no-ship"
-  if ! cp -r "$folder" "$dir/no-ship" || ! rm "$dir/no-ship/qor0.bmp"; then
-    fail "cannot copy the folder without qor0.bmp"
+# A copy of the game's folder as $dir/$1 without its file $2 (a path inside it), and the copy's Windows path,
+# as Wine gives it, into $folder_w.
+copy_folder_without() {
+  rm -rf "${dir:?}/$1"
+  if ! cp -r "$folder" "$dir/$1" || ! rm "$dir/$1/$2"; then
+    fail "cannot copy the folder without ${2//\//\\}"
   fi
-  start_wine_game "$dir/no-ship"
-  poll "$WAIT" "no message box named Rudo appeared" box_exists_while_running
-  ok "the system's message box named Rudo is open"
+  folder_w=$(wine winepath -w "$dir/$1" 2>/dev/null | tr -d '\r')
+  [ -n "$folder_w" ] || fail "winepath gives no Windows path for $dir/$1"
+}
+# The system's box $box judged by the checker (its text and its error icon; its last picture kept as $dir/$1
+# when it does not show them), and the message $2 said on stderr too, then said as $3.
+box_judged() {
   last=
-  check message-box --window "$box" --timeout "$WAIT" --keep "$dir/box.ppm" text icon ||
+  check message-box --window "$box" --timeout "$WAIT" --keep "$dir/$1" text icon ||
     fail "the box does not show its text and its error icon"
   ok "the box shows its message and the error icon: $(tail -n 1 "$dir/checker.out")"
   : >"$dir/checker.out"
-  poll "$WAIT" "stderr does not say \"Rudo: Cannot open file qor0.bmp.\"" stderr_says "Rudo: Cannot open file qor0.bmp."
-  ok "the message \"Rudo: Cannot open file qor0.bmp.\" went to stderr too"
+  poll "$WAIT" "stderr does not say \"$2\"" stderr_says "$2"
+  ok "$3"
+}
+missing_picture() {
+  case_name=missing-picture
+  local folder_w
+  copy_folder_without no-ship qor0.bmp
+  start_wine_game "$dir/no-ship"
+  poll "$WAIT" "no message box named Rudo appeared" box_exists_while_running
+  ok "the system's message box named Rudo is open"
+  box_judged box.ppm "Rudo: Cannot open file qor0.bmp." \
+    "the message \"Rudo: Cannot open file qor0.bmp.\" went to stderr too"
   [ -z "$(xdotool search --name '^Orvex$' 2>/dev/null)" ] || fail "the game's window is open while the box is"
   xdotool key --window "$box" Return 2>>"$dir/xdotool.log" || true  # the box may be gone before the release
   place_window
@@ -266,12 +280,7 @@ box_gone() {
 missing_cue() {
   case_name=missing-cue
   local folder_w message
-  rm -rf "$dir/no-cue"
-  if ! cp -r "$folder" "$dir/no-cue" || ! rm "$dir/no-cue/rudo02.wav"; then
-    fail "cannot copy the folder without rudo02.wav"
-  fi
-  folder_w=$(wine winepath -w "$dir/no-cue" 2>/dev/null | tr -d '\r')
-  [ -n "$folder_w" ] || fail "winepath gives no Windows path for $dir/no-cue"
+  copy_folder_without no-cue rudo02.wav
   message="Rudo: Couldn't open ${folder_w%\\}\\rudo02.wav."
   start_wine_game "$dir/no-cue" box-sound-on.replay
   place_window
@@ -279,13 +288,7 @@ missing_cue() {
   xdotool key --window "$win" space 2>>"$dir/xdotool.log" || fail "xdotool could not send Space"
   poll "$WAIT" "no message box named Rudo appeared after the loss" box_exists_while_running
   ok "the loss's missing cue brought the system's message box named Rudo"
-  last=
-  check message-box --window "$box" --timeout "$WAIT" --keep "$dir/cue-box.ppm" text icon ||
-    fail "the box does not show its text and its error icon"
-  ok "the box shows its message and the error icon: $(tail -n 1 "$dir/checker.out")"
-  : >"$dir/checker.out"
-  poll "$WAIT" "stderr does not say \"$message\"" stderr_says "$message"
-  ok "the message \"$message\" went to stderr too"
+  box_judged cue-box.ppm "$message" "the message \"$message\" went to stderr too"
   xdotool key --window "$box" Return 2>>"$dir/xdotool.log" || true  # the box may be gone before the release
   poll "$WAIT" "the box is still open after Return" box_gone
   game_running
@@ -302,25 +305,15 @@ missing_cue() {
 missing_font() {
   case_name=missing-font
   local folder_w message
-  rm -rf "$dir/no-font"
-  if ! cp -r "$folder" "$dir/no-font" || ! rm "$dir/no-font/fonts/LiberationSansNarrow-Regular.ttf"; then
-    fail "cannot copy the folder without fonts\\LiberationSansNarrow-Regular.ttf"
-  fi
-  folder_w=$(wine winepath -w "$dir/no-font" 2>/dev/null | tr -d '\r')
-  [ -n "$folder_w" ] || fail "winepath gives no Windows path for $dir/no-font"
+  copy_folder_without no-font fonts/LiberationSansNarrow-Regular.ttf
   message="Rudo: The game's font is missing: the file fonts\\LiberationSansNarrow-Regular.ttf is not in the game's"
   message+=" folder ${folder_w%\\}\\. The texts stay blank until it is back: install Orvex again, or unpack its"
   message+=" zip again and start rudo.exe from there."
   start_wine_game "$dir/no-font"
   poll "$WAIT" "no message box named Rudo appeared" box_exists_while_running
   ok "the system's message box named Rudo is open"
-  last=
-  check message-box --window "$box" --timeout "$WAIT" --keep "$dir/font-box.ppm" text icon ||
-    fail "the box does not show its text and its error icon"
-  ok "the box shows its message and the error icon: $(tail -n 1 "$dir/checker.out")"
-  : >"$dir/checker.out"
-  poll "$WAIT" "stderr does not say \"$message\"" stderr_says "$message"
-  ok "the box's message names the file, the game's folder and how to restore it (on stderr too)"
+  box_judged font-box.ppm "$message" \
+    "the box's message names the file, the game's folder and how to restore it (on stderr too)"
   xdotool key --window "$box" Return 2>>"$dir/xdotool.log" || true  # the box may be gone before the release
   poll "$WAIT" "the box is still open after Return" box_gone
   place_window
