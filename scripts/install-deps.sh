@@ -45,8 +45,8 @@ browser_packages=(chromium firefox-esr webkit2gtk-driver xvfb pulseaudio node-ws
 # googletest's sources (/usr/src/googletest) are built for Windows for the tests run under Wine.
 windows_packages=(g++-mingw-w64-x86-64 mingw-w64-tools dpkg-dev cmake make zip icoutils
   "fonts-liberation-sans-narrow|fonts-liberation" wixl python3 python3-gi gir1.2-libmsi-1.0 googletest)
-# msitools reads the installer's tables (msiinfo) in its test.
-wine_packages=(wine wine64 xvfb xdotool imagemagick x11-utils unzip icoutils binutils python3 msitools)
+# msitools reads the installer's tables (msiinfo) in its test; openbox minimises and restores the game's window.
+wine_packages=(wine wine64 xvfb xdotool imagemagick x11-utils unzip icoutils binutils python3 msitools openbox)
 
 wanted=()
 desktop=yes

@@ -16,7 +16,8 @@
 # from a copy of the folder without qor0.bmp (the system's message box with its text and icon, Return, the
 # game's window); the game started from a copy without the loss's cue (the box after the verdict, Return, the
 # game going on); the game started from a copy without its font (the system's box naming the file and the
-# folder, Return, the game with blank texts).
+# folder, Return, the game with blank texts); last, the title screen again after the window is minimised and
+# restored under openbox.
 set -u
 zip=$(realpath -e "$1") || exit 1
 checker=$(realpath -e "$2") || exit 1
@@ -32,6 +33,7 @@ readonly WAIT=60 EXIT_WAIT=30
 
 export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 xvfb_pid=
+wm_pid=
 game_pid=
 watch_pid=
 win=
@@ -44,6 +46,7 @@ cleanup() {
   [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
   wineserver -k 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
@@ -74,7 +77,7 @@ check() {
   (cd "$scripts" && "$checker" "$@") >"$dir/checker.out" 2>&1
 }
 
-for tool in wine wineserver Xvfb xdotool xwininfo unzip; do
+for tool in wine wineserver Xvfb xdotool xwininfo xprop unzip openbox; do
   command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh --wine installs it"
 done
 
@@ -183,6 +186,41 @@ title_screen() {
   case_name=title-speed
   play title-speed.replay
   quit_with_escape
+}
+
+# Openbox manages the windows that come once it has published its list of windows on the root.
+openbox_managing() {
+  kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended: $(tail -n 2 "$dir/openbox.log")"
+  last="openbox has not published its list of windows (_NET_CLIENT_LIST) yet"
+  xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "^_NET_CLIENT_LIST("
+}
+window_in_state() {
+  last="the window $win is not $1: $(xwininfo -id "$win" 2>/dev/null | grep 'Map State')"
+  xwininfo -id "$win" 2>/dev/null | grep -q "Map State: $1$"
+}
+# The window minimised and restored under a window manager (openbox): Wine drops its own copy of a minimised
+# window's picture and asks the game to paint it again when it is restored, so that the title screen comes back
+# only by the game's repaint on exposure. (A part uncovered by another window Wine draws again from its copy.)
+restored_window() {
+  case_name=restored
+  openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+  wm_pid=$!
+  poll "$WAIT" "openbox did not start" openbox_managing
+  start_wine_game "$folder" title.replay
+  place_window
+  play title.replay
+  xdotool windowminimize "$win" 2>>"$dir/xdotool.log" || fail "xdotool could not minimise the window"
+  poll "$WAIT" "the window was not minimised" window_in_state IsUnMapped
+  xdotool windowmap "$win" 2>>"$dir/xdotool.log" || fail "xdotool could not restore the window"
+  poll "$WAIT" "the window was not restored" window_in_state IsViewable
+  last=
+  check wait --window "$win" --timeout "$WAIT" --keep "$dir/restored.png" picture=title.replay ||
+    fail "the restored window does not show the title screen again"
+  ok "minimised and restored under openbox, the window shows the off-screen game's title screen again"
+  quit_with_escape
+  kill "$wm_pid" 2>/dev/null
+  wait "$wm_pid" 2>/dev/null
+  wm_pid=
 }
 
 # A box must not open while the game plays: it is looked for all along, every fifth of a second (a box that
@@ -330,5 +368,6 @@ thrust
 missing_picture
 missing_cue
 missing_font
+restored_window  # last, as Wine treats the windows that come after as a window manager's
 
 echo "$passed passed, 0 failed"
