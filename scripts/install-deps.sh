@@ -41,11 +41,12 @@ stress_packages=(stress-ng util-linux)
 web_packages=(emscripten dpkg-dev python3 cmake make "fonts-liberation-sans-narrow|fonts-liberation" gzip brotli)
 # PulseAudio lets Firefox start the page's sound; like --sound-servers, it enables its user service.
 browser_packages=(chromium firefox-esr webkit2gtk-driver xvfb pulseaudio node-ws)
-# wixl builds the installer; python3-gi and gir1.2-libmsi-1.0 set its summary (windows/installer/summary.py).
+# wixl builds the installer; python3-gi and gir1.2-libmsi-1.0 set its summary (windows/installer/summary.py);
+# googletest's sources (/usr/src/googletest) are built for Windows for the tests run under Wine.
 windows_packages=(g++-mingw-w64-x86-64 mingw-w64-tools dpkg-dev cmake make zip icoutils
-  "fonts-liberation-sans-narrow|fonts-liberation" wixl python3 python3-gi gir1.2-libmsi-1.0)
-# msitools reads the installer's tables (msiinfo) in its test.
-wine_packages=(wine wine64 xvfb xdotool imagemagick x11-utils unzip icoutils binutils python3 msitools)
+  "fonts-liberation-sans-narrow|fonts-liberation" wixl python3 python3-gi gir1.2-libmsi-1.0 googletest)
+# msitools reads the installer's tables (msiinfo) in its test; openbox minimises and restores the game's window.
+wine_packages=(wine wine64 xvfb xdotool imagemagick x11-utils unzip icoutils binutils python3 msitools openbox)
 
 wanted=()
 desktop=yes

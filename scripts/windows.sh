@@ -2,12 +2,14 @@
 # The game for 64-bit Windows, cross-built with Debian's MinGW-w64 from Debian's own packages and sources:
 #   windows.sh            builds rudo.exe, the zip a player unpacks, build-windows/Rudo-windows-x64.zip, and the
 #                         installer of the same files for one user, build-windows/Rudo-windows-x64.msi
-#   windows.sh --test     builds them, installs, upgrades and removes the installer under Wine, and plays the
-#                         unpacked zip under Wine on a private Xvfb, judged by the desktop build's checker
+#   windows.sh --test     builds them, installs, upgrades and removes the installer under Wine, plays the
+#                         unpacked zip under Wine on a private Xvfb, judged by the desktop build's checker, and
+#                         runs the tests that need no display, cross-built, under Wine
 #   windows.sh --timing   builds the loop benchmark for Windows and runs it under Wine (docs/windows.md)
 # SDL2, SDL2_ttf, SDL2_mixer, FreeType and HarfBuzz are built once from `apt-get source` into a cache:
 # build-windows/cache, or ORVEX_WINDOWS_CACHE (for example /var/cache/orvex-windows, so that CI keeps it outside
-# the clone).
+# the clone); for --test, GoogleTest too, from the sources Debian's googletest package ships (/usr/src/googletest),
+# into the cache's folder googletest.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -75,6 +77,54 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Timestamp)
 fi
 export SOURCE_DATE_EPOCH
+
+# GoogleTest for Windows in $cache/googletest, built from /usr/src/googletest unless the cache holds one built
+# with the same compiler, package version, toolchain file and recipe. A stamp of its own, so that the other
+# libraries stay cached when the googletest package changes.
+ensure_googletest() {
+  local gtest=$cache/googletest stamp started
+  stamp=$(
+    "$HOST-g++-posix" --version | head -n 1
+    dpkg-query -W -f='${Version}\n' googletest
+    { declare -f ensure_googletest; cat "$toolchain"; } | sha256sum
+  )
+  mkdir -p "$cache/logs"
+  exec 9>"$cache/.lock"
+  flock 9
+  if [ -f "$gtest/.built" ] && [ "$(cat "$gtest/.built")" = "$stamp" ]; then
+    say "GoogleTest from the cache $gtest"
+  else
+    started=$(date +%s)
+    say "building GoogleTest for Windows from /usr/src/googletest into $gtest"
+    rm -rf "$gtest" "$cache/work/googletest"
+    { "${cross_cmake[@]}" -S /usr/src/googletest -B "$cache/work/googletest" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$gtest" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=OFF &&
+      cmake --build "$cache/work/googletest" -j"$jobs" && cmake --install "$cache/work/googletest"; } \
+      >"$cache/logs/googletest.log" 2>&1 || die "building GoogleTest failed; its log: $cache/logs/googletest.log"
+    rm -rf "$cache/work/googletest"
+    echo "$stamp" >"$gtest/.built"
+    say "GoogleTest built in $(seconds_since "$started")"
+  fi
+  exec 9>&-
+}
+
+# The tests that need no display (tests/unit/wine.cmake), cross-built in build-windows/tests and run under Wine.
+run_unit_tests() {
+  local tests=$out/tests started
+  started=$(date +%s)
+  ensure_googletest
+  say "building the tests for Windows in $tests"
+  configure_for_windows "$tests" -DORVEX_TESTS=ON -DGTest_DIR="$cache/googletest/lib/cmake/GTest" \
+    >"$out/tests-configure.log" 2>&1 || die "configuring the tests failed; its log: $out/tests-configure.log"
+  cmake --build "$tests" -j"$jobs" --target orvex_tests orvex_replay orvex_replay_tests orvex_robustness_tests \
+    >"$out/tests-build.log" 2>&1 ||
+    { tail -n 40 "$out/tests-build.log" >&2; die "building the tests failed; its log: $out/tests-build.log"; }
+  say "tests built in $(seconds_since "$started")"
+  started=$(date +%s)
+  "$root/windows/test/unit_tests.sh" "$tests" "$(find_font)" "$out/wine-unit" ||
+    die "the tests under Wine failed; their logs are in $out/wine-unit"
+  say "the tests under Wine ran in $(seconds_since "$started")"
+}
 
 # rudo.exe linked statically (the C++ runtime and threads too): one file that needs only Windows's own DLLs.
 build_game() {
@@ -268,6 +318,7 @@ case "$mode" in
       "$out/Rudo-windows-x64.zip" "$out/desktop/tests/screen/orvex_screen" "$out/wine-msi"
     "$root/windows/test/play_under_wine.sh" "$out/Rudo-windows-x64.zip" "$out/desktop/tests/screen/orvex_screen" \
       "$out/wine-test"
+    run_unit_tests
     say "Wine test took $(seconds_since "$started")"
     ;;
 esac

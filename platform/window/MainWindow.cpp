@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/window/FullscreenSwitch.h"
+#include "platform/window/ProgramIcon.h"
 #include "platform/window/ScreenScaling.h"
 #include "platform/window/SystemWindowState.h"
 
@@ -67,7 +68,7 @@ struct MainWindow::State {
         SDL_CreateWindow(setup.caption.c_str(), setup.left, setup.top, setup.width * scale,
                          setup.height * scale, SDL_WINDOW_HIDDEN | (scales ? SDL_WINDOW_ALLOW_HIGHDPI : 0));
     if (!window) return false;
-    if (setup.iconSize > 0) {
+    if (setup.iconSize > 0 && !GiveProgramFileIcon(window)) {
       SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(setup.icon.data()),
                                                                 setup.iconSize, setup.iconSize, 32,
                                                                 setup.iconSize * 4, SDL_PIXELFORMAT_ARGB8888);

@@ -8,6 +8,9 @@
 
 namespace {
 
+// What the cue's path puts between the game's folder and the file: the system's own separator.
+const std::string kSeparator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+
 // A finished game, the verdict still to come: as the flight tick leaves it just before the call.
 struct Finished {
   explicit Finished(double landingSpeed, const char* sound = "On") {
@@ -74,7 +77,7 @@ TEST(VerdictTest, EachSpeedGetsItsRankSpeedTextAndCue) {
     EXPECT_EQ(s.Score, c.score);
     EXPECT_TRUE(s.AwaitingStart);
     EXPECT_EQ(s.ScratchText, "60");  // the speed indicator's number comes last
-    const std::string path = s.StartDir + "/" + c.cue;
+    const std::string path = s.StartDir + kSeparator + c.cue;
     EXPECT_EQ(f.game.sound->calls, (std::vector<std::string>{"load " + path, "start"}));
     const Framebuffer& fb = f.game.picture();
     EXPECT_TRUE(SameRegion(fb, TextAlone(200, 50, c.rank), 0, 50, 500, 80));
@@ -123,13 +126,14 @@ TEST(VerdictTest, TheNextCueClosesThePreviousFile) {
   f.game.state().LandingSpeed = 18.0;
   f.game.form().qor02();
   const std::string dir = f.game.state().StartDir;
-  EXPECT_EQ(f.game.sound->calls, (std::vector<std::string>{"load " + dir + "/rudo00.wav", "start", "unload",
-                                                           "load " + dir + "/rudo02.wav", "start"}));
+  EXPECT_EQ(f.game.sound->calls,
+            (std::vector<std::string>{"load " + dir + kSeparator + "rudo00.wav", "start", "unload",
+                                      "load " + dir + kSeparator + "rudo02.wav", "start"}));
 }
 
 TEST(VerdictTest, ACueThatCannotBeOpenedIsReportedAndTheResultScreenStillComes) {
   Finished f(2.0);
-  const std::string path = f.game.state().StartDir + "/rudo01.wav";
+  const std::string path = f.game.state().StartDir + kSeparator + "rudo01.wav";
   f.game.sound->unreadable.insert(path);
   Finished reference(2.0, "Off");
   reference.game.form().qor02();
@@ -157,14 +161,15 @@ TEST(VerdictTest, TheMachinesSoundSystemPlaysCuesFromTheStartFolderAndReportsAMi
     s.AwaitingStart = false;
     s.LandingSpeed = speed;
     game.form().qor02();
-    EXPECT_EQ(game.form().MediaPlayer1.FileName, s.StartDir + (speed <= 1.0   ? "/rudo00.wav"
-                                                               : speed <= 3.0 ? "/rudo01.wav"
-                                                                              : "/rudo02.wav"));
+    EXPECT_EQ(game.form().MediaPlayer1.FileName, s.StartDir + kSeparator +
+                                                     (speed <= 1.0   ? "rudo00.wav"
+                                                      : speed <= 3.0 ? "rudo01.wav"
+                                                                     : "rudo02.wav"));
     EXPECT_EQ(game.form().MediaPlayer1.IsOpen(), speed <= 3.0) << speed;
     EXPECT_TRUE(s.AwaitingStart);
   }
   ASSERT_EQ(game.errors.size(), 1u);  // only the missing rudo02.wav, with the sound system's own words
-  EXPECT_NE(game.errors[0].find(s.StartDir + "/rudo02.wav"), std::string::npos) << game.errors[0];
+  EXPECT_NE(game.errors[0].find(s.StartDir + kSeparator + "rudo02.wav"), std::string::npos) << game.errors[0];
 }
 
 }  // namespace

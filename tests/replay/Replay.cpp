@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -240,11 +241,13 @@ std::string Real(double value) {
   return text;
 }
 
-// The sound system's log with the start folder left out of the paths, so that it reads the same anywhere.
+// The sound system's log with the start folder and the system's separator after it left out of the paths, so
+// that it reads the same anywhere.
 std::string Sounds(const SoundLog& log, const std::string& startDir) {
   std::string text;
   for (std::string call : log.calls) {
-    const std::size_t at = call.find(startDir + "/");
+    const std::size_t at =
+        call.find(startDir + static_cast<char>(std::filesystem::path::preferred_separator));
     if (!startDir.empty() && at != std::string::npos) call.erase(at, startDir.size() + 1);
     text += (text.empty() ? "" : ", ") + call;
   }

@@ -7,9 +7,20 @@ file(MAKE_DIRECTORY ${orvex_robustness_dir})
 add_library(orvex_robustness_support STATIC robustness/Landing.cpp)
 target_link_libraries(orvex_robustness_support PUBLIC orvex_test_support)
 
-add_executable(orvex_robustness_tests robustness/BadPictureTest.cpp robustness/BadWaveTest.cpp
-  robustness/EnvironmentTest.cpp robustness/HostileCueTest.cpp robustness/IdleSoundTest.cpp
-  robustness/StandardStreamsTest.cpp robustness/HostileSurroundingsTest.cpp)
+# The broken pictures and sounds, which any system means: the Windows build has only these (tests/unit/wine.cmake
+# runs them under Wine); the rest start the program in child processes, listen to the sound device's output or
+# set up the surroundings of a POSIX system (its standard streams, its limits, its files).
+set(orvex_bad_file_test_sources robustness/BadPictureTest.cpp robustness/BadWaveTest.cpp)
+if(WIN32)
+  add_executable(orvex_robustness_tests ${orvex_bad_file_test_sources})
+  target_link_libraries(orvex_robustness_tests PRIVATE orvex_robustness_support GTest::gtest_main SDL2::SDL2
+    SDL2_mixer::SDL2_mixer)
+  set_target_properties(orvex_robustness_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${orvex_robustness_dir})
+  return()
+endif()
+add_executable(orvex_robustness_tests ${orvex_bad_file_test_sources} robustness/EnvironmentTest.cpp
+  robustness/HostileCueTest.cpp robustness/IdleSoundTest.cpp robustness/StandardStreamsTest.cpp
+  robustness/HostileSurroundingsTest.cpp)
 # SDL_mixer for the test that listens to what reaches the audio device.
 target_link_libraries(orvex_robustness_tests PRIVATE orvex_robustness_support GTest::gtest_main Fontconfig::Fontconfig
   SDL2::SDL2 SDL2_mixer::SDL2_mixer)

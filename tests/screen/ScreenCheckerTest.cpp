@@ -12,6 +12,7 @@
 #include "screen/PageLayout.h"
 #include "screen/ScreenPlan.h"
 #include "screen/WholeScreen.h"
+#include "screen/WindowIcon.h"
 #include "support/BoxChecks.h"
 #include "support/GameFixture.h"
 #include "support/PictureFile.h"
@@ -609,6 +610,98 @@ TEST(ScreenProgramTest, LayoutSaysEachFault) {
   const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
   EXPECT_NE(said.find("a (40,0 50 x 50) covers the picture"), std::string::npos) << said;
   EXPECT_EQ(run("viewport 100 100\n"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture of w x h pixels of one colour, for the icon cases.
+IconPicture Plain(int w, int h, std::uint32_t argb) {
+  return IconPicture{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h), argb)};
+}
+
+TEST(WindowIconTest, ThePropertyIsReadPictureByPictureAndABrokenOneRefused) {
+  const std::vector<IconPicture> two = IconsOfProperty({2, 1, 0xFF000001, 0xFF000002, 1, 1, 0x80FFFFFF});
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0].width, 2);
+  EXPECT_EQ(two[0].height, 1);
+  EXPECT_EQ(two[0].argb, (std::vector<std::uint32_t>{0xFF000001, 0xFF000002}));
+  EXPECT_EQ(two[1].argb, (std::vector<std::uint32_t>{0x80FFFFFF}));
+  EXPECT_TRUE(IconsOfProperty({}).empty());
+  const struct {
+    const char* name;
+    std::vector<unsigned long> values;
+  } broken[] = {
+      {"a width alone", {2}},
+      {"a picture cut short", {2, 2, 1, 2, 3}},
+      {"a second picture cut short", {1, 1, 5, 1, 2, 6}},
+      {"no width", {0, 1}},
+      {"no height", {1, 0, 5}},
+  };
+  for (const auto& c : broken) EXPECT_THROW(IconsOfProperty(c.values), std::runtime_error) << c.name;
+}
+
+TEST(WindowIconTest, TheWindowMustShowTheShippedSizesEachWithItsPixels) {
+  const std::vector<IconPicture> shipped = {Plain(2, 2, 0xFF102030), Plain(1, 1, 0xFFFFFFFF)};
+  IconPicture onePixelOff = shipped[0];
+  onePixelOff.argb[3] = 0xFF102031;
+  IconPicture halfSeen = shipped[0];
+  halfSeen.argb[1] = 0x7F102030;
+  IconPicture transparent = Plain(1, 1, 0x00000000);
+  const std::vector<IconPicture> transparentShipped = {Plain(1, 1, 0x00FFFFFF)};
+  const struct {
+    const char* name;
+    std::vector<IconPicture> shown;
+    const std::vector<IconPicture>& shipped;
+    std::string says;  // a part of the one difference said, or empty when none
+  } cases[] = {
+      {"the same", {shipped[1], shipped[0]}, shipped, ""},
+      {"a size shown twice", {shipped[0], shipped[1], shipped[0]}, shipped, ""},
+      {"wholly transparent pixels of other colours", {transparent}, transparentShipped, ""},
+      {"no icon", {}, {}, "the window shows no icon"},
+      {"a size left out", {shipped[0]}, shipped, "the shipped 1 x 1 icon is not shown"},
+      {"a size not shipped",
+       {shipped[0], shipped[1], Plain(3, 3, 0xFF102030)},
+       shipped,
+       "shows a 3 x 3 icon, which is not shipped"},
+      {"one pixel off",
+       {onePixelOff, shipped[1]},
+       shipped,
+       "differs from the shipped one in 1 of 4 pixels (the first at 1,1: FF102031 shown, FF102030 shipped)"},
+      {"another transparency", {halfSeen, shipped[1]}, shipped, "in 1 of 4 pixels (the first at 1,0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> said = IconDifferences(c.shown, c.shipped);
+    if (c.says.empty()) {
+      EXPECT_TRUE(said.empty()) << said.front();
+    } else {
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_NE(said[0].find(c.says), std::string::npos) << said[0];
+    }
+  }
+}
+
+// The packaging's icons, as the asset generator made them, keep their transparent corners.
+TEST(WindowIconTest, AShippedPngIsReadWithItsTransparency) {
+  const IconPicture icon =
+      ReadIconPng(std::string(ORVEX_SOURCE_DIR) + "/packaging/icons/32x32/studio.moonworks.Orvex.png");
+  ASSERT_EQ(icon.width, 32);
+  ASSERT_EQ(icon.height, 32);
+  ASSERT_EQ(icon.argb.size(), 32u * 32u);
+  EXPECT_LT(icon.argb.front() >> 24, 0xFFu);        // a rounded corner
+  EXPECT_EQ(icon.argb[16 * 32 + 16] >> 24, 0xFFu);  // the middle
+  EXPECT_THROW(ReadIconPng(std::string(ORVEX_ASSETS_DIR) + "/qor0.bmp"), std::runtime_error);
+}
+
+TEST(WindowIconTest, TheIconCommandWantsAWindowAndPictures) {
+  for (const char* args : {" icon", " icon a.png", " icon --window 5"}) {
+    const std::string command = std::string(ORVEX_SCREEN_PROGRAM) + args + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << args;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << args;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Reads the screen with XGetImage and sends keys as the window's own events and clicks through XTest.
 #include "screen/X11Screen.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -159,6 +160,40 @@ bool X11Screen::CaptureWindow(Image& picture, std::string& why) {
     return false;
   }
   return Read(x, y, attributes.width, attributes.height, picture, why);
+}
+
+bool X11Screen::IconProperty(std::vector<unsigned long>& values, std::string& why) {
+  if (window_ == 0) throw std::runtime_error("a window's icon needs the window (--window ID)");
+  values.clear();
+  const Atom property = XInternAtom(display_, "_NET_WM_ICON", False);
+  long offset = 0;
+  for (;;) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    lastError = 0;
+    const int status = XGetWindowProperty(display_, window_, property, offset, 65536, False, XA_CARDINAL,
+                                          &type, &format, &count, &after, &data);
+    XSync(display_, False);
+    if (status != Success || lastError != 0) {
+      if (data) XFree(data);
+      why = "the window " + std::to_string(window_) + " cannot be found on the display";
+      return false;
+    }
+    if (type != XA_CARDINAL || format != 32) {
+      if (data) XFree(data);
+      why = "the window " + std::to_string(window_) + " has no _NET_WM_ICON yet";
+      return false;
+    }
+    // Xlib gives a property of format 32 as longs, whatever their size.
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    values.insert(values.end(), longs, longs + count);
+    XFree(data);
+    if (after == 0) return true;
+    offset += static_cast<long>(count);
+  }
 }
 
 bool X11Screen::Read(int x, int y, int w, int h, Image& out, std::string& why) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/drawing/Framebuffer.h"
 #include "support/PictureFile.h"
@@ -30,6 +31,9 @@ class X11Screen {
   // The whole inside of the window (another than the game's: a message box) as the screen shows it now; false
   // (with `why`) when it cannot be read at this moment.
   bool CaptureWindow(Image& picture, std::string& why);
+  // The window's _NET_WM_ICON property, as the values of its CARDINALs; false (with `why`) when the window
+  // cannot be found or has no such property yet.
+  bool IconProperty(std::vector<unsigned long>& values, std::string& why);
   // A key of the script's names pressed and released, as key events of the window's own.
   void Key(const std::string& name);
   // The pointer moved to (x, y) of the drawing area and the button pressed and released there.

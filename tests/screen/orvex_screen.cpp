@@ -18,6 +18,7 @@
 #include "screen/PageLayout.h"
 #include "screen/ScreenPlan.h"
 #include "screen/WholeScreen.h"
+#include "screen/WindowIcon.h"
 #include "screen/X11Screen.h"
 #include "support/BoxChecks.h"
 #include "support/PictureFile.h"
@@ -64,6 +65,10 @@ constexpr const char* kUsage =
     "                                 text (over 100 dark pixels right of the icon, above the button) and "
     "its\n"
     "                                 error icon (over 50 red pixels in its top-left 56 x 56)\n"
+    "  icon --window ID [--timeout S] PNG...\n"
+    "                                 reads the window's icon (_NET_WM_ICON) until it holds exactly the "
+    "sizes of\n"
+    "                                 the PNG files, each with their pixels\n"
     "  AREA: --window ID (the inside of that X window; with --clip it may stand partly off the screen, read\n"
     "  black there), or --at X,Y and --scale N (where and how large the drawing area is shown in the "
     "picture\n"
@@ -472,6 +477,40 @@ int MessageBoxOnScreen(const Options& o) {
   return Report(lacking);
 }
 
+int IconOnScreen(const Options& o) {
+  if (o.window == 0) throw std::invalid_argument("icon needs --window ID");
+  std::vector<IconPicture> shipped;
+  for (const std::string& file : o.rest) shipped.push_back(ReadIconPng(file));
+  X11Screen screen(o.window, 0, 0, 1);
+  std::vector<unsigned long> values;
+  std::vector<std::string> differences;
+  std::string why;
+  const auto end = SteadyClock::now() + std::chrono::duration<double>(o.timeout);
+  for (;;) {
+    if (screen.IconProperty(values, why)) {
+      why.clear();
+      const std::vector<IconPicture> shown = IconsOfProperty(values);
+      differences = IconDifferences(shown, shipped);
+      if (differences.empty()) {
+        std::string sizes;
+        for (const IconPicture& icon : shown)
+          sizes +=
+              (sizes.empty() ? "" : ", ") + std::to_string(icon.width) + " x " + std::to_string(icon.height);
+        std::printf("the window's icon: %s, each the shipped picture of its size\n", sizes.c_str());
+        return 0;
+      }
+    }
+    if (SteadyClock::now() >= end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::printf("not within %g s:\n", o.timeout);
+  if (!why.empty()) {
+    std::printf("%s\n", why.c_str());
+    return 1;
+  }
+  return Report(differences);
+}
+
 int Run(int argc, char** argv) {
   if (argc < 2) throw std::invalid_argument("no command");
   const std::string command = argv[1];
@@ -529,6 +568,7 @@ int Run(int argc, char** argv) {
   if (command == "box-text" && w.empty()) return BoxText(o);
   if (command == "play" && w.size() == 1) return PlayOnScreen(w[0], o);
   if (command == "message-box" && !w.empty()) return MessageBoxOnScreen(o);
+  if (command == "icon" && !w.empty()) return IconOnScreen(o);
   throw std::invalid_argument("unknown command or wrong number of words: " + command);
 }
 

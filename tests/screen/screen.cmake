@@ -7,8 +7,10 @@ find_package(X11 REQUIRED)
 if(NOT X11_XTest_FOUND)
   message(FATAL_ERROR "the checker sends clicks through XTest: install libxtst-dev (scripts/install-deps.sh --test)")
 endif()
-add_library(orvex_screen_support STATIC screen/PageLayout.cpp screen/ScreenPlan.cpp screen/WholeScreen.cpp screen/X11Screen.cpp)
-target_link_libraries(orvex_screen_support PUBLIC orvex_replay_support PRIVATE X11::X11 X11::Xtst)
+find_package(PNG REQUIRED)
+add_library(orvex_screen_support STATIC screen/PageLayout.cpp screen/ScreenPlan.cpp screen/WholeScreen.cpp
+  screen/WindowIcon.cpp screen/X11Screen.cpp)
+target_link_libraries(orvex_screen_support PUBLIC orvex_replay_support PRIVATE X11::X11 X11::Xtst PNG::PNG)
 
 add_executable(orvex_screen screen/orvex_screen.cpp)
 target_link_libraries(orvex_screen PRIVATE orvex_screen_support)
@@ -16,7 +18,7 @@ target_link_libraries(orvex_screen PRIVATE orvex_screen_support)
 add_executable(orvex_checker_tests screen/ScreenCheckerTest.cpp)
 target_link_libraries(orvex_checker_tests PRIVATE orvex_screen_support GTest::gtest_main)
 target_compile_definitions(orvex_checker_tests PRIVATE ORVEX_SCREEN_PROGRAM="$<TARGET_FILE:orvex_screen>"
-  ORVEX_SCREEN_SCRIPTS="${CMAKE_CURRENT_SOURCE_DIR}/screen/scripts")
+  ORVEX_SCREEN_SCRIPTS="${CMAKE_CURRENT_SOURCE_DIR}/screen/scripts" ORVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 gtest_discover_tests(orvex_checker_tests
   WORKING_DIRECTORY ${orvex_screen_dir}
   PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy" ENVIRONMENT_MODIFICATION "SDL_VIDEODRIVER=set:dummy"

@@ -2,11 +2,9 @@
 #include "support/BadFiles.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/drawing/TBitmap.h"
 #include "support/ChildProcess.h"
@@ -143,21 +141,4 @@ bool BreakInPlace(TempFolder& folder, const std::string& file, const FileFault& 
   const std::string path = folder.path + "/" + file;
   fault.make(path, ReadBytes(std::string(ORVEX_ASSETS_DIR) + "/" + file));
   return !(IsUnreadableFault(fault) && RanAgainWherePermissionsHold(path));
-}
-
-std::int64_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::int64_t size = 0;
-  std::int64_t resident = 0;
-  statm >> size >> resident;
-  return resident * sysconf(_SC_PAGESIZE);
-}
-
-int OpenFileHandles() {
-  int n = 0;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    static_cast<void>(entry);
-    ++n;
-  }
-  return n;
 }

@@ -28,6 +28,6 @@ struct TempFolder;
 // child process where permissions hold (see RanAgainWherePermissionsHold): the test then goes no further.
 bool BreakInPlace(TempFolder& folder, const std::string& file, const FileFault& fault);
 
-// Resident memory and open file handles of this process, from /proc/self.
+// Resident memory and open file handles of this process (from /proc/self; on Windows its own counts).
 std::int64_t ResidentBytes();
 int OpenFileHandles();

@@ -1,15 +1,13 @@
 // The test window's services and the pixel helpers the tests share.
 #include "support/GameFixture.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
 #include "platform/base/Exceptions.h"
 #include "platform/drawing/TextRenderer.h"
+#include "support/Folders.h"
 
 namespace fs = std::filesystem;
 
@@ -23,18 +21,13 @@ Game::Game(const std::string& folder, std::deque<double> draws, std::unique_ptr<
   window = std::make_unique<TForm1>(TextRenderer::Shared(), clock, std::move(device), std::move(scripted));
   window->ReportError = [this](const std::exception& e) { errors.emplace_back(e.what()); };
   window->EndProgram = [this] { ++endRequests; };
-  // Back by a handle, which works whatever the length of the path or whether the folder still has one.
-  const int before = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  fs::current_path(folder);
-  try {
-    window->FormCreate(window.get());
-  } catch (const std::exception& e) {
-    createErrors.emplace_back(e.what());
-  }
-  if (before >= 0) {
-    if (fchdir(before) != 0) throw std::runtime_error("cannot go back to the test's folder");
-    close(before);
-  }
+  InFolder(folder, [this] {
+    try {
+      window->FormCreate(window.get());
+    } catch (const std::exception& e) {
+      createErrors.emplace_back(e.what());
+    }
+  });
 }
 
 void Game::ClearPicture() {
@@ -90,9 +83,7 @@ bool AtRestingState(const TCanvas& canvas) {
 }
 
 TempFolder::TempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "orvex-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  path = pattern;
+  path = MakeTemporaryFolder();
 }
 
 TempFolder::~TempFolder() {

@@ -1,8 +1,6 @@
-// Reads screenshots and bitmaps into pixels and writes PNG files, through libpng and the game's bitmap
-// reader.
+// Reads screenshots and bitmaps into pixels and writes PNG files, through support/PngFile.h and the game's
+// bitmap reader.
 #include "support/PictureFile.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/drawing/TBitmap.h"
+#include "support/PngFile.h"
 
 namespace {
 
@@ -20,24 +19,6 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-Image ReadPng(const std::string& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str()))
-    throw std::runtime_error(path + ": not a readable PNG file (" + png.message + ")");
-  png.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) {
-    png_image_free(&png);
-    throw std::runtime_error(path + ": the PNG file is damaged (" + png.message + ")");
-  }
-  Image image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
-  image.pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-    image.pixels.push_back(MakePixel(rgb[i], rgb[i + 1], rgb[i + 2]));
-  return image;
-}
 
 // A binary PPM as ImageMagick, the replay and the checker write it: "P6", width, height, 255, one blank, the
 // pixels.
@@ -144,20 +125,4 @@ int InkAround(const Image& screen, int x, int y, int w, int h) {
       n += !inArea && (screen.At(sx, sy) & 0xFFFFFFu) != 0;
     }
   return n;
-}
-
-bool WritePng(const std::string& path, const Image& image) {
-  std::vector<png_byte> rgb;
-  rgb.reserve(image.pixels.size() * 3);
-  for (const Pixel p : image.pixels) {
-    rgb.push_back(static_cast<png_byte>((p >> 16) & 0xFF));
-    rgb.push_back(static_cast<png_byte>((p >> 8) & 0xFF));
-    rgb.push_back(static_cast<png_byte>(p & 0xFF));
-  }
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<png_uint_32>(image.width);
-  png.height = static_cast<png_uint_32>(image.height);
-  png.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }

@@ -8,7 +8,8 @@
 # script; it judges the message box's picture too. DIR keeps Wine's prefix, the unpacked zip, the pictures the
 # checker kept when a wait gave up, and the logs.
 #
-# The cases, in turn: the title screen (title.replay), Page Down and Page Up on it (title-speed.replay) and Esc;
+# The cases, in turn: the window's icon as Wine shows it (the package's 32 and 16 px pictures), the title screen
+# (title.replay), Page Down and Page Up on it (title-speed.replay) and Esc;
 # one game (wine-game.replay: clicks on the sound and level boxes, Space, a free fall to the verdict, Space for a
 # new game, Esc) with Wine's audio switched off (no sound device: silence, no box, and the game goes on); thrust
 # with Up at level 1 and at level 2 (wine-thrust-level1.replay, wine-thrust-level2.replay); the game started
@@ -17,7 +18,7 @@
 # game going on); the game started from a copy without its font (the system's box naming the file and the
 # folder, Return, the game with blank texts); the kept games, with the user's local application data folder
 # moved to one with a name beyond ASCII: a loss and a landing played, both kept there, `rudo.exe --records`
-# listing the landing.
+# listing the landing; last, the title screen again after the window is minimised and restored under openbox.
 set -u
 zip=$(realpath -e "$1") || exit 1
 checker=$(realpath -e "$2") || exit 1
@@ -26,11 +27,14 @@ mkdir -p "$dir"
 dir=$(realpath "$dir")
 scripts=$(dirname "$(realpath "$0")")/../../tests/screen/scripts
 scripts=$(realpath -e "$scripts") || exit 1
+icons=$(dirname "$(realpath "$0")")/../../packaging/icons
+icons=$(realpath -e "$icons") || exit 1
 # Limits, not waits: Wine on two busy cores needs many seconds where a quiet machine needs one.
 readonly WAIT=60 EXIT_WAIT=30
 
 export WINEPREFIX=$dir/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 xvfb_pid=
+wm_pid=
 game_pid=
 watch_pid=
 win=
@@ -43,6 +47,7 @@ cleanup() {
   [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
   wineserver -k 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
@@ -73,7 +78,7 @@ check() {
   (cd "$scripts" && "$checker" "$@") >"$dir/checker.out" 2>&1
 }
 
-for tool in wine wineserver Xvfb xdotool xwininfo unzip; do
+for tool in wine wineserver Xvfb xdotool xwininfo xprop unzip openbox; do
   command -v "$tool" >/dev/null || fail "$tool is missing; scripts/install-deps.sh --wine installs it"
 done
 
@@ -171,10 +176,52 @@ title_screen() {
   start_wine_game "$folder" title.replay
   place_window
   ok "rudo.exe opened its window under Wine, wholly on the screen"
+  # Wine hands the window manager the icons at the system's large and small sizes (32 and 16 px at 96 DPI).
+  case_name=icon
+  check icon --window "$win" --timeout "$WAIT" "$icons/32x32/studio.moonworks.Orvex.png" \
+    "$icons/16x16/studio.moonworks.Orvex.png" ||
+    fail "the window's icon as Wine shows it is not the package's 32 and 16 px pictures"
+  ok "$(tail -n 1 "$dir/checker.out")"
+  case_name=title
   play title.replay
   case_name=title-speed
   play title-speed.replay
   quit_with_escape
+}
+
+# Openbox manages the windows that come once it has published its list of windows on the root.
+openbox_managing() {
+  kill -0 "$wm_pid" 2>/dev/null || fail "openbox ended: $(tail -n 2 "$dir/openbox.log")"
+  last="openbox has not published its list of windows (_NET_CLIENT_LIST) yet"
+  xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q "^_NET_CLIENT_LIST("
+}
+window_in_state() {
+  last="the window $win is not $1: $(xwininfo -id "$win" 2>/dev/null | grep 'Map State')"
+  xwininfo -id "$win" 2>/dev/null | grep -q "Map State: $1$"
+}
+# The window minimised and restored under a window manager (openbox): Wine drops its own copy of a minimised
+# window's picture and asks the game to paint it again when it is restored, so that the title screen comes back
+# only by the game's repaint on exposure. (A part uncovered by another window Wine draws again from its copy.)
+restored_window() {
+  case_name=restored
+  openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+  wm_pid=$!
+  poll "$WAIT" "openbox did not start" openbox_managing
+  start_wine_game "$folder" title.replay
+  place_window
+  play title.replay
+  xdotool windowminimize "$win" 2>>"$dir/xdotool.log" || fail "xdotool could not minimise the window"
+  poll "$WAIT" "the window was not minimised" window_in_state IsUnMapped
+  xdotool windowmap "$win" 2>>"$dir/xdotool.log" || fail "xdotool could not restore the window"
+  poll "$WAIT" "the window was not restored" window_in_state IsViewable
+  last=
+  check wait --window "$win" --timeout "$WAIT" --keep "$dir/restored.png" picture=title.replay ||
+    fail "the restored window does not show the title screen again"
+  ok "minimised and restored under openbox, the window shows the off-screen game's title screen again"
+  quit_with_escape
+  kill "$wm_pid" 2>/dev/null
+  wait "$wm_pid" 2>/dev/null
+  wm_pid=
 }
 
 # A box must not open while the game plays: it is looked for all along, every fifth of a second (a box that
@@ -223,22 +270,36 @@ box_exists_while_running() {
   kill -0 "$game_pid" 2>/dev/null || { last=; fail "the game ended without showing a box"; }
   box_exists
 }
-missing_picture() {
-  case_name=missing-picture
-  rm -rf "$dir/no-ship"
-  if ! cp -r "$folder" "$dir/no-ship" || ! rm "$dir/no-ship/qor0.bmp"; then
-    fail "cannot copy the folder without qor0.bmp"
+# A copy of the game's folder as $dir/$1 without its file $2 (a path inside it), and the copy's Windows path,
+# as Wine gives it, into $folder_w.
+copy_folder_without() {
+  rm -rf "${dir:?}/$1"
+  if ! cp -r "$folder" "$dir/$1" || ! rm "$dir/$1/$2"; then
+    fail "cannot copy the folder without ${2//\//\\}"
   fi
-  start_wine_game "$dir/no-ship"
-  poll "$WAIT" "no message box named Rudo appeared" box_exists_while_running
-  ok "the system's message box named Rudo is open"
+  folder_w=$(wine winepath -w "$dir/$1" 2>/dev/null | tr -d '\r')
+  [ -n "$folder_w" ] || fail "winepath gives no Windows path for $dir/$1"
+}
+# The system's box $box judged by the checker (its text and its error icon; its last picture kept as $dir/$1
+# when it does not show them), and the message $2 said on stderr too, then said as $3.
+box_judged() {
   last=
-  check message-box --window "$box" --timeout "$WAIT" --keep "$dir/box.ppm" text icon ||
+  check message-box --window "$box" --timeout "$WAIT" --keep "$dir/$1" text icon ||
     fail "the box does not show its text and its error icon"
   ok "the box shows its message and the error icon: $(tail -n 1 "$dir/checker.out")"
   : >"$dir/checker.out"
-  poll "$WAIT" "stderr does not say \"Rudo: Cannot open file qor0.bmp.\"" stderr_says "Rudo: Cannot open file qor0.bmp."
-  ok "the message \"Rudo: Cannot open file qor0.bmp.\" went to stderr too"
+  poll "$WAIT" "stderr does not say \"$2\"" stderr_says "$2"
+  ok "$3"
+}
+missing_picture() {
+  case_name=missing-picture
+  local folder_w
+  copy_folder_without no-ship qor0.bmp
+  start_wine_game "$dir/no-ship"
+  poll "$WAIT" "no message box named Rudo appeared" box_exists_while_running
+  ok "the system's message box named Rudo is open"
+  box_judged box.ppm "Rudo: Cannot open file qor0.bmp." \
+    "the message \"Rudo: Cannot open file qor0.bmp.\" went to stderr too"
   [ -z "$(xdotool search --name '^Orvex$' 2>/dev/null)" ] || fail "the game's window is open while the box is"
   xdotool key --window "$box" Return 2>>"$dir/xdotool.log" || true  # the box may be gone before the release
   place_window
@@ -258,12 +319,7 @@ box_gone() {
 missing_cue() {
   case_name=missing-cue
   local folder_w message
-  rm -rf "$dir/no-cue"
-  if ! cp -r "$folder" "$dir/no-cue" || ! rm "$dir/no-cue/rudo02.wav"; then
-    fail "cannot copy the folder without rudo02.wav"
-  fi
-  folder_w=$(wine winepath -w "$dir/no-cue" 2>/dev/null | tr -d '\r')
-  [ -n "$folder_w" ] || fail "winepath gives no Windows path for $dir/no-cue"
+  copy_folder_without no-cue rudo02.wav
   message="Rudo: Couldn't open ${folder_w%\\}\\rudo02.wav."
   start_wine_game "$dir/no-cue" box-sound-on.replay
   place_window
@@ -271,13 +327,7 @@ missing_cue() {
   xdotool key --window "$win" space 2>>"$dir/xdotool.log" || fail "xdotool could not send Space"
   poll "$WAIT" "no message box named Rudo appeared after the loss" box_exists_while_running
   ok "the loss's missing cue brought the system's message box named Rudo"
-  last=
-  check message-box --window "$box" --timeout "$WAIT" --keep "$dir/cue-box.ppm" text icon ||
-    fail "the box does not show its text and its error icon"
-  ok "the box shows its message and the error icon: $(tail -n 1 "$dir/checker.out")"
-  : >"$dir/checker.out"
-  poll "$WAIT" "stderr does not say \"$message\"" stderr_says "$message"
-  ok "the message \"$message\" went to stderr too"
+  box_judged cue-box.ppm "$message" "the message \"$message\" went to stderr too"
   xdotool key --window "$box" Return 2>>"$dir/xdotool.log" || true  # the box may be gone before the release
   poll "$WAIT" "the box is still open after Return" box_gone
   game_running
@@ -294,25 +344,15 @@ missing_cue() {
 missing_font() {
   case_name=missing-font
   local folder_w message
-  rm -rf "$dir/no-font"
-  if ! cp -r "$folder" "$dir/no-font" || ! rm "$dir/no-font/fonts/LiberationSansNarrow-Regular.ttf"; then
-    fail "cannot copy the folder without fonts\\LiberationSansNarrow-Regular.ttf"
-  fi
-  folder_w=$(wine winepath -w "$dir/no-font" 2>/dev/null | tr -d '\r')
-  [ -n "$folder_w" ] || fail "winepath gives no Windows path for $dir/no-font"
+  copy_folder_without no-font fonts/LiberationSansNarrow-Regular.ttf
   message="Rudo: The game's font is missing: the file fonts\\LiberationSansNarrow-Regular.ttf is not in the game's"
   message+=" folder ${folder_w%\\}\\. The texts stay blank until it is back: install Orvex again, or unpack its"
   message+=" zip again and start rudo.exe from there."
   start_wine_game "$dir/no-font"
   poll "$WAIT" "no message box named Rudo appeared" box_exists_while_running
   ok "the system's message box named Rudo is open"
-  last=
-  check message-box --window "$box" --timeout "$WAIT" --keep "$dir/font-box.ppm" text icon ||
-    fail "the box does not show its text and its error icon"
-  ok "the box shows its message and the error icon: $(tail -n 1 "$dir/checker.out")"
-  : >"$dir/checker.out"
-  poll "$WAIT" "stderr does not say \"$message\"" stderr_says "$message"
-  ok "the box's message names the file, the game's folder and how to restore it (on stderr too)"
+  box_judged font-box.ppm "$message" \
+    "the box's message names the file, the game's folder and how to restore it (on stderr too)"
   xdotool key --window "$box" Return 2>>"$dir/xdotool.log" || true  # the box may be gone before the release
   poll "$WAIT" "the box is still open after Return" box_gone
   place_window
@@ -393,5 +433,6 @@ missing_picture
 missing_cue
 missing_font
 kept_games
+restored_window  # last, as Wine treats the windows that come after as a window manager's
 
 echo "$passed passed, 0 failed"
