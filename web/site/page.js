@@ -255,6 +255,8 @@
       showProgress();
     },
   };
+  // The page's other parts (web/site/*.js loaded before this one) add what they need to the program.
+  for (const part of window.orvexParts || []) part(window.Module);
   window.addEventListener('error', (event) => {
     if (body.dataset.state === 'loading') {
       fail('The game could not be started: its program did not load. ' + reloadHint, event.error || event.message);
