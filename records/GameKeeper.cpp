@@ -119,6 +119,7 @@ void GameKeeper::KeepGame() {
   lastKept_ = currentName_;
   const std::vector<GameFolder::Entry> games = folder_.ReadAll();
   folder_.Prune(games, kLastGamesKept, BestNames(games));
+  Kept();
 }
 
 bool GameKeeper::KeyBeyondGame(std::uint16_t key) {

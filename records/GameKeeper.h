@@ -38,6 +38,10 @@ class GameKeeper : public LoopWatcher {
   // The name of the last game kept, empty before one is.
   const std::string& LastKept() const { return lastKept_; }
 
+ protected:
+  // After each game kept (and the folder pruned): where the best landings shown must be made anew (a page).
+  virtual void Kept() {}
+
  private:
   void Event(const std::string& line);
   void FlushTicks();

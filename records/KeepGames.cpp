@@ -1,5 +1,6 @@
 // Turns the kept games on in the program: the keeper watches the main window from the start, and the
-// launcher's options (ORVEX_RECORDS_TABLE=1 for rudo --records) are answered before the window opens.
+// launcher's options (ORVEX_RECORDS_TABLE=1 for rudo --records) are answered before the window opens; in a
+// page the page is told of the best landings at the start and after each kept game.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +9,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/app/TApplication.h"
 #ifdef _WIN32
 #include "platform/base/UserFolders.h"
+#endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #endif
 #include "records/BestLandings.h"
 #include "records/GameKeeper.h"
@@ -38,6 +43,12 @@ void Say(const std::string& sentence) {
   std::fprintf(stderr, "rudo: %s.\n", sentence.c_str());
 }
 
+#ifdef __EMSCRIPTEN__
+EM_JS(void, RecordsToPage, (const char* text), {
+  if (Module.recordsKept) Module.recordsKept(UTF8ToString(text));
+});
+#endif
+
 bool Asked(const char* variable) {
   const char* value = std::getenv(variable);
   return value && std::string(value) == "1";
@@ -50,6 +61,9 @@ class ProgramKeeper final : public GameKeeper {
         folder_(folder) {}
 
   int Starting() override {
+#ifdef __EMSCRIPTEN__
+    TellPage();
+#endif
     if (const char* replay = std::getenv("ORVEX_REPLAY"); replay && *replay) return StartReplay(replay);
 #ifdef _WIN32
     // rudo.exe starts without a launcher: it answers its own --records and --replay FILE|last|best
@@ -68,6 +82,19 @@ class ProgramKeeper final : public GameKeeper {
   }
 
  private:
+#ifdef __EMSCRIPTEN__
+  void Kept() override { TellPage(); }
+  // The best landings, a row a line and tabs between the cells, to the page's Module.recordsKept (the folder
+  // itself is saved in the page's storage by the fsync of each write, web/site/records.js).
+  void TellPage() {
+    std::string text;
+    for (const std::vector<std::string>& row : BestLandingsRows(folder_.ReadAll())) {
+      for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "\t" : "") + row[i];
+      text += "\n";
+    }
+    RecordsToPage(text.c_str());
+  }
+#endif
   // Plays the kept game in the window (-1: go on), or says why not (1).
   int StartReplay(const std::string& asked) {
     std::string file = asked;

@@ -64,7 +64,7 @@ stamp_text() {
 # given (the game's own: where the desktop package keeps them, and the page runs the program there).
 link_flags() {
   local flags=(-fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-    -sENVIRONMENT=web "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['\$autoResumeAudioContext','\$dynCall']"
+    -sENVIRONMENT=web -lidbfs.js "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['\$autoResumeAudioContext','\$dynCall']"
     --preload-file "$root/assets@${1:-/}")
   echo "${flags[*]}"
 }
@@ -84,8 +84,8 @@ write_site() {
   local site=$out/site font package source
   rm -rf "$site"
   mkdir -p "$site/fonts" "$site/licences" "$site/icons"
-  cp "$root/web/site/page.js" "$root/web/site/game-state.js" "$root/web/site/page.css" \
-    "$root/web/site/manifest.webmanifest" "$site/"
+  cp "$root/web/site/page.js" "$root/web/site/game-state.js" "$root/web/site/records.js" \
+    "$root/web/site/page.css" "$root/web/site/manifest.webmanifest" "$site/"
   cp "$out/game/rudo.js" "$out/game/rudo.wasm" "$out/game/rudo.data" "$site/"
   cp "$root/packaging/icons/48x48/studio.moonworks.Orvex.png" "$site/icons/orvex-48.png"
   cp "$root/packaging/icons/256x256/studio.moonworks.Orvex.png" "$site/icons/orvex-256.png"

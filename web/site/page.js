@@ -295,6 +295,8 @@
       showProgress();
     },
   };
+  // The page's other parts (web/site/*.js loaded before this one) add what they need to the program.
+  for (const part of window.orvexParts || []) part(window.Module);
   window.addEventListener('error', (event) => {
     if (body.dataset.state !== 'loading') return;
     const data = dataFailed(String(event.message || ''));

@@ -710,6 +710,7 @@ async function testEngine(browser, server) {
   await browserKeys(browser, server.url);
   await gamepad(browser, server.url);
   await wakeLock(browser, server.url);
+  await keptGames(browser);
   if (chromium) {
     await playOnPhone(browser, server.url);
     await touchControls(browser, server.url);
@@ -722,6 +723,99 @@ async function testEngine(browser, server) {
   if (browser.engine !== 'webkit') {
     const errors = page.console.filter((line) => /^(error|assert):|^exception:|^error box:|abort/i.test(line));
     check(errors.length === 0, 'the game, the verdict\'s sound cue included, showed no error', errors.join(' | '));
+  }
+}
+
+// The player's kept games in the page's own storage, on a server of their own (an origin with nothing kept):
+// a loss and then a landing played by keys are kept and the landing is in the table beside the picture; a
+// reload keeps them; the storage cleared by the user (its database deleted from a page of the site without the
+// game) starts anew, without an error.
+async function keptGames(browser) {
+  const own = await serveSite(site);
+  const folder = '/home/web_user/.local/share/orvex';
+  const loss = `${scripts}/records-loss.replay`;
+  const url = `${own.url}?seed=${(await screen.words('seed', loss))[0]}`;
+  const records = (what) => `document.getElementById('records').${what}`;
+  // The kept games in the page's database, by the outcome their header names: "1,2" a loss and a landing.
+  const stored = `new Promise((done) => { const open = indexedDB.open(${JSON.stringify(folder)});
+    open.onerror = () => done('no database');
+    open.onupgradeneeded = () => { open.transaction.abort(); done('no database'); };
+    open.onsuccess = () => { const db = open.result; const out = [];
+      const cursor = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => { const c = cursor.result;
+        if (!c) { db.close(); return done(out.sort().join()); }
+        if (String(c.key).endsWith('.replay')) out.push(/# outcome (\\d)/.exec(new TextDecoder().decode(c.value.contents))?.[1]);
+        c.continue(); }; }; })`;
+  const page = await browser.newPage();
+  const start = async () => {
+    await page.goto(url);
+    await page.waitFor(`document.body.dataset.state !== 'loading'`, 'the page did not start the game', 60);
+    check(await page.evaluate(`document.body.dataset.state === 'running'`), 'the page with the kept games starts',
+      page.console.join(' | '));
+  };
+  try {
+    await page.setViewport(1280, 700);
+    await start();
+    await page.waitFor(`${records('textContent')}.includes('none yet')`, 'the page shows no best landings table', 20);
+    check(await page.evaluate(`${records('dataset.kept')} === '0' && ${records('textContent')}
+      .split('none yet').length === 3`), 'at first nothing is kept and the table has no landing of either level');
+    const beside = await page.evaluate(`(() => { const t = document.getElementById('records').getBoundingClientRect();
+      const c = document.getElementById('canvas').getBoundingClientRect();
+      return [t.width > 0 && t.left >= c.right && t.top < c.bottom && t.right <= innerWidth,
+        JSON.stringify([t, c, innerWidth])]; })()`);
+    check(beside[0], 'in a wide window the best landings are shown beside the picture', beside[1]);
+    await play(page, 'records-loss.replay', 'a free fall is lost, and the next game slowed to 99 ms a tick');
+    await page.waitFor(`${records('dataset.kept')} === '1'`, 'the lost game was not kept', 20);
+    await page.waitFor(`${stored}.then((s) => s === '1')`, 'the lost game was not saved in the page\'s storage', 20);
+    check(await page.evaluate(`${records('textContent')}.split('none yet').length === 3`),
+      'the lost game is kept and saved in the page\'s storage, and is not in the table');
+    // Onto the pad below, the thruster fired by the clock every tick from the eighth, as a player would.
+    await page.evaluate(`(() => { const send = (type, keyCode, key) => { const e = new KeyboardEvent(type,
+      { key, code: key === ' ' ? 'Space' : key, bubbles: true, cancelable: true });
+      for (const name of ['keyCode', 'which']) Object.defineProperty(e, name, { get: () => keyCode });
+      window.dispatchEvent(e); };
+      const press = (keyCode, key) => { send('keydown', keyCode, key); send('keyup', keyCode, key); };
+      press(32, ' '); const start = performance.now(); let i = 8;
+      const next = () => { if (i >= 330) return; press(38, 'ArrowUp'); ++i;
+        setTimeout(next, Math.max(0, start + i * 99 + 50 - performance.now())); };
+      setTimeout(next, start + i * 99 + 50 - performance.now()); return true; })()`);
+    await see(page, ['no-yellow:result_line'], 'Space starts the next game');
+    await see(page, ['yellow:result_line'], 'the flight to the pad ends in a verdict', 60);
+    await page.waitFor(`${stored}.then((s) => s === '1,2')`, 'the landing was not kept and saved', 20);
+    const touchdown = await page.evaluate(`(() => { for (const name of FS.readdir(${JSON.stringify(folder)})) {
+      if (!name.endsWith('.replay')) continue;
+      const text = FS.readFile(${JSON.stringify(folder)} + '/' + name, { encoding: 'utf8' });
+      if (/^# outcome 2$/m.test(text)) return Number(/^# touchdown (.*)$/m.exec(text)[1]).toFixed(2); } })()`);
+    const landingRow = `[...document.querySelectorAll('#records tr')].some((r) =>
+      r.cells.length === 5 && r.cells[0].textContent === '1.' && r.cells[1].textContent === '${touchdown}')`;
+    await page.waitFor(landingRow, `the table does not list the landing at ${touchdown}`, 20);
+    check(await page.evaluate(`${records('dataset.kept')} === '2' && ${records('textContent')}
+      .split('none yet').length === 2`), `the landing is kept beside the loss and listed first of level 1 at ${touchdown}`);
+    await start();
+    await page.waitFor(`${records('dataset.kept')} === '2'`, 'after a reload the kept games are gone', 20);
+    check(await page.evaluate(landingRow), 'after a reload both games are kept and the table lists the landing');
+    // The user clears the site's storage: its database deleted while no page of the game holds it.
+    await page.goto(`${own.url}licences/`);
+    const deleted = await page.evaluate(`new Promise((done) => {
+      const q = indexedDB.deleteDatabase(${JSON.stringify(folder)});
+      q.onsuccess = () => done('deleted'); q.onerror = () => done('not deleted: ' + q.error); })`);
+    check(deleted === 'deleted', 'the page\'s storage is cleared', deleted);
+    check(await page.evaluate(`indexedDB.databases ? indexedDB.databases().then((d) => !d.some((b) =>
+      b.name === ${JSON.stringify(folder)})) : true`), 'the kept games\' database is gone');
+    await start();
+    await page.waitFor(`${records('textContent')}.includes('none yet')`, 'after the storage was cleared no table', 20);
+    check(await page.evaluate(`${records('dataset.kept')} === '0' && ${records('textContent')}
+      .split('none yet').length === 3 && document.body.dataset.state === 'running'`),
+    'with the storage cleared the game starts anew with nothing kept');
+    await see(page, ['ink:title_line1_beside_ship', 'ink:title_line2_beside_ship'],
+      'with the storage cleared the game shows its title screen');
+    if (browser.engine !== 'webkit') {
+      const errors = page.console.filter((line) => /^(error|assert|warn(ing)?):|^exception:|abort/i.test(line));
+      check(errors.length === 0, 'the kept games gave no error or warning on the console', errors.join(' | '));
+    }
+  } finally {
+    await browser.closePage(page);
+    await own.close();
   }
 }
 
