@@ -89,9 +89,13 @@ snapshot() {
   grep -h '^\[' "$WINEPREFIX/user.reg" "$WINEPREFIX/system.reg" | sed 's/\] [0-9]*$/]/' | LC_ALL=C sort >"$1.keys"
 }
 # msiexec ARGS...: its exit code, its log in $dir/msiexec.log.
+# The checks after it read what the install wrote: msiexec may return while Windows Installer's own processes
+# still write the registry (an entry read once as other than its version, right at the next read, after the
+# same installer run a second time), so every process of the prefix is waited for first.
 msiexec() {
   local code=0
   wine msiexec "$@" /qn /l*v 'Z:'"${dir//\//\\}"'\msiexec.log' >"$dir/msiexec.out" 2>&1 || code=$?
+  wineserver -w
   return "$code"
 }
 
