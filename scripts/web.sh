@@ -158,7 +158,7 @@ case "$mode" in
   --serve)
     port=${ORVEX_WEB_PORT:-8080}
     say "Orvex is served at http://127.0.0.1:$port/ (Ctrl-C stops)"
-    exec python3 "$root/web/serve.py" --port "$port" "$out/site"
+    exec /usr/bin/python3 "$root/web/serve.py" --port "$port" "$out/site"
     ;;
   --test)
     started=$(date +%s)
