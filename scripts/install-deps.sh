@@ -38,7 +38,8 @@ sound_server_packages=(pipewire pipewire-bin pipewire-pulse wireplumber dbus-dae
 fuzz_packages=(clang "libclang-rt-@CLANG@-dev")
 bench_packages=(ninja-build libbenchmark-dev libpng-dev time xvfb)
 stress_packages=(stress-ng util-linux)
-web_packages=(emscripten dpkg-dev python3 cmake make "fonts-liberation-sans-narrow|fonts-liberation" gzip brotli)
+web_packages=(emscripten dpkg-dev python3 python3-fonttools python3-pil cmake make
+  "fonts-liberation-sans-narrow|fonts-liberation" gzip brotli)
 # PulseAudio lets Firefox start the page's sound; like --sound-servers, it enables its user service.
 browser_packages=(chromium firefox-esr webkit2gtk-driver xvfb pulseaudio node-ws)
 # wixl builds the installer; python3-gi and gir1.2-libmsi-1.0 set its summary (windows/installer/summary.py);

@@ -54,6 +54,50 @@ source "$root/scripts/lib/debian-sources.sh"
 # shellcheck source=lib/cross-libraries.sh
 source "$root/scripts/lib/cross-libraries.sh"
 
+# What a page needs of each library, which keeps the download small (docs/web.md, "The download"); each option
+# is one line. All are made for size (-Oz). SDL2 without its renderers, GL, haptics, HID devices, sensors, power,
+# locale and URL parts, YUV pictures and run-length blits (the page draws through the window's own framebuffer);
+# FreeType with only the TrueType driver and its two rasterizers, without compressed, variable, bitmap, colour,
+# Mac and SVG fonts (the game's font is a plain hinted TrueType font, drawn by its own instructions);
+# HarfBuzz without what a static TrueType font shaped left to right through FreeType never uses (Apple's
+# tables, CFF, colour, bitmaps, variations, vertical text, glyph drawing, names, debugging; and the fallbacks of
+# other scripts); SDL2_mixer without music decoders (the game loads its cues with SDL and plays them as chunks).
+cross_library_options() {
+  echo "-DCMAKE_C_FLAGS_RELEASE=-Oz -DNDEBUG"
+  echo "-DCMAKE_CXX_FLAGS_RELEASE=-Oz -DNDEBUG"
+  case "$1" in
+    SDL2)
+      printf '%s\n' -DSDL_RENDER=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
+        -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_DISKAUDIO=OFF -DSDL_OFFSCREEN=OFF \
+        "-DCMAKE_C_FLAGS=-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0"
+      ;;
+    FreeType)
+      printf 'FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )\nFT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )\n' >"$2/include/freetype/config/ftmodule.h"
+      local option
+      for option in FT_CONFIG_OPTION_USE_ZLIB FT_CONFIG_OPTION_POSTSCRIPT_NAMES FT_CONFIG_OPTION_ADOBE_GLYPH_LIST \
+        FT_CONFIG_OPTION_MAC_FONTS FT_CONFIG_OPTION_SVG TT_CONFIG_OPTION_EMBEDDED_BITMAPS \
+        TT_CONFIG_OPTION_COLOR_LAYERS TT_CONFIG_OPTION_GX_VAR_SUPPORT TT_CONFIG_OPTION_BDF; do
+        sed -i "s@^#define $option\$@/* #define $option (not in a page) */@" "$2/include/freetype/config/ftoption.h"
+      done
+      ;;
+    HarfBuzz)
+      local macro flags=""
+      for macro in HB_MINI HB_NDEBUG HB_NO_MT HB_NO_ATEXIT HB_NO_ERRNO HB_NO_GETENV HB_NO_SETLOCALE HB_NO_MMAP \
+        HB_NO_OPEN HB_NO_BUFFER_MESSAGE HB_NO_BUFFER_SERIALIZE HB_NO_BUFFER_VERIFY HB_NO_BITMAP HB_NO_CFF \
+        HB_NO_COLOR HB_NO_PAINT HB_NO_DRAW HB_NO_MATH HB_NO_META HB_NO_NAME HB_NO_STYLE HB_NO_VAR HB_NO_VERTICAL \
+        HB_NO_OT_FONT_GLYPH_NAMES HB_NO_FACE_COLLECT_UNICODES HB_NO_LAYOUT_COLLECT_GLYPHS HB_NO_LAYOUT_UNUSED \
+        HB_NO_EMOJI_SEQUENCES HB_NO_OT_SHAPER_ARABIC_FALLBACK HB_NO_OT_SHAPER_HEBREW_FALLBACK \
+        HB_NO_OT_SHAPER_THAI_FALLBACK HB_NO_OT_SHAPER_VOWEL_CONSTRAINTS HB_NO_OT_SHAPER_MYANMAR_ZAWGYI; do
+        flags+=" -D$macro"
+      done
+      echo "-DCMAKE_CXX_FLAGS=${flags# }"
+      ;;
+    SDL2_mixer) printf '%s\n' -DSDL2MIXER_WAVE=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_GME=OFF ;;
+  esac
+}
+
 # The cache is good for this compiler and this recipe; anything else builds it anew.
 stamp_text() {
   emcc --version | head -n 1
@@ -63,21 +107,58 @@ stamp_text() {
 # The same link flags for the game and for the timing program; the game's pictures and sounds go in the folder
 # given (the game's own: where the desktop package keeps them, and the page runs the program there).
 link_flags() {
-  local flags=(-fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+  local flags=(-fexceptions -sASYNCIFY -sASYNCIFY_REMOVE=@"$out/asyncify-remove.json"
+    -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     -sENVIRONMENT=web -lidbfs.js "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['\$autoResumeAudioContext','\$dynCall']"
-    --preload-file "$root/assets@${1:-/}")
+    --pre-js "$root/web/unpack-sounds.js" --preload-file "$out/assets@${1:-/}")
   echo "${flags[*]}"
+}
+
+# What Asyncify need not instrument (it would otherwise instrument every function that calls through a
+# pointer, since such a call might reach a sleep): code that never sleeps and calls back into nothing that does.
+# FreeType and HarfBuzz call only themselves, the allocator and the font file's reads; SDL's pixel and sample
+# converters and wave reader, the allocator, formatted printing and scanning, and libc++'s locale facets likewise.
+write_asyncify_remove() {
+  local names=('FT_*' 'ft_*' 'TT_*' 'tt_*' 'sfnt_*' 'gray_*' 'Load_Glyph*' 'load_truetype_glyph' 'hb_*' '_hb_*'
+    '*OT::*' 'Blit*' 'SDL_Blit*' 'SDL_LowerBlit*' 'SDL_ConvertPixels*' 'SDL_FillRect*' 'SDL_Convert_*'
+    'SDL_ResampleCVT*' 'SDL_LoadWAV_RW' 'dlmalloc' 'dlfree' 'dlrealloc' 'dispose_chunk' 'printf_core' 'fmt_fp'
+    '__floatscan' 'vsscanf' 'qsort' 'std::__2::money_*' 'std::__2::num_get*' 'std::__2::num_put*'
+    'std::__2::time_get*' 'std::__2::time_put*' 'std::__2::__num_get*' 'std::__2::__money_*'
+    'std::__2::__time_get*' 'std::__2::locale::*' 'std::__2::ctype*' 'std::__2::codecvt*')
+  printf '["%s"]\n' "$(printf '%s\n' "${names[@]}" | paste -sd, - | sed 's/,/","/g')" >"$out/asyncify-remove.json"
+}
+
+# The game's pictures and sounds as the program's data packs them for the download: each 16-bit PCM wave file
+# with its samples as differences from the one before, high bytes and low bytes apart, which brotli packs by a
+# fifth better (web/unpack-sounds.js restores the file byte for byte before the program starts).
+pack_assets() {
+  rm -rf "$out/assets"
+  mkdir -p "$out/assets"
+  /usr/bin/python3 "$root/web/pack-sounds.py" "$root/assets" "$out/assets" || die "packing the game's sounds failed"
 }
 
 build_game() {
   local game=$out/game web=$root/web/cmake
   say "building the game for the browser in $game"
-  emcmake cmake -S "$root" -B "$game" -DCMAKE_BUILD_TYPE=Release -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF \
+  # Made for size (-Oz, compiled and linked), as the libraries are.
+  emcmake cmake -S "$root" -B "$game" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-Oz -DNDEBUG" \
+    -DORVEX_TESTS=OFF -DORVEX_BENCH=OFF \
     -DORVEX_TOOLS=OFF -DORVEX_HARDENING=OFF \
     -DORVEX_CROSS_PREFIX="$prefix" -DCMAKE_MODULE_PATH="$web" -DSDL2_DIR="$web" -DSDL2_ttf_DIR="$web" \
     -DSDL2_mixer_DIR="$web" -DCMAKE_CXX_FLAGS=-fexceptions -DCMAKE_EXE_LINKER_FLAGS="$(link_flags /usr/share/games/orvex)" \
     >"$out/game-configure.log" 2>&1 || die "configuring the game failed; its log: $out/game-configure.log"
   cmake --build "$game" --target rudo -j"$jobs" || die "building the game failed"
+}
+
+# The font cut down to the glyphs of the characters the game draws in a page, all of them ASCII (its messages
+# are; error boxes are the browser's own), with everything else of the font kept as it is: the hinting
+# instructions, the kerning and other layout tables for those glyphs, the names and notices. The texts are
+# drawn the same, pixel for pixel (the test compares the page's pictures with the desktop's, which uses the
+# whole font).
+subset_font() {
+  /usr/bin/python3 -m fontTools.subset "$1" --output-file="$2" --unicodes=U+0020-007E --layout-features='*' \
+    --name-IDs='*' --name-languages='*' --name-legacy --notdef-outline --glyph-names --legacy-kern \
+    --hinting-tables='*' --drop-tables=FFTM 2>/dev/null || die "cutting the font $1 down failed"
 }
 
 write_site() {
@@ -88,12 +169,16 @@ write_site() {
     "$root/web/site/page.css" "$root/web/site/manifest.webmanifest" "$site/"
   cp "$out/game/rudo.js" "$out/game/rudo.wasm" "$out/game/rudo.data" "$site/"
   cp "$root/packaging/icons/48x48/studio.moonworks.Orvex.png" "$site/icons/orvex-48.png"
-  cp "$root/packaging/icons/256x256/studio.moonworks.Orvex.png" "$site/icons/orvex-256.png"
+  # The large icon, which Chromium fetches on a first visit for its installability check, packed tighter (the
+  # same pixels).
+  /usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).save(sys.argv[2], optimize=True)' \
+    "$root/packaging/icons/256x256/studio.moonworks.Orvex.png" "$site/icons/orvex-256.png" ||
+    die "packing the large icon failed"
   # The font, and beside it its copyright and licence and where its source is.
   font=$(find_font)
   package=$(dpkg-query -S "$font" | head -n 1 | cut -d: -f1)
   source=$(dpkg-query -W -f='${source:Package} ${source:Version}' "$package")
-  cp "$font" "$site/fonts/"
+  subset_font "$font" "$site/fonts/$(basename "$font")"
   cp "/usr/share/doc/$package/copyright" "$site/fonts/copyright.txt"
   cp /usr/share/common-licenses/GPL-2 "$site/fonts/GPL-2.txt"
   sed -e "s|@FONT@|$(basename "$font")|g" -e "s|@PACKAGE@|$package|g" -e "s|@SOURCE@|${source% *}|g" \
@@ -139,7 +224,7 @@ build_timing() {
   mkdir -p "$timing"
   say "building the timing page in $timing"
   # shellcheck disable=SC2046
-  em++ -std=c++20 -O2 -fexceptions -Wall -Wextra -Werror -I"$root" "$root/web/timing/LoopTiming.cpp" \
+  em++ -std=c++20 -Oz -fexceptions -Wall -Wextra -Werror -I"$root" "$root/web/timing/LoopTiming.cpp" \
     "$game/liborvex_game.a" "$game/platform/liborvex_platform.a" "$prefix/lib/libSDL2_mixer.a" \
     "$prefix/lib/libSDL2_ttf.a" "$prefix/lib/libharfbuzz.a" "$prefix/lib/libfreetype.a" "$prefix/lib/libSDL2.a" \
     $(link_flags /) \
@@ -151,6 +236,8 @@ build_timing() {
 
 started=$(date +%s)
 ensure_libraries
+write_asyncify_remove
+pack_assets
 build_game
 write_site
 say "built in $(seconds_since "$started")"
@@ -159,7 +246,7 @@ case "$mode" in
   --serve)
     port=${ORVEX_WEB_PORT:-8080}
     say "Orvex is served at http://127.0.0.1:$port/ (Ctrl-C stops)"
-    exec python3 "$root/web/serve.py" --port "$port" "$out/site"
+    exec /usr/bin/python3 "$root/web/serve.py" --port "$port" "$out/site"
     ;;
   --test)
     started=$(date +%s)

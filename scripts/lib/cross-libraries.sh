@@ -11,8 +11,10 @@
 # Needs from the caller: `cache`, `prefix`, `jobs`; the array `cross_cmake`, the configure command with the
 # target's options (for example `emcmake cmake`, or `cmake -DCMAKE_TOOLCHAIN_FILE=...`), given -S, -B and the
 # options of each library after it; `cross_target`, what the messages say it is for ("the browser"); and
-# `say MESSAGE`, `die MESSAGE` and `source_dir PACKAGE` (scripts/lib/debian-sources.sh). Needs cmake and
-# dpkg-parsechangelog (dpkg-dev).
+# `say MESSAGE`, `die MESSAGE` and `source_dir PACKAGE` (scripts/lib/debian-sources.sh). The caller may also
+# define `cross_library_options NAME SOURCE`, which prints more configure options for the library NAME (one a
+# line) and may adjust its unpacked SOURCE; they are part of the recipe. Needs cmake and dpkg-parsechangelog
+# (dpkg-dev).
 
 # shellcheck shell=bash
 : "${cache:?}" "${prefix:?}" "${jobs:?}" "${cross_cmake:?}" "${cross_target:?}"
@@ -23,11 +25,15 @@ readonly SOURCES=(libsdl2 libsdl2-ttf libsdl2-mixer freetype harfbuzz)
 build_one() {
   local name=$1 src=$2
   shift 2
-  local work=$cache/work/$name
+  local work=$cache/work/$name extra=() options
   rm -rf "$work"
   say "building $name for $cross_target"
+  if declare -F cross_library_options >/dev/null; then
+    options=$(cross_library_options "$name" "$src") || die "preparing $name for $cross_target failed"
+    [ -z "$options" ] || mapfile -t extra <<<"$options"
+  fi
   if ! { "${cross_cmake[@]}" -S "$src" -B "$work" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" &&
+    -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" "${extra[@]}" &&
     cmake --build "$work" -j"$jobs" && cmake --install "$work"; } >"$cache/logs/$name.log" 2>&1; then
     die "building $name failed; its log: $cache/logs/$name.log"
   fi
@@ -66,6 +72,7 @@ build_libraries() {
 
 cross_recipe() {
   declare -f build_libraries build_one
+  if declare -F cross_library_options >/dev/null; then declare -f cross_library_options; fi
   echo "${cross_cmake[*]}"
 }
 

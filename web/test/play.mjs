@@ -6,7 +6,7 @@
 // The same tests run in each engine named (all three by default); what only Chromium's DevTools can do (touch,
 // density, network, installability) runs in Chromium alone.
 //   ORVEX_SCREEN=orvex_screen node play.mjs SITE DESKTOP_TITLE.bmp SHOTS_DIR [chromium] [firefox] [webkit]
-import { appendFileSync, cpSync, mkdtempSync, mkdirSync, readFileSync, rmSync, statSync, symlinkSync,
+import { appendFileSync, cpSync, mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync,
   writeFileSync } from 'node:fs';
 import { brotliCompressSync, constants as zlibConstants, gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
@@ -33,6 +33,8 @@ const scripts = 'tests/screen/scripts';
 const title = `${scripts}/title.replay`;
 // The title screen: the off-screen game's with the title script's seed, and the desktop build's first frame.
 const kTitle = [`picture=${title}`, `picture=${resolve(referenceArg)}`];
+// What a first visit may transfer at most, everything the page needs with the server's compression.
+const kFirstVisitBytes = 600000;
 // The title's texts and picture cleared, as a game in flight shows it.
 const kTitleCleared = ['no-ink:title_line1_beside_ship', 'no-ink:title_line2_beside_ship',
   'no-ink:title_picture_left', 'no-ink:title_picture_right'];
@@ -110,7 +112,7 @@ function watchNetwork(browser, page) {
       requests.set(m.params.requestId, { url: m.params.response.url, status: m.params.response.status,
         encoding: headers['content-encoding'] || '', fromWorker: m.params.response.fromServiceWorker, bytes: 0 });
     } else if (m.method === 'Network.loadingFinished' && requests.has(m.params.requestId)) {
-      requests.get(m.params.requestId).bytes = m.params.encodedDataLength;
+      Object.assign(requests.get(m.params.requestId), { bytes: m.params.encodedDataLength, finished: true });
     }
   });
   return requests;
@@ -702,6 +704,20 @@ async function testEngine(browser, server) {
   check(await page.evaluate(`getComputedStyle(document.getElementById('steer')).display === 'none'`),
     'with a mouse the page shows no touch buttons');
 
+  // The program's folder holds the game's pictures and sounds byte for byte (the build packs the sounds for the
+  // download, and the page unpacks them before the program starts).
+  const inPage = await page.evaluate(`JSON.stringify(FS.readdir('/usr/share/games/orvex')
+    .filter((n) => !n.startsWith('.')).sort().map((n) => { const b = FS.readFile('/usr/share/games/orvex/' + n); let h = 2166136261;
+      for (const x of b) h = Math.imul(h ^ x, 16777619) >>> 0; return n + ' ' + b.length + ' ' + h; }))`);
+  const own = readdirSync(join(root, 'assets')).sort().map((n) => {
+    const b = readFileSync(join(root, 'assets', n));
+    let h = 2166136261;
+    for (const x of b) h = Math.imul(h ^ x, 16777619) >>> 0;
+    return `${n} ${b.length} ${h}`;
+  });
+  check(inPage === JSON.stringify(own), 'the program\'s folder holds the game\'s pictures and sounds byte for byte',
+    `${inPage} against ${JSON.stringify(own)}`);
+
   if (chromium) await chromiumOnly(browser, page, network);
 
   await commonPlay(browser, page, server);
@@ -836,6 +852,19 @@ async function chromiumOnly(browser, page, network) {
   const { installabilityErrors } = await page.send('Page.getInstallabilityErrors');
   check(installabilityErrors.length === 0, 'Chromium finds the site installable (manifest, icons, service worker)',
     JSON.stringify(installabilityErrors));
+  // The first visit, everything the page received from the server up to a running game and its installability
+  // (the manifest's icons), transfers at most kFirstVisitBytes with the server's compression.
+  const received = () => [...network.values()].filter((f) => !f.fromWorker);
+  const deadline = Date.now() + 30000;
+  while (!received().every((f) => f.finished) && Date.now() < deadline) await sleep(50);
+  // Chromium fetches the large icon for the page, but not always in the page's own session: then its size counts.
+  const icon = 'icons/orvex-256.png';
+  const iconSeen = received().some((f) => new URL(f.url).pathname.endsWith('/' + icon) && f.bytes > 0);
+  const transferred = received().reduce((sum, f) => sum + f.bytes, 0) +
+    (iconSeen ? 0 : statSync(join(site, icon)).size);
+  check(transferred > 0 && transferred <= kFirstVisitBytes,
+    `a first visit transfers ${transferred} bytes on the wire (at most ${kFirstVisitBytes})`,
+    received().map((f) => `${new URL(f.url).pathname} ${f.bytes}`).join(', '));
 }
 
 // In every engine: the keys kept from scrolling, the sound started by the first key, the switches, a free fall
