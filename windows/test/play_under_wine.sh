@@ -274,6 +274,7 @@ box_exists_while_running() {
 # as Wine gives it, into $folder_w.
 copy_folder_without() {
   rm -rf "${dir:?}/$1"
+  mkdir -p "$(dirname "$dir/$1")"
   if ! cp -r "$folder" "$dir/$1" || ! rm "$dir/$1/$2"; then
     fail "cannot copy the folder without ${2//\//\\}"
   fi
@@ -316,27 +317,28 @@ box_gone() {
 # The game started from a copy of the folder without the loss's cue, rudo02.wav: with the sound on and the
 # fastest speed (box-sound-on.replay), Space, and the ship lost in a free fall tries the cue: the system's box
 # says so; Return closes it and the game goes on, its crash to the last frame, Page Up answered, Esc.
+#   missing_cue CASE FOLDER: the copy is $dir/FOLDER (a path below $dir)
 missing_cue() {
-  case_name=missing-cue
+  case_name=$1
   local folder_w message
-  copy_folder_without no-cue rudo02.wav
+  copy_folder_without "$2" rudo02.wav
   message="Rudo: Couldn't open ${folder_w%\\}\\rudo02.wav."
-  start_wine_game "$dir/no-cue" box-sound-on.replay
+  start_wine_game "$dir/$2" box-sound-on.replay
   place_window
   play box-sound-on.replay
   xdotool key --window "$win" space 2>>"$dir/xdotool.log" || fail "xdotool could not send Space"
   poll "$WAIT" "no message box named Rudo appeared after the loss" box_exists_while_running
   ok "the loss's missing cue brought the system's message box named Rudo"
-  box_judged cue-box.ppm "$message" "the message \"$message\" went to stderr too"
+  box_judged "$1-box.ppm" "$message" "the message \"$message\" went to stderr too"
   xdotool key --window "$box" Return 2>>"$dir/xdotool.log" || true  # the box may be gone before the release
   poll "$WAIT" "the box is still open after Return" box_gone
   game_running
-  check wait --window "$win" --timeout "$WAIT" --keep "$dir/no-cue.png" "text:verdict_text:18=The ship was lost." \
+  check wait --window "$win" --timeout "$WAIT" --keep "$dir/$1.png" "text:verdict_text:18=The ship was lost." \
     bitmap:ship_on_ground=qor7.bmp ||
     fail "after Return the verdict and the crash's last frame are not drawn"
   ok "Return closed the box and the game went on: the verdict drawn, the crash at its last frame"
   xdotool key --window "$win" Prior 2>>"$dir/xdotool.log" || fail "xdotool could not send Page Up"
-  check wait --window "$win" --timeout "$WAIT" --keep "$dir/no-cue.png" "text:speed_number:23=    2" ||
+  check wait --window "$win" --timeout "$WAIT" --keep "$dir/$1.png" "text:speed_number:23=    2" ||
     fail "Page Up after the box did not make the speed number 2"
   ok "Page Up after the box made the speed number 2"
   quit_with_escape
@@ -430,7 +432,11 @@ title_screen
 one_game
 thrust
 missing_picture
-missing_cue
+missing_cue missing-cue no-cue
+# The same from a folder whose names are not ASCII (a player's folder in their own language): the game's files
+# found in it (every rest point drawn from them as the off-screen game draws it) and the box's message naming
+# the folder as Windows spells it.
+missing_cue non-ascii-folder "Spiele Ünïcødé ✓/no-cue"
 missing_font
 kept_games
 restored_window  # last, as Wine treats the windows that come after as a window manager's
