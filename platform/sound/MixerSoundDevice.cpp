@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <map>
 #include <memory>
@@ -26,8 +27,9 @@ namespace {
 
 // The process's audio device, found on first use; without one the game stays silent. It is open only while a
 // cue is loaded or playing: an open device's thread wakes at every buffer even when paused, and keeps the
-// sound server from suspending. A thread of its own closes it a while after the last cue has ended, as
-// closing waits for the device's thread to finish a buffer (about 45 ms), which the game loop must not.
+// sound server from suspending. A thread of its own closes it a while after the last cue has ended, and at
+// once when it has stopped, as closing waits for the device's thread to finish a buffer (about 45 ms, and for
+// as long as a sink that plays nothing holds it), which the game loop must not.
 // In a page the device stays open from the start: a page has no threads to close it from, and the browser
 // lets its sound output start only with a user gesture, after which a newly opened one would stay silent.
 class AudioOutput {
@@ -40,12 +42,33 @@ class AudioOutput {
   // Every mixer call is made holding this, so that the device is never closed under one.
   std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(device_); }
   // Opens the device again if it was closed or its sound server has gone, and keeps it open until Release;
-  // the caller holds Lock().
+  // the caller holds Lock(). A device closing is waited for at most kMostCloseWait, once: past that the close
+  // waits for SDL's device thread, which waits for the server for as long as its sink plays nothing, and the
+  // cues are silent until it is gone (said once on stderr).
   bool Hold() {
     held_ = true;
     if (open_ && !Connected()) {
-      Mix_CloseAudio();  // a device whose server went away plays into nothing, also once the server is back
+      // A device whose server went away, or whose sink stopped taking samples, plays into nothing, also once
+      // the server is back: closed on the closer's thread, never here.
       open_ = false;
+      closing_ = true;
+      {
+        const std::lock_guard<std::mutex> flag(flag_);
+        closeStopped_ = true;
+      }
+      wake_.notify_one();
+    }
+    if (closing_ && !waitedOut_) {
+      // Closing takes about 45 ms, and 50 to 100 ms once the server has gone; the wait gives up the lock.
+      std::unique_lock<std::mutex> held(device_, std::adopt_lock);
+      waitedOut_ = !closed_.wait_for(held, kMostCloseWait, [this] { return !closing_; });
+      held.release();
+    }
+    if (closing_) {
+      if (!toldClosing_)
+        std::fprintf(stderr, "The sound device does not close: the cues are silent until it has.\n");
+      toldClosing_ = true;
+      return false;
     }
     if (!open_ && DeviceClosesWhenIdle()) open_ = OpenAfresh();
     return open_;
@@ -56,6 +79,13 @@ class AudioOutput {
     held_ = false;
     RequestClose();
   }
+  // Frees what the mixer may still use once the closing device is gone; at once where none closes. The
+  // caller holds Lock().
+  void FreeAfterClose(std::shared_ptr<void> thing) {
+    if (closing_) afterClose_.push_back(std::move(thing));
+  }
+  // A device is closing, no longer open for cues. The caller holds Lock().
+  bool Closing() const { return closing_; }
   bool IsOpen() const {
     return open_;
   }
@@ -86,6 +116,15 @@ class AudioOutput {
       stopping_ = true;
     }
     wake_.notify_one();
+    bool stuck = false;
+    {
+      const std::lock_guard<std::mutex> device(device_);
+      leaving_ = true;
+      stuck = closing_;
+      if (stuck) exiting.store(true);
+    }
+    // A close that waits for the server is left to the process's end: the game ends at once.
+    if (stuck && closer_.joinable()) closer_.detach();
     if (closer_.joinable()) closer_.join();
   }
 
@@ -132,39 +171,67 @@ class AudioOutput {
     }
     wake_.notify_one();
   }
-  // Closes the device once no cue has been asked for or has ended for kIdleBeforeClose. Closing holds the
-  // mixer for about 45 ms; waiting that long first keeps it away from the verdicts of a game in progress.
+  // Closes the device once no cue has been asked for or has ended for kIdleBeforeClose, and a stopped one
+  // at once. Closing takes about 45 ms, and as long as the server takes when its sink plays nothing: the
+  // mixer's lock is not held meanwhile, and no one calls the mixer until the device is gone (closing_).
   void CloseWhenIdle() {
     std::unique_lock<std::mutex> flag(flag_);
     for (;;) {
-      wake_.wait(flag, [this] { return closeRequested_ || stopping_; });
-      while (closeRequested_ && !stopping_) {
+      wake_.wait(flag, [this] { return closeRequested_ || closeStopped_ || stopping_; });
+      while (closeRequested_ && !closeStopped_ && !stopping_) {
         closeRequested_ = false;
-        wake_.wait_for(flag, kIdleBeforeClose, [this] { return closeRequested_ || stopping_; });
+        wake_.wait_for(flag, kIdleBeforeClose,
+                       [this] { return closeRequested_ || closeStopped_ || stopping_; });
       }
       if (stopping_) return;
+      closeStopped_ = false;
       flag.unlock();
+      bool close = false;
       {
         const std::lock_guard<std::mutex> device(device_);
-        if (open_ && !held_ && Mix_Playing(-1) == 0) {
-          Mix_CloseAudio();
+        if (leaving_) return;
+        if (closing_ || (open_ && !held_ && Mix_Playing(-1) == 0)) {
+          close = true;
           open_ = false;
+          closing_ = true;
         }
+      }
+      if (close) {
+        Mix_CloseAudio();
+        if (exiting.load()) return;  // the process ends: this object is going
+        std::vector<std::shared_ptr<void>> done;
+        {
+          const std::lock_guard<std::mutex> device(device_);
+          closing_ = false;
+          toldClosing_ = waitedOut_ = false;
+          done.swap(afterClose_);
+          done.clear();  // the mixer's calls of freeing them under its lock
+        }
+        closed_.notify_all();
       }
       flag.lock();
     }
   }
 
   static constexpr std::chrono::seconds kIdleBeforeClose{2};
+  static constexpr std::chrono::milliseconds kMostCloseWait{250};
   bool available_ = false;
-  std::mutex device_;  // the mixer's calls, open_ and held_
+  std::mutex device_;  // the mixer's calls (none while closing_), open_, held_ and what follows to device_id_
   bool open_ = false;
   bool held_ = false;
+  bool leaving_ = false;      // the process ends: no close begins
+  bool closing_ = false;      // the closer is closing the device, off the mixer's lock
+  bool toldClosing_ = false;  // the silence while closing said on stderr
+  bool waitedOut_ = false;    // the close in progress was waited for in vain
+  std::condition_variable closed_;  // closing_ has ended
+  std::vector<std::shared_ptr<void>> afterClose_;  // freed once the closing device is gone
   SDL_AudioDeviceID device_id_ = 0;  // the mixer's device while open_
-  std::mutex flag_;                  // closeRequested_ and stopping_; never held while calling the mixer
+  std::mutex flag_;  // closeRequested_, closeStopped_ and stopping_; never held while calling the mixer
   std::condition_variable wake_;
   bool closeRequested_ = false;
+  bool closeStopped_ = false;  // a stopped device to close at once
   bool stopping_ = false;
+  static inline std::atomic<bool> exiting{false};  // the process ends with a close left waiting
   std::thread closer_;
 };
 
@@ -540,7 +607,8 @@ class MixerSoundDevice final : public SoundDevice {
     if (!cue_) return;
     AudioOutput& output = AudioOutput::Get();
     const auto lock = output.Lock();
-    cue_.reset();
+    // While a device closes, the mixer may still use the cue: it goes with the device.
+    output.FreeAfterClose(std::shared_ptr<StreamedCue>(std::move(cue_)));
     channel_ = -1;
     output.Release();
   }
@@ -583,4 +651,10 @@ bool SoundOutputOpen() {
   AudioOutput& output = AudioOutput::Get();
   const auto lock = output.Lock();
   return output.IsOpen();
+}
+
+bool SoundOutputClosing() {
+  AudioOutput& output = AudioOutput::Get();
+  const auto lock = output.Lock();
+  return output.Closing();
 }

@@ -16,3 +16,5 @@ int PlayingSoundCues();
 // Whether the audio device is open: only while a cue is loaded or sounding, so that an idle game costs
 // nothing.
 bool SoundOutputOpen();
+// Whether a device no longer open is still closing (for as long as a sink that plays nothing holds it).
+bool SoundOutputClosing();

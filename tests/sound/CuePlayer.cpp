@@ -4,8 +4,8 @@
 //
 // A step is S (the sound switched off or on, as the key does) or a cue's file, rudo00.wav, rudo01.wav or
 // rudo02.wav: a game started (Space) and landed at the speed whose verdict plays that cue, then waited for
-// until nothing sounds. Three more steps let a test act on the server meanwhile: closed (waits until the
-// device has closed), hold (a cue loaded beside the game's, which keeps the device open) and release (that
+// until nothing sounds. Four more steps let a test act on the server meanwhile: closed (waits until the
+// device has closed), closing (waits until it is no longer open, its close perhaps still going on), hold (a cue loaded beside the game's, which keeps the device open) and release (that
 // cue unloaded). A step - reads the next steps from stdin, one a line, and prints "done STEP" after each, so
 // that a test can act between them. After the last step it waits until the device is closed, so that every
 // cue has left the game. Prints each step (a landing with how long its tick took), and the audio driver in
@@ -79,8 +79,15 @@ int main(int argc, char** argv) {
       std::printf("sound %s\n", game.state().SoundState.c_str());
       continue;
     }
-    if (step == "closed") {
+    if (step == "closing") {
       if (!Eventually([] { return !SoundOutputOpen(); })) {
+        std::fprintf(stderr, "the device stays open\n");
+        return 1;
+      }
+      continue;
+    }
+    if (step == "closed") {
+      if (!Eventually([] { return !SoundOutputOpen() && !SoundOutputClosing(); })) {
         std::fprintf(stderr, "the device stays open\n");
         return 1;
       }
@@ -125,7 +132,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!Eventually([] { return !SoundOutputOpen(); })) {
+  if (!Eventually([] { return !SoundOutputOpen() && !SoundOutputClosing(); })) {
     std::fprintf(stderr, "the device stays open after the last cue\n");
     return 1;
   }

@@ -18,6 +18,10 @@
 #   stuck  PLAYER is orvex_sound_flight, a verdict every 4 s (the device closed 2 s after each cue): the server
 #          takes the stream and never plays it (its sink suspended by pactl while a cue sounds, which PulseAudio
 #          keeps so); the verdicts go on, no flight's tick is dropped, SIGTERM still ends the game
+#   asleep the sink suspended by pactl after a cue has ended and before the device closes (a cue loaded beside
+#          keeps it open until then), whose close then waits for as long as the sink plays nothing: the game
+#          goes on, the next verdicts return (their cues silent, said once on stderr), and once the sink wakes
+#          the device is gone and the next cue reaches the sink
 set -euo pipefail
 kind=$1 case=$2 player=$3 finder=$4 assets=$5 work=$6
 what="$kind, $case"
@@ -166,6 +170,28 @@ case $case in
     tail -n 1 "$work/player.out"
     echo "$kind, stuck: the verdicts went on with the sink suspended, and SIGTERM ended the game"
     exit 0
+    ;;
+  asleep)
+    start_server "$kind"
+    record before
+    start_player
+    step S
+    step hold
+    step rudo00.wav
+    heard_soon before rudo00.wav
+    pactl suspend-sink orvex 1 4>&- || fail "the sink cannot be suspended"
+    pactl list short sinks | grep -q '^[0-9]*[[:space:]]orvex[[:space:]].*SUSPENDED' ||
+      fail "the sink is not suspended: $(pactl list short sinks)"
+    step release
+    step closing
+    step rudo01.wav
+    step rudo02.wav
+    [ "$(grep -c 'silent' "$work/player.err")" = 1 ] || fail "the silent cues were not said once on stderr"
+    stop_recording
+    pactl suspend-sink orvex 0 4>&- || fail "the sink cannot be woken"
+    record after 4>&-
+    step closed
+    step rudo02.wav
     ;;
   *) fail "no such case" ;;
 esac

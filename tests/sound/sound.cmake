@@ -85,6 +85,12 @@ add_test(NAME sound_server_pulseaudio_never_plays
     ${CMAKE_CURRENT_SOURCE_DIR}/sound/find_cues.py ${CMAKE_SOURCE_DIR}/assets ${orvex_sound_dir}/pulseaudio-stuck
   WORKING_DIRECTORY ${orvex_sound_dir})
 set_tests_properties(sound_server_pulseaudio_never_plays PROPERTIES LABELS sound-server TIMEOUT 180)
+# A sink suspended after a cue has ended, the device still open: the next verdict returns.
+add_test(NAME sound_server_pulseaudio_asleep_after_cue
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/sound/server_restarts.sh pulseaudio asleep $<TARGET_FILE:orvex_cue_player>
+    ${CMAKE_CURRENT_SOURCE_DIR}/sound/find_cues.py ${CMAKE_SOURCE_DIR}/assets ${orvex_sound_dir}/pulseaudio-asleep
+  WORKING_DIRECTORY ${orvex_sound_dir})
+set_tests_properties(sound_server_pulseaudio_asleep_after_cue PROPERTIES LABELS sound-server TIMEOUT 180)
 
 foreach(kind pipewire pulseaudio)
   add_test(NAME sound_server_${kind}_idle_holds_no_stream
