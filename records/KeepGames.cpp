@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,13 +111,16 @@ class ProgramKeeper final : public GameKeeper {
       file = folder_.Path() + "/" + name;
       text = folder_.ReadText(name, why);
     } else {
-      std::ifstream in(file, std::ios::binary);
+      // A C file, not a stream: the streams would bring the whole of the C++ library's locales into the page.
+      std::FILE* in = std::fopen(file.c_str(), "rb");
       if (!in) {
         why = "it cannot be read";
       } else {
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
+        char piece[65536];
+        std::size_t got;
+        while ((got = std::fread(piece, 1, sizeof piece, in)) > 0) text.append(piece, got);
+        if (std::ferror(in)) why = "it cannot be read";
+        std::fclose(in);
       }
     }
     if (!why.empty()) {

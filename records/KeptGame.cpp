@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,19 @@ bool WholeNumber(const std::string& word, int& value) {
     return false;
   value = std::atoi(word.c_str());
   return true;
+}
+
+// The words of a text, between white space as the C library names it.
+std::vector<std::string> Words(const std::string& text) {
+  constexpr const char* kSpace = " \t\n\v\f\r";
+  std::vector<std::string> words;
+  for (std::size_t at = text.find_first_not_of(kSpace); at != std::string::npos;
+       at = text.find_first_not_of(kSpace, at)) {
+    const std::size_t stop = text.find_first_of(kSpace, at);
+    words.push_back(text.substr(at, stop - at));
+    at = stop;
+  }
+  return words;
 }
 
 }  // namespace
@@ -72,20 +86,29 @@ KeptGameRead ReadKeptGame(const std::string& text) {
   const std::size_t endAt = text.rfind(kEnd, text.size() - 1);
   if (endAt == std::string::npos || (endAt > 0 && text[endAt - 1] != '\n')) return damaged("it is cut short");
   const std::string body = text.substr(0, endAt);
-  std::istringstream end(text.substr(endAt + 6));
-  std::string size, digest, more;
-  end >> size >> digest;
-  if (!(end >> more).fail() || size != std::to_string(body.size()) || digest != Digest(body))
+  const std::vector<std::string> end = Words(text.substr(endAt + 6));
+  if (end.size() != 2 || end[0] != std::to_string(body.size()) || end[1] != Digest(body))
     return damaged("it is cut short or was changed");
 
-  std::istringstream lines(body);
+  // The body's lines, each without its line end (the body ends with one, or is empty).
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < body.size();) {
+    const std::size_t stop = body.find('\n', at);
+    lines.push_back(body.substr(at, stop - at));
+    at = stop == std::string::npos ? body.size() : stop + 1;
+  }
+  std::size_t next = 1;  // the first line, checked above
+  const auto getline = [&](std::string& line) {
+    if (next >= lines.size()) return false;
+    line = lines[next++];
+    return true;
+  };
   std::string line;
-  std::getline(lines, line);
   KeptGame& game = read.game;
   const char* fields[] = {"format",    "game-version", "date",       "outcome",
                           "touchdown", "level",        "game-speed", "game-from"};
   for (const char* field : fields) {
-    if (!std::getline(lines, line) || line.rfind(std::string("# ") + field + " ", 0) != 0)
+    if (!getline(line) || line.rfind(std::string("# ") + field + " ", 0) != 0)
       return damaged(std::string("its ") + field + " line is missing");
     const std::string value = line.substr(3 + std::string(field).size());
     const std::string name = field;
@@ -114,7 +137,7 @@ KeptGameRead ReadKeptGame(const std::string& text) {
     }
     if (!ok) return damaged(std::string("its ") + field + " line makes no sense");
   }
-  while (std::getline(lines, line)) game.script.push_back(line);
+  while (getline(line)) game.script.push_back(line);
   if (static_cast<std::size_t>(game.from) >= game.script.size() && game.from != 0)
     return damaged("its game-from line names no line of its script");
   read.whole = true;

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 
 #include "platform/base/Exceptions.h"
@@ -102,14 +103,14 @@ void TBitmap::LoadFromFile(const std::string& FileName) {
   const auto status = std::filesystem::status(FileName, ec);
   if (ec || !std::filesystem::is_regular_file(status)) throw EFOpenError(FileName);
   errno = 0;
-  std::ifstream in(FileName, std::ios::binary);
+  // A C file, not a stream: the streams would bring the whole of the C++ library's locales into the page.
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(FileName.c_str(), "rb"), &std::fclose);
   if (!in) throw EFOpenError(FileName, WhyNotOpened(errno));
   const std::uintmax_t size = std::filesystem::file_size(FileName, ec);
   if (ec) throw EFOpenError(FileName);
   if (size > kMaxFileBytes) throw EInvalidGraphic();
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (!bytes.empty() &&
-      !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+  if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size())
     throw EFOpenError(FileName);
   LoadFromMemory(bytes.data(), bytes.size());
 }

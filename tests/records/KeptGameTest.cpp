@@ -49,6 +49,35 @@ TEST(KeptGame, EveryChangedByteIsDamaged) {
   }
 }
 
+// The end line's words are its size and digest, no more and no fewer: a word added, dropped or split there
+// (another program's line end, a file joined to another) is damage, however the words are spaced.
+TEST(KeptGame, TheEndLineHoldsExactlyItsSizeAndDigest) {
+  const std::string text = KeptGameText(Sample());
+  const std::size_t endAt = text.rfind("# end ");
+  ASSERT_NE(endAt, std::string::npos);
+  const std::string head = text.substr(0, endAt + 6);
+  const std::string words = text.substr(endAt + 6, text.size() - endAt - 7);  // without its line end
+  const std::string size = words.substr(0, words.find(' '));
+  const std::string digest = words.substr(words.find(' ') + 1);
+  const struct {
+    const char* what;
+    std::string end;
+    bool whole;
+  } cases[] = {
+      {"as written", size + " " + digest + "\n", true},
+      {"spaced by tabs and more spaces", "  " + size + "\t \t" + digest + " \r\n", true},
+      {"a third word", size + " " + digest + " more\n", false},
+      {"the digest only", digest + "\n", false},
+      {"the size only", size + "\n", false},
+      {"the digest split", size + " " + digest.substr(0, 8) + " " + digest.substr(8) + "\n", false},
+      {"size and digest swapped", digest + " " + size + "\n", false},
+  };
+  for (const auto& c : cases) {
+    const KeptGameRead read = ReadKeptGame(head + c.end);
+    EXPECT_EQ(read.whole, c.whole) << c.what << ": " << read.why;
+  }
+}
+
 TEST(KeptGame, AnotherFormatIsRefusedWithItsNumber) {
   KeptGame game = Sample();
   game.format = kKeptGameFormat + 1;
