@@ -60,8 +60,8 @@ source "$root/scripts/lib/cross-libraries.sh"
 # FreeType with only the TrueType driver and its two rasterizers, without compressed, variable, bitmap, colour,
 # Mac and SVG fonts (the game's font is a plain hinted TrueType font, drawn by its own instructions);
 # HarfBuzz without what a static TrueType font shaped left to right through FreeType never uses (Apple's
-# tables, CFF, colour, bitmaps, variations, vertical text, glyph drawing, names, debugging; and the fallbacks of
-# other scripts); SDL2_mixer without music decoders (the game loads its cues with SDL and plays them as chunks).
+# tables, CFF, colour, bitmaps, variations, vertical text, glyph drawing, names, debugging and its traces' function
+# names; and the fallbacks of other scripts); SDL2_mixer without music decoders (the game loads its cues with SDL and plays them as chunks).
 cross_library_options() {
   echo "-DCMAKE_C_FLAGS_RELEASE=-Oz -DNDEBUG"
   echo "-DCMAKE_CXX_FLAGS_RELEASE=-Oz -DNDEBUG"
@@ -83,6 +83,9 @@ FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )\n' >"$2/include/fre
       done
       ;;
     HarfBuzz)
+      # Its traces name their functions even with debugging off (80 kB of names in the program): none in a page.
+      sed -i 's@^#define HB_FUNC __PRETTY_FUNCTION__$@#define HB_FUNC "" /* no function names in a page */@' \
+        "$2/src/hb.hh"
       local macro flags=""
       for macro in HB_MINI HB_NDEBUG HB_NO_MT HB_NO_ATEXIT HB_NO_ERRNO HB_NO_GETENV HB_NO_SETLOCALE HB_NO_MMAP \
         HB_NO_OPEN HB_NO_BUFFER_MESSAGE HB_NO_BUFFER_SERIALIZE HB_NO_BUFFER_VERIFY HB_NO_BITMAP HB_NO_CFF \
