@@ -60,8 +60,9 @@ source "$root/scripts/lib/cross-libraries.sh"
 # FreeType with only the TrueType driver and its two rasterizers, without compressed, variable, bitmap, colour,
 # Mac and SVG fonts (the game's font is a plain hinted TrueType font, drawn by its own instructions);
 # HarfBuzz without what a static TrueType font shaped left to right through FreeType never uses (Apple's
-# tables, CFF, colour, bitmaps, variations, vertical text, glyph drawing, names, debugging and its traces' function
-# names; and the fallbacks of other scripts); SDL2_mixer without music decoders (the game loads its cues with SDL and plays them as chunks).
+# tables, CFF, colour, bitmaps, variations, vertical text, glyph drawing, names, debugging and its traces'
+# function names, three-letter language tags, feature parameters, rarely used lookups, and the fallbacks of
+# other scripts); SDL2_mixer without music decoders (the game loads its cues with SDL and plays them as chunks).
 cross_library_options() {
   echo "-DCMAKE_C_FLAGS_RELEASE=-Oz -DNDEBUG"
   echo "-DCMAKE_CXX_FLAGS_RELEASE=-Oz -DNDEBUG"
@@ -92,7 +93,8 @@ FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )\n' >"$2/include/fre
         HB_NO_COLOR HB_NO_PAINT HB_NO_DRAW HB_NO_MATH HB_NO_META HB_NO_NAME HB_NO_STYLE HB_NO_VAR HB_NO_VERTICAL \
         HB_NO_OT_FONT_GLYPH_NAMES HB_NO_FACE_COLLECT_UNICODES HB_NO_LAYOUT_COLLECT_GLYPHS HB_NO_LAYOUT_UNUSED \
         HB_NO_EMOJI_SEQUENCES HB_NO_OT_SHAPER_ARABIC_FALLBACK HB_NO_OT_SHAPER_HEBREW_FALLBACK \
-        HB_NO_OT_SHAPER_THAI_FALLBACK HB_NO_OT_SHAPER_VOWEL_CONSTRAINTS HB_NO_OT_SHAPER_MYANMAR_ZAWGYI; do
+        HB_NO_OT_SHAPER_THAI_FALLBACK HB_NO_OT_SHAPER_VOWEL_CONSTRAINTS HB_NO_OT_SHAPER_MYANMAR_ZAWGYI \
+        HB_NO_LANGUAGE_LONG HB_NO_LAYOUT_FEATURE_PARAMS HB_NO_LAYOUT_RARELY_USED; do
         flags+=" -D$macro"
       done
       echo "-DCMAKE_CXX_FLAGS=${flags# }"
@@ -108,9 +110,10 @@ stamp_text() {
 }
 
 # The same link flags for the game and for the timing program; the game's pictures and sounds go in the folder
-# given (the game's own: where the desktop package keeps them, and the page runs the program there).
+# given (the game's own: where the desktop package keeps them, and the page runs the program there). The
+# program allocates with emmalloc, smaller than dlmalloc: it allocates little once it plays.
 link_flags() {
-  local flags=(-fexceptions -sASYNCIFY -sASYNCIFY_REMOVE=@"$out/asyncify-remove.json"
+  local flags=(-fexceptions -sMALLOC=emmalloc -sASYNCIFY -sASYNCIFY_REMOVE=@"$out/asyncify-remove.json"
     -sASYNCIFY_STACK_SIZE=65536 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     -sENVIRONMENT=web -lidbfs.js "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['\$autoResumeAudioContext','\$dynCall']"
     --pre-js "$root/web/unpack-sounds.js" --preload-file "$out/assets@${1:-/}")
