@@ -123,14 +123,12 @@ link_flags() {
 # What Asyncify need not instrument (it would otherwise instrument every function that calls through a
 # pointer, since such a call might reach a sleep): code that never sleeps and calls back into nothing that does.
 # FreeType and HarfBuzz call only themselves, the allocator and the font file's reads; SDL's pixel and sample
-# converters and wave reader, the allocator, formatted printing and scanning, and libc++'s locale facets likewise.
+# converters and wave reader, formatted printing and number scanning likewise. (emmalloc calls through no
+# pointer, and the program holds no C++ streams, so neither needs naming.)
 write_asyncify_remove() {
   local names=('FT_*' 'ft_*' 'TT_*' 'tt_*' 'sfnt_*' 'gray_*' 'Load_Glyph*' 'load_truetype_glyph' 'hb_*' '_hb_*'
     '*OT::*' 'Blit*' 'SDL_Blit*' 'SDL_LowerBlit*' 'SDL_ConvertPixels*' 'SDL_FillRect*' 'SDL_Convert_*'
-    'SDL_ResampleCVT*' 'SDL_LoadWAV_RW' 'dlmalloc' 'dlfree' 'dlrealloc' 'dispose_chunk' 'printf_core' 'fmt_fp'
-    '__floatscan' 'vsscanf' 'qsort' 'std::__2::money_*' 'std::__2::num_get*' 'std::__2::num_put*'
-    'std::__2::time_get*' 'std::__2::time_put*' 'std::__2::__num_get*' 'std::__2::__money_*'
-    'std::__2::__time_get*' 'std::__2::locale::*' 'std::__2::ctype*' 'std::__2::codecvt*')
+    'SDL_ResampleCVT*' 'SDL_LoadWAV_RW' 'printf_core' 'fmt_fp' '__floatscan' 'qsort')
   printf '["%s"]\n' "$(printf '%s\n' "${names[@]}" | paste -sd, - | sed 's/,/","/g')" >"$out/asyncify-remove.json"
 }
 
