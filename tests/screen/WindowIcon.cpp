@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "support/PngBytes.h"
+
 namespace {
 
 std::string SizeText(const IconPicture& icon) {
@@ -54,21 +56,12 @@ std::vector<IconPicture> IconsOfProperty(const std::vector<unsigned long>& value
 }
 
 IconPicture ReadIconPng(const std::string& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str()))
-    throw std::runtime_error(path + ": not a readable PNG file (" + png.message + ")");
-  png.format = PNG_FORMAT_RGBA;
-  std::vector<png_byte> rgba(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
-    png_image_free(&png);
-    throw std::runtime_error(path + ": the PNG file is damaged (" + png.message + ")");
-  }
-  IconPicture icon{static_cast<int>(png.width), static_cast<int>(png.height), {}};
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
-    icon.argb.push_back(static_cast<std::uint32_t>(rgba[i + 3]) << 24 |
-                        static_cast<std::uint32_t>(rgba[i]) << 16 |
-                        static_cast<std::uint32_t>(rgba[i + 1]) << 8 | rgba[i + 2]);
+  const PngBytes rgba = ReadPngBytes(path, PNG_FORMAT_RGBA);
+  IconPicture icon{rgba.width, rgba.height, {}};
+  const std::vector<std::uint8_t>& b = rgba.bytes;
+  for (std::size_t i = 0; i + 3 < b.size(); i += 4)
+    icon.argb.push_back(static_cast<std::uint32_t>(b[i + 3]) << 24 | static_cast<std::uint32_t>(b[i]) << 16 |
+                        static_cast<std::uint32_t>(b[i + 1]) << 8 | b[i + 2]);
   return icon;
 }
 
