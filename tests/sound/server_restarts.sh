@@ -32,6 +32,17 @@ mkdir -p "$work"
 
 need parec pactl /usr/bin/python3
 
+# The player started with the sound on and a cue loaded beside, which keeps the device open, and rudo00.wav
+# played and heard in the recording "before".
+first_cue_heard_held() {
+  record before
+  start_player
+  step S
+  step hold
+  step rudo00.wav
+  heard_soon before rudo00.wav
+}
+
 unset SDL_AUDIODRIVER
 case $case in
   idle | open)
@@ -71,12 +82,7 @@ case $case in
   sink)
     start_server "$kind"
     pactl load-module module-null-sink sink_name=orvex2 >/dev/null || fail "no second sink"
-    record before
-    start_player
-    step S
-    step hold
-    step rudo00.wav
-    heard_soon before rudo00.wav
+    first_cue_heard_held
     send rudo00.wav
     until_printed '^landed rudo00.wav sound On playing 1' 2 "the second cue did not start"
     pactl set-default-sink orvex2 4>&-
@@ -173,12 +179,7 @@ case $case in
     ;;
   asleep)
     start_server "$kind"
-    record before
-    start_player
-    step S
-    step hold
-    step rudo00.wav
-    heard_soon before rudo00.wav
+    first_cue_heard_held
     pactl suspend-sink orvex 1 4>&- || fail "the sink cannot be suspended"
     pactl list short sinks | grep -q '^[0-9]*[[:space:]]orvex[[:space:]].*SUSPENDED' ||
       fail "the sink is not suspended: $(pactl list short sinks)"
